@@ -1,0 +1,26 @@
+#include "UAutomation.h"
+
+#include <iostream>
+
+#include "app/UApp.h"
+
+namespace velmora {
+
+void InstallCmdLineHooks() {
+    // Until the session processor exists, the command line answers "info" with
+    // the system description and refuses everything else clearly.
+    TAppHooks::Get().RunCmdLine = [](TDBConvertApp& app) -> int {
+        const auto& args = TApp::Arguments();
+        if (args.size() == 1 && args[0] == "info") {
+            std::string info;
+            app.GetSystemInfo(info);
+            std::cout << info << "\r\n";
+            return 0;
+        }
+        std::cerr << app.AppName << ": unknown arguments; sessions cannot run in this build yet"
+                  << std::endl;
+        return 2;
+    };
+}
+
+}  // namespace velmora

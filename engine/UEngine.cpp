@@ -1,0 +1,1 @@
+// Conversion engine: reader and writer contracts, sessions, executor, outputers.

@@ -1,0 +1,155 @@
+#include "ULog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kPrefixes[] = {"[debug]\t", "[info]\t", "[warn]\t", "[error]\t",
+                                          "[fatal]\t"};
+
+std::mutex& LogFileMutex() {
+    static std::mutex m;
+    return m;
+}
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](unsigned char x, unsigned char y) {
+                                                return std::tolower(x) < std::tolower(y);
+                                            });
+    }
+};
+
+}  // namespace
+
+std::string_view LevelPrefix(int level) {
+    if (level < 1 || level > 4) return kPrefixes[0];
+    return kPrefixes[level];
+}
+
+std::string LogTimestamp() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}", tm.tm_year + 1900,
+                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+}
+
+void AppendLine(const std::string& fileName, std::string_view text) {
+    if (fileName.empty()) return;
+    std::string line = "[" + LogTimestamp() + "] ";
+    line.append(text);
+    line.append("\r\n");
+    std::lock_guard<std::mutex> lock(LogFileMutex());
+    std::FILE* f = std::fopen(fileName.c_str(), "ab");
+    if (!f) {
+        throw std::system_error(errno, std::generic_category(),
+                                "Cannot write log file \"" + fileName + "\"");
+    }
+    std::size_t written = std::fwrite(line.data(), 1, line.size(), f);
+    int closeResult = std::fclose(f);
+    if (written != line.size() || closeResult != 0) {
+        throw std::system_error(errno ? errno : EIO, std::generic_category(),
+                                "Cannot write log file \"" + fileName + "\"");
+    }
+}
+
+void TMemoryLogAppender::Append(const std::string& line) {
+    std::string entry = LogTimestamp();
+    entry += '\t';
+    entry += line;
+    lines_.push_back(std::move(entry));
+    if (MaxSize == 0) return;
+    if (appendCount_ > 999) {
+        appendCount_ = 0;
+        Trim();
+    } else {
+        ++appendCount_;
+    }
+}
+
+std::string TMemoryLogAppender::GetText() const {
+    std::size_t total = 0;
+    for (const auto& l : lines_) total += l.size() + 2;
+    std::string text;
+    text.reserve(total);
+    for (const auto& l : lines_) {
+        text += l;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TMemoryLogAppender::Clear() {
+    lines_.clear();
+}
+
+void TMemoryLogAppender::Trim() {
+    std::string text = GetText();
+    if (text.size() <= MaxSize) return;
+    std::size_t keep = MaxSize >= 6 ? MaxSize - 6 : 0;
+    std::string kept = "......" + text.substr(text.size() - keep);
+    // Split back into lines at CR LF; the text ends with CR LF, which adds no line.
+    lines_.clear();
+    std::size_t pos = 0;
+    while (pos < kept.size()) {
+        std::size_t end = kept.find("\r\n", pos);
+        if (end == std::string::npos) {
+            lines_.push_back(kept.substr(pos));
+            break;
+        }
+        lines_.push_back(kept.substr(pos, end - pos));
+        pos = end + 2;
+    }
+}
+
+void TLogger::AddAppender(TLogAppender* appender) {
+    appenders_.push_back(appender);
+}
+
+void TLogger::RemoveAppender(TLogAppender* appender) {
+    auto it = std::find(appenders_.begin(), appenders_.end(), appender);
+    if (it != appenders_.end()) appenders_.erase(it);
+}
+
+void TLogger::Log(TLogLevel level, std::string_view text) {
+    if (appenders_.empty()) return;
+    std::string line;
+    for (TLogAppender* a : appenders_) {
+        if (a->Level > level) continue;
+        if (line.empty()) {
+            line = LevelPrefix(static_cast<int>(level));
+            line.append(text);
+        }
+        a->Append(line);
+    }
+}
+
+TLogger& TLog::GetLogger(std::string_view name) {
+    // Leaked on purpose: loggers are used from static destructors of other modules.
+    static auto* registry = new std::map<std::string, std::unique_ptr<TLogger>, CaseInsensitiveLess>();
+    static std::mutex registryMutex;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    std::string key(name);
+    auto it = registry->find(key);
+    if (it == registry->end()) {
+        it = registry->emplace(key, std::make_unique<TLogger>(key)).first;
+    }
+    return *it->second;
+}
+
+}  // namespace velmora

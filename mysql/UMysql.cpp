@@ -1,0 +1,1 @@
+// MySQL destination: statements, writers, type detection, logon, dictionary.

@@ -1,0 +1,1 @@
+// RDF source: triple table, loaders, view strategies, file structures, RDF reader.

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Starts and stops the real servers the integration tests and the demo use, all
+# on 127.0.0.1 with private data in a temporary folder:
+#   - MariaDB on a free port, a generated root password.
+#
+#   scripts/test-services.sh start DIR   starts them; writes DIR/env (shell
+#                                        assignments: VELMORA_TEST_MYSQL_HOST,
+#                                        _PORT, _USER, _PASSWORD, _SOCKET)
+#   scripts/test-services.sh stop DIR    stops them and removes DIR
+set -euo pipefail
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+find_bin() {
+  for b in "$@"; do
+    if command -v "$b" >/dev/null 2>&1; then command -v "$b"; return; fi
+    for p in /usr/sbin /usr/bin; do [ -x "$p/$b" ] && { echo "$p/$b"; return; }; done
+  done
+  echo "test-services: none of $* found (run scripts/install-deps.sh)" >&2
+  exit 1
+}
+
+start_mariadb() {
+  local mdir="$dir/mariadb"
+  mkdir -p "$mdir/data" "$mdir/run"
+  local port; port=$(free_port)
+  local password; password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  local installdb; installdb=$(find_bin mariadb-install-db mysql_install_db)
+  local server; server=$(find_bin mariadbd mysqld)
+  local client; client=$(find_bin mariadb mysql)
+  local user_opt=()
+  [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
+  "$installdb" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db >"$mdir/install.log" 2>&1 \
+    || { cat "$mdir/install.log" >&2; exit 1; }
+  "$server" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
+      --bind-address=127.0.0.1 --port="$port" --socket="$mdir/run/mysqld.sock" \
+      --pid-file="$mdir/run/mysqld.pid" --skip-name-resolve --log-error="$mdir/error.log" \
+      --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
+      --max-allowed-packet=64M --local-infile=1 \
+      >/dev/null 2>&1 &
+  echo $! >"$mdir/run/server.pid"
+  for _ in $(seq 1 150); do
+    if "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" -e 'select 1' >/dev/null 2>&1; then
+      break
+    fi
+    sleep 0.2
+  done
+  "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" <<SQL || { cat "$mdir/error.log" >&2; exit 1; }
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
+CREATE USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+  cat >>"$dir/env" <<ENV
+VELMORA_TEST_MYSQL_HOST=127.0.0.1
+VELMORA_TEST_MYSQL_PORT=$port
+VELMORA_TEST_MYSQL_USER=root
+VELMORA_TEST_MYSQL_PASSWORD=$password
+VELMORA_TEST_MYSQL_SOCKET=$mdir/run/mysqld.sock
+ENV
+  echo "test-services: MariaDB on 127.0.0.1:$port"
+}
+
+stop_mariadb() {
+  local mdir="$dir/mariadb"
+  [ -f "$mdir/run/server.pid" ] || return 0
+  local pid; pid=$(cat "$mdir/run/server.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+case "$cmd" in
+  start)
+    mkdir -p "$dir"
+    : >"$dir/env"
+    start_mariadb
+    ;;
+  stop)
+    stop_mariadb
+    rm -rf "$dir"
+    ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac
