@@ -37,7 +37,7 @@ start_mariadb() {
   local user_opt=()
   [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
   "$installdb" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
-      --auth-root-authentication-method=normal --skip-test-db >"$mdir/install.log" 2>&1 \
+      --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$mdir/install.log" 2>&1 \
     || { cat "$mdir/install.log" >&2; exit 1; }
   "$server" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
       --bind-address=127.0.0.1 --port="$port" --socket="$mdir/run/mysqld.sock" \
@@ -54,7 +54,8 @@ start_mariadb() {
   done
   "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" <<SQL || { cat "$mdir/error.log" >&2; exit 1; }
 ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
-CREATE USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
