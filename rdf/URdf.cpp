@@ -1,1 +1,0 @@
-// RDF source: triple table, loaders, view strategies, file structures, RDF reader.

@@ -1,0 +1,59 @@
+#pragma once
+// The abstract loader from which the five format loaders derive.
+//
+// A loader is created for one file, then wired by its owner (the RDF file
+// structure) with the prefix list, the class list, the triple table and the
+// load-all flag, in that order, before LoadStructure runs once. The owner keeps
+// all four alive for as long as the loader and frees the loader.
+
+#include <string>
+#include <string_view>
+
+#include "rdf/UTripleTable.h"
+
+namespace velmora {
+
+class TRdfLoader {
+public:
+    explicit TRdfLoader(std::string fileName) : fileName_(std::move(fileName)) {}
+    virtual ~TRdfLoader() = default;
+    TRdfLoader(const TRdfLoader&) = delete;
+    TRdfLoader& operator=(const TRdfLoader&) = delete;
+
+    // First load after creation: the first chunk, or the whole document when
+    // load-all is set; fills the prefix and class lists and the estimate.
+    virtual void LoadStructure() = 0;
+    // True while the document has content beyond what has been loaded.
+    virtual bool HasMore() = 0;
+    // Empties the triple table and loads the next chunk.
+    virtual void LoadNextChunk() = 0;
+    // Back to the beginning; loads the first chunk again.
+    virtual void Restart() = 0;
+
+    void SetPrefixList(TPrefixList* prefixes) { prefixes_ = prefixes; }
+    void SetClassList(TClassList* classes) { classes_ = classes; }
+    void SetTable(TTripleTable* table) { table_ = table; }
+    void SetLoadAll(bool loadAll) { loadAll_ = loadAll; }
+
+    // Appends one row, each value without enclosing angle brackets.
+    void AddTriple(std::string_view subject, std::string_view predicate, std::string_view object,
+                   std::string_view graphName, std::string_view objectDatatype);
+    // The term with the first declared prefix whose "name:" occurs in it
+    // replaced by its IRI (a plain substring test: "ex" matches in "index:").
+    std::string ExpandPrefix(std::string_view term) const;
+
+    const std::string& FileName() const { return fileName_; }
+    bool LoadAll() const { return loadAll_; }
+    // Estimated number of rows of the whole document.
+    int EstimatedTotal() const { return estimatedTotal_; }
+
+protected:
+    std::string fileName_;
+    TPrefixList* prefixes_ = nullptr;  // not owned
+    TClassList* classes_ = nullptr;    // not owned
+    TTripleTable* table_ = nullptr;    // not owned
+    bool loadAll_ = false;
+    int estimatedTotal_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+// Term helpers every loader shares, and the RDF kind of a file.
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// One of "xml", "n3", "turtle", "ntriples", "trix", "rdfa", "nquads", "trig",
+// "jsonld", from the file's extension (case-insensitive); unknown extensions
+// (and none) give "xml".
+std::string RdfKindOfFile(std::string_view fileName);
+
+// Short name of an IRI or prefixed name: after the last "#", else ":x" -> x,
+// "@x" -> x, "p:x" -> p_x (first colon only), else after the last "/".
+std::string LocalName(std::string_view term);
+
+// The text between the first "<" and the next ">" when the term starts with "<"
+// and ends with ">"; otherwise the term unchanged.
+std::string_view StripAngleBrackets(std::string_view term);
+
+// Drops a trailing "#" comment: when the text before the first "#" holds ";" or
+// "." and the text after it holds no ">", the trimmed text before it; otherwise
+// the line unchanged (a "#" inside an IRI never starts a comment).
+std::string_view StripTrailingComment(std::string_view line);
+
+// Removes leading and trailing characters with codes 0..32.
+std::string_view TrimView(std::string_view text);
+
+}  // namespace velmora

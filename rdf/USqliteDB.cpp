@@ -1,0 +1,171 @@
+#include "USqliteDB.h"
+
+#include <charconv>
+
+namespace velmora {
+
+namespace {
+
+[[noreturn]] void ThrowSql(sqlite3* db, const std::string& sql) {
+    throw TSqlError(std::string(sqlite3_errmsg(db)) + "\n" + sql);
+}
+
+}  // namespace
+
+TSqliteDatabase::TSqliteDatabase() {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) ThrowSql(raw, ":memory:");
+    // Nothing here needs to survive a crash: skip the journal and syncing.
+    Exec("pragma journal_mode=off; pragma synchronous=off; pragma temp_store=memory;");
+}
+
+void TSqliteDatabase::Exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : sqlite3_errmsg(db_.get());
+        sqlite3_free(err);
+        throw TSqlError(message + "\n" + sql);
+    }
+}
+
+TSqliteStatement TSqliteDatabase::Prepare(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK)
+        ThrowSql(db_.get(), sql);
+    return TSqliteStatement(db_.get(), stmt, sql);
+}
+
+void TSqliteStatement::Fail(int code) const {
+    (void)code;
+    ThrowSql(db_, sql_);
+}
+
+void TSqliteStatement::Bind(int index, std::string_view text) {
+    int rc = sqlite3_bind_text(stmt_.get(), index, text.data() ? text.data() : "",
+                               static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
+void TSqliteStatement::BindCopy(int index, std::string_view text) {
+    int rc = sqlite3_bind_text(stmt_.get(), index, text.data() ? text.data() : "",
+                               static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
+void TSqliteStatement::BindInt(int index, std::int64_t value) {
+    int rc = sqlite3_bind_int64(stmt_.get(), index, value);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
+bool TSqliteStatement::Step() {
+    int rc = sqlite3_step(stmt_.get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_.get());
+    Fail(rc);
+}
+
+void TSqliteStatement::Execute() {
+    while (Step()) {
+    }
+    sqlite3_reset(stmt_.get());
+}
+
+void TSqliteStatement::Reset() {
+    sqlite3_reset(stmt_.get());
+}
+
+std::string TSqliteStatement::ColumnName(int index) const {
+    const char* name = sqlite3_column_name(stmt_.get(), index);
+    return name ? name : "";
+}
+
+std::string_view TSqliteStatement::ColumnText(int index) const {
+    const unsigned char* text = sqlite3_column_text(stmt_.get(), index);
+    if (!text) return {};
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), index)));
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& db) : db_(db) {
+    db_.Exec("begin");
+}
+
+TSqliteTransaction::~TSqliteTransaction() {
+    if (open_) {
+        try {
+            db_.Exec("rollback");
+        } catch (...) {
+        }
+    }
+}
+
+void TSqliteTransaction::Commit() {
+    db_.Exec("commit");
+    open_ = false;
+}
+
+void TSqliteQuery::Open(const std::string& sql, const std::vector<std::string>& params) {
+    Close();
+    params_ = params;
+    auto stmt = std::make_unique<TSqliteStatement>(db_.Prepare(sql));
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        stmt->Bind(static_cast<int>(i + 1), params_[i]);
+    eof_ = !stmt->Step();
+    stmt_ = std::move(stmt);
+}
+
+void TSqliteQuery::Close() {
+    stmt_.reset();
+    eof_ = true;
+}
+
+void TSqliteQuery::First() {
+    if (!stmt_) return;
+    stmt_->Reset();
+    eof_ = !stmt_->Step();
+}
+
+void TSqliteQuery::Next() {
+    if (!stmt_ || eof_) return;
+    eof_ = !stmt_->Step();
+}
+
+std::int64_t TSqliteQuery::ScalarInteger(const std::string& sql,
+                                         const std::vector<std::string>& params) {
+    Open(sql, params);
+    std::int64_t value = 0;
+    if (!eof_ && FieldCount() > 0) {
+        std::string_view text = FieldText(0);
+        std::int64_t parsed = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (ec == std::errc() && ptr == text.data() + text.size()) value = parsed;
+    }
+    Close();
+    return value;
+}
+
+std::string SqlQuoteLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string SqlQuoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#pragma once
+// The in-memory triple table "t_spo" (subject, predicate, object, graph_name,
+// object_datatype) and the two lists a loader fills beside it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "rdf/USqliteDB.h"
+
+namespace velmora {
+
+// Rows are appended through one prepared insert inside a transaction that
+// stays open until Flush, so a chunk of statements costs one commit. Values are
+// stored whole: the declared sizes (255, 60) are not enforced.
+class TTripleTable {
+public:
+    // Creates "t_spo" in db; db must outlive the table.
+    explicit TTripleTable(TSqliteDatabase& db);
+    TTripleTable(const TTripleTable&) = delete;
+    TTripleTable& operator=(const TTripleTable&) = delete;
+
+    // Appends one row as given (callers strip angle brackets).
+    void Append(std::string_view subject, std::string_view predicate, std::string_view object,
+                std::string_view graphName, std::string_view objectDatatype);
+    // Commits the rows appended since the last Flush.
+    void Flush();
+    // Removes every row (flushing first).
+    void Clear();
+    std::int64_t Count();
+    TSqliteDatabase& Database() { return db_; }
+
+private:
+    TSqliteDatabase& db_;
+    TSqliteStatement insert_;
+};
+
+// Namespace prefixes, name=IRI in declaration order; names compare
+// case-insensitively and setting a known name replaces its IRI.
+class TPrefixList {
+public:
+    void Set(const std::string& name, const std::string& iri);
+    // IRI of name, or nullopt.
+    std::optional<std::string> Find(const std::string& name) const;
+    void Clear() { entries_.clear(); }
+    bool Empty() const { return entries_.empty(); }
+    std::size_t Size() const { return entries_.size(); }
+    const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Distinct class terms in order of first appearance, compared case-insensitively.
+class TClassList {
+public:
+    // Adds term unless present; returns true when added.
+    bool Add(std::string_view term);
+    bool Contains(std::string_view term) const;
+    void Clear();
+    std::size_t Size() const { return items_.size(); }
+    const std::vector<std::string>& Items() const { return items_; }
+
+private:
+    std::vector<std::string> items_;
+    std::unordered_set<std::string> lowered_;
+};
+
+}  // namespace velmora

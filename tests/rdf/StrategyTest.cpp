@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "rdf/URelationalStrategy.h"
+#include "rdf/USPOStrategy.h"
+#include "rdf/USqliteDB.h"
+#include "rdf/UTripleTable.h"
+
+namespace velmora {
+namespace {
+
+struct Triple {
+    const char* s;
+    const char* p;
+    const char* o;
+    const char* g;
+    const char* dt;
+};
+
+// A database with t_spo filled from rows, and the lists the strategies share.
+class StrategyFixture : public ::testing::Test {
+protected:
+    StrategyFixture() : table(db), query(db) {}
+
+    void Fill(std::initializer_list<Triple> rows) {
+        for (const auto& t : rows) table.Append(t.s, t.p, t.o, t.g, t.dt);
+        table.Flush();
+    }
+
+    TSqliteDatabase db;
+    TTripleTable table;
+    TSqliteQuery query;
+    TClassList classes;
+    TColumnList columns;
+    TSampleRows sample;
+};
+
+const char* kType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+
+class SpoView : public StrategyFixture {};
+
+TEST_F(SpoView, ColumnsDependOnKind) {
+    TSPOStrategy spo(classes, columns, sample, query);
+    spo.SetRdfKind("ntriples");
+    spo.PrepareColumns();
+    EXPECT_EQ(columns, (TColumnList{"subject", "predicate", "object"}));
+    spo.SetRdfKind("nquads");
+    spo.PrepareColumns();
+    EXPECT_EQ(columns, (TColumnList{"subject", "predicate", "object", "graph_name"}));
+}
+
+TEST_F(SpoView, CountSampleAndFullQuery) {
+    Fill({{"s1", "p", "o1", "g1", ""}, {"s1", "p", "o2", "g1", ""}, {"s2", "q", "o3", "g2", ""}});
+    TSPOStrategy spo(classes, columns, sample, query);
+    spo.SetRdfKind("nquads");
+    spo.PrepareColumns();
+    EXPECT_EQ(spo.GetRecordCount(), 3);
+    spo.LoadSample(2);
+    EXPECT_EQ(sample, (TSampleRows{{"s1", "p", "o1", "g1"}, {"s1", "p", "o2", "g1"}}));
+    EXPECT_FALSE(query.Active());
+    spo.OpenQuery();
+    int rows = 0;
+    for (; !query.Eof(); query.Next()) ++rows;
+    EXPECT_EQ(rows, 3);
+    spo.CloseQuery();
+}
+
+class RelationalView : public StrategyFixture {
+protected:
+    void FillPeople() {
+        Fill({
+            {"http://x/alice", kType, "http://x/Person", "", ""},
+            {"http://x/alice", "name", "Alice", "", ""},
+            {"http://x/alice", "knows", "http://x/bob", "", ""},
+            {"http://x/alice", "knows", "http://x/carol", "", ""},
+            {"http://x/bob", kType, "http://x/Person", "", ""},
+            {"http://x/bob", "name", "Bob", "", ""},
+            {"http://x/acme", kType, "http://x/Org", "", ""},
+            {"http://x/acme", "label", "ACME", "", ""},
+        });
+    }
+};
+
+// Cell of a sample row by column name (the engine decides the column order).
+std::map<std::string, std::string> ByColumn(const TColumnList& columns,
+                                            const std::vector<std::string>& row) {
+    std::map<std::string, std::string> cells;
+    for (std::size_t i = 0; i < columns.size() && i < row.size(); ++i) cells[columns[i]] = row[i];
+    return cells;
+}
+
+std::set<std::string> AsSet(const TColumnList& columns) {
+    return {columns.begin(), columns.end()};
+}
+
+TEST_F(RelationalView, PivotsOneRowPerSubjectJoiningRepeatedValues) {
+    FillPeople();
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.SetClassType("http://x/Person");
+    rel.PrepareColumns();
+    ASSERT_EQ(columns.front(), "subject");
+    EXPECT_EQ(AsSet(columns), (std::set<std::string>{"subject", kType, "name", "knows"}));
+    EXPECT_EQ(rel.GetRecordCount(), 2);
+    rel.LoadSample(20);
+    ASSERT_EQ(sample.size(), 2u);
+    std::map<std::string, std::map<std::string, std::string>> bySubject;
+    for (const auto& row : sample) bySubject[row[0]] = ByColumn(columns, row);
+    EXPECT_EQ(bySubject["http://x/alice"]["knows"], "http://x/bob,http://x/carol");
+    EXPECT_EQ(bySubject["http://x/alice"]["name"], "Alice");
+    EXPECT_EQ(bySubject["http://x/bob"]["name"], "Bob");
+    EXPECT_EQ(bySubject["http://x/bob"]["knows"], "");
+    EXPECT_EQ(bySubject["http://x/bob"][kType], "http://x/Person");
+    EXPECT_EQ(rel.PredicateTableCount(), 0u) << "a sample leaves no predicate tables behind";
+}
+
+TEST_F(RelationalView, WithoutClassEverySubjectAndPredicate) {
+    FillPeople();
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.PrepareColumns();
+    EXPECT_EQ(AsSet(columns), (std::set<std::string>{"subject", kType, "name", "knows", "label"}));
+    EXPECT_EQ(rel.GetRecordCount(), 3);
+    rel.OpenQuery();
+    EXPECT_EQ(rel.PredicateTableCount(), 4u);
+    int rows = 0;
+    for (; !query.Eof(); query.Next()) {
+        ++rows;
+        EXPECT_EQ(query.FieldCount(), 5);
+    }
+    EXPECT_EQ(rows, 3);
+    rel.CloseQuery();
+    EXPECT_EQ(rel.PredicateTableCount(), 0u);
+}
+
+TEST_F(RelationalView, SampleLimitsRows) {
+    for (int i = 0; i < 30; ++i) {
+        std::string s = "s" + std::to_string(i);
+        table.Append(s, "p", "v", "", "");
+    }
+    table.Flush();
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.PrepareColumns();
+    rel.LoadSample(20);
+    EXPECT_EQ(sample.size(), 20u);
+}
+
+TEST_F(RelationalView, QuotesInClassAndPredicateNeitherBreakNorChangeTheStatement) {
+    Fill({
+        {"s1", kType, "http://x/O'Brien", "", ""},
+        {"s1", "it's", "v1", "", ""},
+        {"s2", kType, "http://x/Other", "", ""},
+        {"s2", "it's", "v2", "", ""},
+        {"s3", "x' or '1'='1", "v3", "", ""},
+    });
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.SetClassType("http://x/O'Brien");
+    rel.PrepareColumns();
+    EXPECT_EQ(AsSet(columns), (std::set<std::string>{"subject", kType, "it's"}));
+    EXPECT_EQ(rel.GetRecordCount(), 1);
+    rel.LoadSample(10);
+    ASSERT_EQ(sample.size(), 1u);
+    EXPECT_EQ(ByColumn(columns, sample[0])["it's"], "v1");
+
+    rel.SetClassType("x' or '1'='1");
+    rel.PrepareColumns();
+    EXPECT_EQ(columns, (TColumnList{"subject"}));
+    EXPECT_EQ(rel.GetRecordCount(), 0);
+}
+
+TEST_F(RelationalView, KeywordAndOddColumnNamesStillRun) {
+    Fill({{"s1", "http://x/group", "g", "", ""},
+          {"s1", "http://x/first-name", "F", "", ""},
+          {"s1", "http://x/select", "S", "", ""},
+          {"s1", "subject", "stored as a plain predicate", "", ""}});
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.PrepareColumns();
+    rel.OpenQuery();
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.FieldCount(), 4) << "a predicate stored as subject is not pivoted";
+    rel.CloseQuery();
+}
+
+TEST(RelationalColumnName, RenamesKeywordsAndSeparators) {
+    struct {
+        const char* predicate;
+        const char* name;
+    } cases[] = {{"http://x/group", "as_group"}, {"http://x/Index", "as_index"},
+                 {"http://x/FROM", "as_from"},   {"http://x/first-name", "first_name"},
+                 {"http://x/rev1.2", "rev1_2"},  {"ex:name", "ex_name"},
+                 {"http://x/Groups", "Groups"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TRelationalStrategy::ColumnNameOf(c.predicate), c.name) << c.predicate;
+}
+
+TEST_F(RelationalView, SeveralDatatypesGiveOneColumnEachAndOneRowPerCombination) {
+    Fill({{"s1", "p", "1", "", "int"}, {"s1", "p", "x", "", "string"}});
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.PrepareColumns();
+    EXPECT_EQ(columns, (TColumnList{"subject", "p", "p"}));
+    rel.LoadSample(10);
+    EXPECT_EQ(sample.size(), 4u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,119 @@
+#include "rdf/URdfUtil.h"
+
+#include <gtest/gtest.h>
+
+#include "rdf/URdfLoader.h"
+
+namespace velmora {
+namespace {
+
+TEST(RdfKind, FromExtension) {
+    struct {
+        const char* file;
+        const char* kind;
+    } cases[] = {
+        {"a.TTL", "turtle"},  {"a.ttl", "turtle"},   {"x/y.n3", "n3"},         {"a.owl", "xml"},
+        {"a.rdf", "xml"},     {"a.RDFS", "xml"},     {"a.json", "jsonld"},     {"a.jsonld", "jsonld"},
+        {"a.txt", "xml"},     {"noext", "xml"},      {"a.nt", "ntriples"},     {"a.ntriples", "ntriples"},
+        {"a.nq", "nquads"},   {"a.trig", "trig"},    {"a.trix", "trix"},       {"a.html", "rdfa"},
+        {"a.svg", "rdfa"},    {"a.xml", "xml"},      {"dir.ttl/file", "xml"},  {"a.tar.nt", "ntriples"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RdfKindOfFile(c.file), c.kind) << c.file;
+}
+
+TEST(LocalNameRule, IrisPrefixedNamesAndPlainWords) {
+    struct {
+        const char* term;
+        const char* local;
+    } cases[] = {
+        {"<http://example.org/people/name>", "name"},
+        {"<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>", "type"},
+        {"rdf:type", "rdf_type"},
+        {":name", "name"},
+        {"@en", "en"},
+        {"a", "a"},
+        {"http://example.org:8080/name", "example.org_8080/name"},
+        {"https://example.org/x/y", "y"},
+        {"ex:a:b", "ex_a:b"},
+        {"http://example.org/x#", ""},
+        {"urn:isbn:123", "urn_isbn:123"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalName(c.term), c.local) << c.term;
+}
+
+TEST(AngleBrackets, RemovedOnlyWhenBothPresent) {
+    EXPECT_EQ(StripAngleBrackets("<http://a/b>"), "http://a/b");
+    EXPECT_EQ(StripAngleBrackets("<http://a/b"), "<http://a/b");
+    EXPECT_EQ(StripAngleBrackets("http://a/b>"), "http://a/b>");
+    EXPECT_EQ(StripAngleBrackets("<a> <b>"), "a");
+    EXPECT_EQ(StripAngleBrackets("<>"), "");
+    EXPECT_EQ(StripAngleBrackets("plain"), "plain");
+}
+
+TEST(TrailingComment, CutOnlyAfterAStatementSeparator) {
+    struct {
+        std::string_view line;
+        std::string_view stripped;
+    } cases[] = {
+        {"<http://a/b#c> <p> <o>", "<http://a/b#c> <p> <o>"},
+        {"ex:a ex:p ex:b . # a comment", "ex:a ex:p ex:b ."},
+        {"ex:a ex:p ex:b ; # more", "ex:a ex:p ex:b ;"},
+        {"ex:a ex:p \"#notacomment\"", "ex:a ex:p \"#notacomment\""},
+        {"<s> <p> <o> . # see <x>", "<s> <p> <o> . # see <x>"},
+        {"<http://a/b#c> <p> <o> . # note", "<http://a/b#c> <p> <o> . # note"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StripTrailingComment(c.line), c.stripped) << c.line;
+}
+
+// The base's own operations, without any format's reading.
+struct BareLoader : TRdfLoader {
+    using TRdfLoader::TRdfLoader;
+    void LoadStructure() override {}
+    bool HasMore() override { return false; }
+    void LoadNextChunk() override {}
+    void Restart() override {}
+};
+
+TEST(ExpandPrefix, FirstDeclaredPrefixFoundAnywhereIsReplacedOnce) {
+    TPrefixList prefixes;
+    prefixes.Set("ex", "http://example.org/");
+    BareLoader loader("x.ttl");
+    loader.SetPrefixList(&prefixes);
+    EXPECT_EQ(loader.ExpandPrefix("ex:a"), "http://example.org/a");
+    EXPECT_EQ(loader.ExpandPrefix("index:a"), "indhttp://example.org/a");
+    EXPECT_EQ(loader.ExpandPrefix("foo:a"), "foo:a");
+    EXPECT_EQ(loader.ExpandPrefix("ex:a ex:b"), "http://example.org/a ex:b");
+    prefixes.Set("EX", "http://other/");
+    EXPECT_EQ(prefixes.Size(), 1u) << "names compare case-insensitively";
+    EXPECT_EQ(loader.ExpandPrefix("ex:a"), "http://other/a");
+}
+
+TEST(TripleTableRows, AddTripleStripsBracketsAndKeepsDuplicates) {
+    TSqliteDatabase db;
+    TTripleTable table(db);
+    BareLoader loader("x.nt");
+    loader.SetTable(&table);
+    loader.AddTriple("<http://s>", "<http://p>", "<http://o>", "", "<http://dt>");
+    loader.AddTriple("<http://s>", "<http://p>", "<http://o>", "", "<http://dt>");
+    EXPECT_EQ(table.Count(), 2);
+    TSqliteStatement q = db.Prepare("select * from t_spo");
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.ColumnText(0), "http://s");
+    EXPECT_EQ(q.ColumnText(1), "http://p");
+    EXPECT_EQ(q.ColumnText(2), "http://o");
+    EXPECT_EQ(q.ColumnText(3), "");
+    EXPECT_EQ(q.ColumnText(4), "http://dt");
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0);
+}
+
+TEST(ClassListRule, DistinctCaseInsensitiveInOrder) {
+    TClassList classes;
+    EXPECT_TRUE(classes.Add("http://x/Person"));
+    EXPECT_FALSE(classes.Add("HTTP://X/PERSON"));
+    EXPECT_TRUE(classes.Add("http://x/Org"));
+    EXPECT_EQ(classes.Items(), (std::vector<std::string>{"http://x/Person", "http://x/Org"}));
+}
+
+}  // namespace
+}  // namespace velmora
