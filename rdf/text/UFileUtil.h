@@ -1,7 +1,10 @@
 #pragma once
 // File and folder helpers shared by every subsystem.
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -26,5 +29,67 @@ std::string SystemLanguageName();
 
 // Decimal separator of the user's locale (localeconv after setlocale(LC_ALL, "")).
 std::string LocaleDecimalSeparator();
+
+// Size of the file in bytes; 0 when it cannot be read.
+std::uint64_t GetFileSize(const std::string& fileName);
+
+// A byte count for display: "<n> Bytes" below 1024, then KB and MB with three
+// decimals, and GB (right-aligned in eight places) above 1073741823 bytes. The
+// decimal separator is passed in, so the text never depends on the global locale.
+std::string ByteSizeText(std::uint64_t size, std::string_view decimalSeparator = ".");
+
+// ByteSizeText of the file's size.
+std::string FileSizeText(const std::string& fileName, std::string_view decimalSeparator = ".");
+
+// A sample of the file for the log and the source page, lines separated by CR LF.
+// lineCount is the file's line count (TFileLineCountCache):
+//  - at most 2 lines and at least 100001 bytes: its first 100000 characters, then
+//    the elision mark "\r\n\r\n...\r\n\r\n\r\n";
+//  - more than 100 lines: the first 80 lines, the elision mark, the last 20 lines;
+//  - else the first 100 lines.
+// Leading lines are read in the file's detected encoding and right-trimmed. The
+// last lines come from the last MiB of the file. Reads never take more than about
+// a block of the file into memory. Throws std::system_error naming the path when
+// the file cannot be read.
+std::string FilePreviewText(const std::string& fileName, std::int64_t lineCount);
+
+// Last-write time of the file; the epoch (a zero time) when it cannot be read.
+std::chrono::system_clock::time_point FileModifiedTime(const std::string& fileName);
+
+// The whole file as UTF-8, decoded by its byte-order mark (which is dropped);
+// without one it is read as "Ansi". Loads the whole file: meant for small files.
+// Throws std::system_error naming the path when it cannot be read.
+std::string ReadWholeText(const std::string& fileName);
+
+// The file name without folder and extension; the extension runs from the last
+// dot of the name. A name without a dot is returned unchanged.
+std::string FileBaseName(std::string_view path);
+
+// Replaces the file with text followed by one line feed. Throws std::system_error
+// naming the path when it cannot be written.
+void WriteTextFile(std::string_view text, const std::string& fileName);
+
+// Writes an empty file; returns the error message, or an empty text on success.
+std::string TryWriteTextFile(const std::string& fileName);
+
+// Appends text and a line feed, creating the file when missing. Throws
+// std::system_error naming the path when it cannot be written.
+void AppendTextLine(std::string_view text, const std::string& fileName);
+
+// "v<major>.<minor>.<patch> build <n>" of this program when the file exists (an
+// executable carries no version resource here, so the program's own version
+// stands for it); "GetFileVersionInfo failed: (<errno>) <message>" otherwise.
+std::string FileVersionText(const std::string& fileName);
+
+// Whether a TCP socket listens on the port (any address, IPv4 or IPv6), from
+// /proc/net/tcp and /proc/net/tcp6; where those cannot be read, whether
+// 127.0.0.1:port is taken.
+bool IsPortListening(int port);
+
+// Describes the file in the "Global" log once per process (keyed by its path in
+// TDebugHelper): at debug level its path, FileSizeText, the cached line count
+// followed by " lines", and FilePreviewText. Returns whether it wrote anything.
+bool DescribeFileInLog(const std::string& fileName, bool withLineCount = true,
+                       bool withPreview = true);
 
 }  // namespace velmora
