@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <array>
 
-namespace velmora {
+#include "rdf/text/UStringUtil.h"
 
-std::string_view TrimView(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    return text.substr(b, e - b);
-}
+namespace velmora {
 
 std::string RdfKindOfFile(std::string_view fileName) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kinds = {{

@@ -24,7 +24,4 @@ std::string_view StripAngleBrackets(std::string_view term);
 // the line unchanged (a "#" inside an IRI never starts a comment).
 std::string_view StripTrailingComment(std::string_view line);
 
-// Removes leading and trailing characters with codes 0..32.
-std::string_view TrimView(std::string_view text);
-
 }  // namespace velmora

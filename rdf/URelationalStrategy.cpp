@@ -44,6 +44,10 @@ void TRelationalStrategy::PrepareColumns() {
     columns_.clear();
     columns_.push_back("subject");
     query_.Close();
+    // The class restriction joins t_spo with itself on subject; an index for
+    // the pivot's lifetime is far cheaper than the join without it. Loading
+    // drops it again (TTripleTable::Clear) so that inserts stay index-free.
+    query_.Database().Exec("create index if not exists t_spo_subject on t_spo (subject)");
     if (classType_.empty()) {
         query_.Open("select distinct predicate, object_datatype from t_spo");
     } else {

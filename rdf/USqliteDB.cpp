@@ -13,8 +13,17 @@ namespace {
 }  // namespace
 
 TSqliteDatabase::TSqliteDatabase() {
+    // Each database has one owner on one thread: the library's memory
+    // statistics and connection mutexes only cost time here.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(":memory:", &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) ThrowSql(raw, ":memory:");
     // Nothing here needs to survive a crash: skip the journal and syncing.

@@ -45,6 +45,7 @@ void TTripleTable::Flush() {
 
 void TTripleTable::Clear() {
     Flush();
+    db_.Exec("drop index if exists t_spo_subject");
     db_.Exec("delete from t_spo");
 }
 

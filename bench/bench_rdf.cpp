@@ -1,0 +1,70 @@
+// Times the RDF loaders and the relational view.
+//
+//   bench_rdf load FILE             load the whole document into t_spo
+//   bench_rdf pivot FILE CLASS      load whole, then read every row of the relational view
+// Prints "<seconds> <rows>" for load and "<load seconds> <pivot seconds> <rows>" for pivot.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rdf/URdfFileStruct.h"
+#include "rdf/URdfLoader.h"
+#include "rdf/URdfUtil.h"
+#include "rdf/USqliteDB.h"
+#include "rdf/UTripleTable.h"
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+static double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_rdf load FILE | pivot FILE CLASS\n");
+        return 2;
+    }
+    std::string mode = argv[1];
+    std::string file = argv[2];
+    if (mode == "load") {
+        TSqliteDatabase db;
+        TTripleTable table(db);
+        TPrefixList prefixes;
+        TClassList classes;
+        auto start = Clock::now();
+        auto loader = CreateRdfLoader(RdfKindOfFile(file), file);
+        loader->SetPrefixList(&prefixes);
+        loader->SetClassList(&classes);
+        loader->SetTable(&table);
+        loader->SetLoadAll(true);
+        loader->LoadStructure();
+        table.Flush();
+        double seconds = Since(start);
+        std::printf("%.3f %lld\n", seconds, static_cast<long long>(table.Count()));
+        return 0;
+    }
+    if (mode == "pivot" && argc >= 4) {
+        auto start = Clock::now();
+        TRdfFileStruct fs;
+        fs.Build(file);
+        double load = Since(start);
+        start = Clock::now();
+        fs.SetDataViewMode(TRdfFileStruct::kModeRelational);
+        fs.SetClassType(argv[3]);
+        fs.OpenQuery();
+        std::vector<std::string> row;
+        long long rows = 0;
+        while (fs.HasMore()) {
+            fs.ReadCurrentRow(row);
+            ++rows;
+            fs.Next();
+        }
+        fs.CloseQuery();
+        std::printf("%.3f %.3f %lld\n", load, Since(start), rows);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}

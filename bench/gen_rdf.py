@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Generates benchmark RDF documents (never committed).
+
+  gen_rdf.py ntriples N FILE      N triples as N-Triples
+  gen_rdf.py turtle N FILE        the same N triples written as Turtle
+  gen_rdf.py relational S P FILE  S subjects of class ex:Item with P predicates each (Turtle)
+"""
+import sys
+
+
+def triples(n):
+    # Mix of IRIs, plain, typed and tagged literals, as real data has.
+    for i in range(n):
+        s = f"http://example.org/resource/{i // 8}"
+        k = i % 8
+        if k == 0:
+            yield s, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type", "<http://example.org/Thing>"
+        elif k == 1:
+            yield s, "http://example.org/vocab#name", f'"Name number {i}"'
+        elif k == 2:
+            yield s, "http://example.org/vocab#label", f'"Etikett {i}"@de'
+        elif k == 3:
+            yield s, "http://example.org/vocab#count", f'"{i}"^^<http://www.w3.org/2001/XMLSchema#integer>'
+        elif k == 4:
+            yield s, "http://example.org/vocab#link", f"<http://example.org/resource/{(i * 7) % max(n // 8, 1)}>"
+        elif k == 5:
+            yield s, "http://example.org/vocab#comment", f'"A somewhat longer comment text for row {i}, with words."'
+        elif k == 6:
+            yield s, "http://example.org/vocab#date", f'"2024-{1 + i % 12:02d}-{1 + i % 28:02d}"^^<http://www.w3.org/2001/XMLSchema#date>'
+        else:
+            yield s, "http://example.org/vocab#price", f'"{i % 1000}.{i % 100:02d}"'
+
+
+def write_ntriples(n, path):
+    with open(path, "w", encoding="utf-8") as f:
+        for s, p, o in triples(n):
+            f.write(f"<{s}> <{p}> {o} .\n")
+
+
+def write_turtle(n, path):
+    # Statements grouped by subject with ";" as Turtle writers do.
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("@prefix v: <http://example.org/vocab#> .\n")
+        group = []
+        last = None
+        def flush():
+            if not group:
+                return
+            f.write(f"<{last}>\n")
+            for j, (p, o) in enumerate(group):
+                pred = "a" if p.endswith("#type") else f"<{p}>"
+                f.write(f"  {pred} {o} {'.' if j == len(group) - 1 else ';'}\n")
+            group.clear()
+        for s, p, o in triples(n):
+            if s != last:
+                flush()
+                last = s
+            group.append((p, o))
+        flush()
+
+
+def write_relational(subjects, predicates, path):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("@prefix ex: <http://example.org/> .\n")
+        for i in range(subjects):
+            f.write(f"ex:item{i} a ex:Item ;\n")
+            for p in range(predicates):
+                end = " ." if p == predicates - 1 else " ;"
+                f.write(f'  ex:p{p} "value {i} {p}"{end}\n')
+
+
+if __name__ == "__main__":
+    kind = sys.argv[1]
+    if kind == "ntriples":
+        write_ntriples(int(sys.argv[2]), sys.argv[3])
+    elif kind == "turtle":
+        write_turtle(int(sys.argv[2]), sys.argv[3])
+    elif kind == "relational":
+        write_relational(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    else:
+        sys.exit(__doc__)

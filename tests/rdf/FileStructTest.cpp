@@ -1,0 +1,200 @@
+#include "rdf/URdfFileStruct.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "rdf/URdfFileStructCache.h"
+#include "rdf/URdfLoader.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::TempDir;
+
+std::string NTriples(int count, int firstIndex = 0) {
+    std::string doc;
+    for (int i = firstIndex; i < firstIndex + count; ++i)
+        doc += "<http://x/s" + std::to_string(i) + "> <http://x/p> \"value " + std::to_string(i) +
+               "\" .\n";
+    return doc;
+}
+
+// Reads every row through MoveTo/HasMore/Next as a reader does.
+std::vector<std::vector<std::string>> ReadAll(TRdfFileStruct& fs) {
+    std::vector<std::vector<std::string>> rows;
+    fs.OpenQuery();
+    fs.MoveTo(0);
+    std::vector<std::string> row;
+    while (fs.HasMore()) {
+        fs.ReadCurrentRow(row);
+        rows.push_back(row);
+        fs.Next();
+    }
+    fs.CloseQuery();
+    return rows;
+}
+
+TEST(FileStruct, SmallFileIsLoadedWholeAndCountedExactly) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("a.nt", NTriples(1500)));
+    EXPECT_TRUE(fs.LoadAll());
+    EXPECT_TRUE(fs.ModeChoice());
+    fs.SetDataViewMode("S-P-O");
+    EXPECT_FALSE(fs.IsPartial());
+    EXPECT_EQ(fs.GetRecordCount(), 1500);
+    EXPECT_EQ(fs.Columns(), (TColumnList{"subject", "predicate", "object"}));
+    EXPECT_EQ(ReadAll(fs).size(), 1500u);
+}
+
+TEST(FileStruct, LargeFileStreamsEveryRowOnceAcrossChunks) {
+    TempDir tmp;
+    // Just above the whole-load limit, with comment lines that do not count
+    // toward a chunk.
+    std::string doc;
+    int n = 0;
+    while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) {
+        doc += NTriples(1000, n);
+        doc += "# block " + std::to_string(n) + "\n";
+        n += 1000;
+    }
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("big.nt", doc));
+    EXPECT_FALSE(fs.LoadAll());
+    EXPECT_FALSE(fs.ModeChoice());
+    fs.SetDataViewMode("S-P-O");
+    EXPECT_TRUE(fs.IsPartial());
+    EXPECT_EQ(fs.GetRecordCount(), n + n / 1000) << "the estimate is the file's line count";
+    auto rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(n));
+    std::set<std::string> subjects;
+    for (const auto& r : rows) subjects.insert(r[0]);
+    EXPECT_EQ(subjects.size(), static_cast<std::size_t>(n)) << "no row repeated";
+    EXPECT_EQ(rows.front()[0], "http://x/s0");
+    EXPECT_EQ(rows.back()[0], "http://x/s" + std::to_string(n - 1));
+    // A second pass starts over.
+    EXPECT_EQ(ReadAll(fs).size(), static_cast<std::size_t>(n));
+}
+
+TEST(FileStruct, ChunksWithoutRowsAreSkipped) {
+    TempDir tmp;
+    // 1000 references to blank nodes store no row; they fill a whole chunk.
+    std::string doc;
+    for (int i = 0; i < 2000; ++i)
+        doc += "<http://x/s" + std::to_string(i) + "> <http://x/p> _:b" + std::to_string(i) + " .\n";
+    doc += NTriples(3);
+    while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) doc += "# padding padding padding\n";
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("sparse.nt", doc));
+    fs.SetDataViewMode("S-P-O");
+    auto rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "http://x/s0");
+}
+
+TEST(FileStruct, ModeAndClassSwitchesGiveTheSameColumnsEachTime) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("p.ttl",
+                       "@prefix ex: <http://example.org/> .\n"
+                       "ex:alice a ex:Person ;\n  ex:name \"Alice\" .\n"
+                       "ex:acme a ex:Org ;\n  ex:label \"ACME\" .\n"));
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("ex:Person");
+    TColumnList relational = fs.Columns();
+    TColumnList display = fs.DisplayColumns();
+    fs.SetDataViewMode("S-P-O");
+    EXPECT_EQ(fs.Columns(), (TColumnList{"subject", "predicate", "object"}));
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("ex:Person");
+    EXPECT_EQ(fs.Columns(), relational);
+    EXPECT_EQ(fs.DisplayColumns(), display);
+    EXPECT_EQ(std::set<std::string>(relational.begin(), relational.end()),
+              (std::set<std::string>{"subject", "a", "ex_name"}));
+    EXPECT_EQ(fs.GetRecordCount(), 1);
+    EXPECT_EQ(fs.Classes().Items(), (std::vector<std::string>{"ex:Person", "ex:Org"}));
+}
+
+TEST(FileStruct, DisplayNamesOfLineFormatsDisambiguateLocalNames) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("n.nq",
+                       "<http://x/s> <http://a.org/v#name> \"A\" <http://g> .\n"
+                       "<http://x/s> <http://b.org/v#name> \"B\" <http://g> .\n"));
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("");
+    std::multiset<std::string> names(fs.DisplayColumns().begin(), fs.DisplayColumns().end());
+    EXPECT_EQ(names, (std::multiset<std::string>{"subject", "name", "name_1"}));
+}
+
+TEST(FileStruct, TurtleDisplayNamesUsePrefixes) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("d.ttl",
+                       "@prefix ex: <http://example.org/> .\n"
+                       "<http://s/1> <http://example.org/name> \"A\" .\n"));
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("");
+    EXPECT_EQ(fs.DisplayColumns(), (TColumnList{"subject", "name"}));
+}
+
+TEST(FileStruct, UnsupportedKindFails) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    try {
+        fs.Build(tmp.Write("x.trig", "<a> <b> <c> .\n"));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Not supported RDF format");
+    }
+}
+
+class FileStructCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { TRdfFileStructCache::Clear(); }
+    void TearDown() override { TRdfFileStructCache::Clear(); }
+};
+
+TEST_F(FileStructCacheTest, RebuildsWhenTheFileChangesAndNotOtherwise) {
+    TempDir tmp;
+    std::string path = tmp.Write("c.nt", NTriples(2));
+    auto first = TRdfFileStructCache::GetFileStruct(path);
+    EXPECT_EQ(TRdfFileStructCache::GetFileStruct(path), first);
+    tmp.Write("c.nt", NTriples(5));
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    auto second = TRdfFileStructCache::GetFileStruct(path);
+    EXPECT_NE(second, first);
+    second->SetDataViewMode("S-P-O");
+    EXPECT_EQ(second->GetRecordCount(), 5);
+    EXPECT_EQ(first->FileName(), path) << "a holder keeps the old structure alive";
+}
+
+TEST_F(FileStructCacheTest, The22ndFileEvictsTheFirst) {
+    TempDir tmp;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 22; ++i) paths.push_back(tmp.Write("f" + std::to_string(i) + ".nt", NTriples(1)));
+    for (int i = 0; i < 21; ++i) TRdfFileStructCache::GetFileStruct(paths[i]);
+    EXPECT_EQ(TRdfFileStructCache::Size(), 21u);
+    EXPECT_TRUE(TRdfFileStructCache::Contains(paths[0]));
+    TRdfFileStructCache::GetFileStruct(paths[21]);
+    EXPECT_EQ(TRdfFileStructCache::Size(), 21u);
+    EXPECT_FALSE(TRdfFileStructCache::Contains(paths[0]));
+    EXPECT_TRUE(TRdfFileStructCache::Contains(paths[1]));
+}
+
+TEST_F(FileStructCacheTest, FailedBuildIsNotCached) {
+    TempDir tmp;
+    std::string path = tmp.Write("bad.trig", "x");
+    EXPECT_THROW(TRdfFileStructCache::GetFileStruct(path), std::runtime_error);
+    EXPECT_FALSE(TRdfFileStructCache::Contains(path));
+    EXPECT_THROW(TRdfFileStructCache::GetFileStruct(tmp.File("missing.nt")), std::exception);
+    EXPECT_EQ(TRdfFileStructCache::Size(), 0u);
+}
+
+}  // namespace
+}  // namespace velmora

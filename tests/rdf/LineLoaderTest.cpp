@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "LoaderTestSupport.h"
+#include "rdf/UNqLoader.h"
+#include "rdf/UNtLoader.h"
+
+namespace velmora {
+namespace {
+
+using test::LoaderHarness;
+using test::Row;
+using test::TempDir;
+
+struct LineCase {
+    const char* name;
+    std::string document;
+    std::vector<Row> rows;
+};
+
+class NTriplesRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(NTriplesRules, StoresRowsByTheLineRules) {
+    TempDir tmp;
+    LoaderHarness h;
+    h.Load<TNtLoader>(tmp.Write("doc.nt", GetParam().document));
+    EXPECT_EQ(h.Rows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NTriples, NTriplesRules,
+    ::testing::Values(
+        LineCase{"IriTriple", "<http://x/s> <http://x/v#knows> <http://x/o> .\n",
+                 {{"http://x/s", "knows", "http://x/o", "", ""}}},
+        LineCase{"TypedLiteral",
+                 "<http://x/s> <http://x/age> \"42\"^^<http://www.w3.org/2001/XMLSchema#int> .\n",
+                 {{"http://x/s", "age", "42", "", "http://www.w3.org/2001/XMLSchema#int"}}},
+        LineCase{"TaggedLiteralExtendsPredicate", "<http://x/s> <http://x/name> \"Anna\"@en .\n",
+                 {{"http://x/s", "name_en", "Anna", "", "en"}}},
+        LineCase{"EmailIsNotATag", "<http://x/s> <http://x/mail> \"anna.b@example.org\" .\n",
+                 {{"http://x/s", "mail", "anna.b@example.org", "", ""}}},
+        LineCase{"ReferenceBeforeBlankNodeFolds",
+                 "<http://x/s> <http://x/addr> _:b1 .\n"
+                 "_:b1 <http://x/city> \"Paris\" .\n"
+                 "_:b1 <http://x/zip> \"75001\" .\n",
+                 {{"http://x/s", "addr", "Paris", "", ""}, {"http://x/s", "addr", "75001", "", ""}}},
+        LineCase{"BlankNodeBeforeReferenceKeepsLabel",
+                 "_:b1 <http://x/city> \"Paris\" .\n"
+                 "_:b1 <http://x/zip> \"75001\" .\n"
+                 "<http://x/s> <http://x/addr> _:b1 .\n",
+                 {{"_:b1", "city", "Paris", "", ""}, {"_:b1", "zip", "75001", "", ""}}},
+        LineCase{"BlankToBlankIsAnOrdinaryRow", "_:a <http://x/p> _:b .\n",
+                 {{"_:a", "p", "_:b", "", ""}}},
+        LineCase{"CommentsAndEmptyLinesSkipped",
+                 "# comment\n\n<http://x/s> <http://x/p> \"v\" . # trailing\n",
+                 {{"http://x/s", "p", "v", "", ""}}},
+        LineCase{"TabSeparated", "_:s\t<http://x/p>\t\"v\"\t.\n", {{"_:s", "p", "v", "", ""}}}),
+    [](const auto& info) { return info.param.name; });
+
+class NQuadsRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(NQuadsRules, StoresRowsByTheLineRules) {
+    TempDir tmp;
+    LoaderHarness h;
+    h.Load<TNqLoader>(tmp.Write("doc.nq", GetParam().document));
+    EXPECT_EQ(h.Rows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NQuads, NQuadsRules,
+    ::testing::Values(
+        LineCase{"LiteralWithGraph", "<http://x/s> <http://x/p> \"v\" <http://x/g> .\n",
+                 {{"http://x/s", "http://x/p", "v", "http://x/g", ""}}},
+        LineCase{"IriWithGraph", "<http://x/s> <http://x/p> <http://x/o> <http://x/g> .\n",
+                 {{"http://x/s", "http://x/p", "http://x/o", "http://x/g", ""}}},
+        LineCase{"TaggedLiteralKeepsPredicate",
+                 "<http://x/s> <http://x/name> \"Anna\"@en <http://x/g> .\n",
+                 {{"http://x/s", "http://x/name", "Anna", "http://x/g", "en"}}},
+        LineCase{"TypedLiteral",
+                 "<http://x/s> <http://x/n> \"5\"^^<http://x/int> <http://x/g> .\n",
+                 {{"http://x/s", "http://x/n", "5", "http://x/g", "http://x/int"}}},
+        LineCase{"NoGraphKeepsObject", "<http://x/s> <http://x/p> \"v w\" .\n",
+                 {{"http://x/s", "http://x/p", "v w", "", ""}}},
+        LineCase{"NoGraphIriObject", "<http://x/s> <http://x/p> <http://x/o> .\n",
+                 {{"http://x/s", "http://x/p", "http://x/o", "", ""}}},
+        LineCase{"BlankSubjectKeptAsWritten", "_:b1 <http://x/p> \"v\" <http://x/g> .\n",
+                 {{"_:b1", "http://x/p", "v", "http://x/g", ""}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(NQuadsLoader, TypeObjectsFeedClassList) {
+    TempDir tmp;
+    LoaderHarness h;
+    h.Load<TNqLoader>(tmp.Write(
+        "t.nq",
+        "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/P> <http://x/g> .\n"));
+    EXPECT_EQ(h.classes.Items(), std::vector<std::string>{"http://x/P"});
+    EXPECT_EQ(h.Rows().at(0).o, "http://x/P");
+}
+
+TEST(NTriplesLoader, ChunksCountProcessedLinesOnlyAndEstimateIsLineCount) {
+    TempDir tmp;
+    std::string doc;
+    for (int i = 0; i < 2500; ++i) {
+        if (i % 10 == 0) doc += "# comment\n\n";
+        doc += "<http://x/s" + std::to_string(i) +
+               "> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/C" +
+               std::to_string(i % 3) + "> .\n";
+    }
+    LoaderHarness h;
+    auto& loader = h.Load<TNtLoader>(tmp.Write("c.nt", doc), false);
+    EXPECT_EQ(loader.EstimatedTotal(), 2500 + 2 * 250);
+    EXPECT_EQ(h.table.Count(), 1000);
+    EXPECT_EQ(h.classes.Size(), 3u);
+    loader.LoadNextChunk();
+    EXPECT_EQ(h.Rows().front().s, "http://x/s1000");
+    loader.LoadNextChunk();
+    EXPECT_EQ(h.table.Count(), 500);
+    EXPECT_FALSE(loader.HasMore());
+    loader.Restart();
+    EXPECT_EQ(h.Rows().front().s, "http://x/s0");
+}
+
+TEST(NTriplesLoader, BlankNodesResolveAcrossChunks) {
+    TempDir tmp;
+    std::string doc = "<http://x/s> <http://x/addr> _:b1 .\n";
+    for (int i = 0; i < 1200; ++i) doc += "<http://x/f" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+    doc += "_:b1 <http://x/city> \"Paris\" .\n";
+    LoaderHarness h;
+    auto& loader = h.Load<TNtLoader>(tmp.Write("b.nt", doc), false);
+    loader.LoadNextChunk();
+    auto rows = h.Rows();
+    EXPECT_EQ(rows.back(), (Row{"http://x/s", "addr", "Paris", "", ""}));
+}
+
+}  // namespace
+}  // namespace velmora
