@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Starts and stops the real servers the integration tests and the demo use, all
 # on 127.0.0.1 with private data in a temporary folder:
-#   - MariaDB on a free port, a generated root password.
+#   - MariaDB on a free port, a generated root password;
+#   - an HTTP server for download tests, serving tests/data (see
+#     scripts/http_test_server.py for its routes).
 #
 #   scripts/test-services.sh start DIR   starts them; writes DIR/env (shell
 #                                        assignments: VELMORA_TEST_MYSQL_HOST,
-#                                        _PORT, _USER, _PASSWORD, _SOCKET)
+#                                        _PORT, _USER, _PASSWORD, _SOCKET,
+#                                        VELMORA_TEST_HTTP_URL)
 #   scripts/test-services.sh stop DIR    stops them and removes DIR
 set -euo pipefail
 
@@ -81,13 +84,33 @@ stop_mariadb() {
   kill -9 "$pid" 2>/dev/null || true
 }
 
+start_http() {
+  local root; root=$(cd "$(dirname "$0")/.." && pwd)
+  python3 "$root/scripts/http_test_server.py" "$root/tests/data" "$dir/http.port" \
+      >"$dir/http.log" 2>&1 &
+  echo $! >"$dir/http.pid"
+  for _ in $(seq 1 100); do
+    [ -s "$dir/http.port" ] && break
+    sleep 0.1
+  done
+  [ -s "$dir/http.port" ] || { echo "test-services: HTTP server did not start" >&2; cat "$dir/http.log" >&2; exit 1; }
+  echo "VELMORA_TEST_HTTP_URL=http://127.0.0.1:$(cat "$dir/http.port")" >>"$dir/env"
+  echo "test-services: HTTP on 127.0.0.1:$(cat "$dir/http.port")"
+}
+
+stop_http() {
+  [ -f "$dir/http.pid" ] && kill "$(cat "$dir/http.pid")" 2>/dev/null || true
+}
+
 case "$cmd" in
   start)
     mkdir -p "$dir"
     : >"$dir/env"
     start_mariadb
+    start_http
     ;;
   stop)
+    stop_http
     stop_mariadb
     rm -rf "$dir"
     ;;
