@@ -3,8 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace velmora {
 
@@ -114,19 +120,27 @@ TTextEncoding EncodingOfName(std::string_view name) {
     return TTextEncoding::Ansi;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+namespace {
+
+// One character at a time; the fallback and the tail of the vector check.
+bool IsValidUtf8Scalar(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        if (i + 16 <= n) {
-            std::uint64_t a, b;
-            std::memcpy(&a, p + i, 8);
-            std::memcpy(&b, p + i + 8, 8);
-            if (((a | b) & 0x8080808080808080ULL) == 0) {
-                i += 16;
-                continue;
+        // Skip ASCII eight bytes at a time, up to the first byte with the high bit.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                const std::uint64_t high = word & 0x8080808080808080ULL;
+                if (high != 0) {
+                    i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                    break;
+                }
+                i += 8;
             }
+            if (i >= n) break;
         }
         unsigned char c = p[i];
         if (c < 0x80) {
@@ -157,6 +171,158 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The vector check of Keiser and Lemire ("Validating UTF-8 In Less Than One
+// Instruction Per Byte", 2021): three nibble lookups classify each byte pair,
+// and a pair of saturating subtractions marks where a 3rd or 4th byte must
+// follow. Text with many multi-byte characters defeats the ASCII fast path of
+// the scalar check, which then costs half the time of reading a file.
+namespace avx2 {
+
+constexpr std::uint8_t kTooShort = 1 << 0;
+constexpr std::uint8_t kTooLong = 1 << 1;
+constexpr std::uint8_t kOverlong3 = 1 << 2;
+constexpr std::uint8_t kTooLarge = 1 << 3;
+constexpr std::uint8_t kSurrogate = 1 << 4;
+constexpr std::uint8_t kOverlong2 = 1 << 5;
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6;
+constexpr std::uint8_t kTwoConts = 1 << 7;
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) inline __m256i Table(const std::uint8_t (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+__attribute__((target("avx2"))) inline __m256i HighNibble(__m256i v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The 32 bytes that end n bytes before the end of input.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i Prev(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
+}
+
+__attribute__((target("avx2"))) bool IsValid(std::string_view bytes) {
+    static constexpr std::uint8_t kByte1High[16] = {
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTooShort | kOverlong2,
+        kTooShort,
+        kTooShort | kOverlong3 | kSurrogate,
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+    static constexpr std::uint8_t kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                                   kCarry | kOverlong2,
+                                                   kCarry,
+                                                   kCarry,
+                                                   kCarry | kTooLarge,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                                   kCarry | kTooLarge | kTooLarge1000,
+                                                   kCarry | kTooLarge | kTooLarge1000};
+    static constexpr std::uint8_t kByte2High[16] = {
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort};
+    // A lead byte in one of the last three places needs bytes of the next block.
+    alignas(32) static constexpr std::uint8_t kIncomplete[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xDF, 0xBF};
+
+    const __m256i byte1High = Table(kByte1High);
+    const __m256i byte1Low = Table(kByte1Low);
+    const __m256i byte2High = Table(kByte2High);
+    const __m256i incompleteLimit =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kIncomplete));
+    __m256i error = _mm256_setzero_si256();
+    __m256i previous = _mm256_setzero_si256();
+    __m256i previousIncomplete = _mm256_setzero_si256();
+
+    const char* p = bytes.data();
+    std::size_t i = 0;
+    for (; i + 32 <= bytes.size(); i += 32) {
+        __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        if (_mm256_movemask_epi8(input) == 0) {
+            // All ASCII: only a character left open by the block before is wrong.
+            error = _mm256_or_si256(error, previousIncomplete);
+        } else {
+            __m256i prev1 = Prev<1>(input, previous);
+            __m256i special = _mm256_and_si256(
+                _mm256_and_si256(
+                    _mm256_shuffle_epi8(byte1High, HighNibble(prev1)),
+                    _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)))),
+                _mm256_shuffle_epi8(byte2High, HighNibble(input)));
+            __m256i third = _mm256_subs_epu8(Prev<2>(input, previous),
+                                             _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            __m256i fourth = _mm256_subs_epu8(Prev<3>(input, previous),
+                                              _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth),
+                                              _mm256_set1_epi8(static_cast<char>(0x80)));
+            error = _mm256_or_si256(error, _mm256_xor_si256(must23, special));
+            previousIncomplete = _mm256_subs_epu8(input, incompleteLimit);
+        }
+        previous = input;
+    }
+    if (!_mm256_testz_si256(error, error)) return false;
+    // The rest goes to the scalar check, from the lead byte of a character
+    // that the vector part could not see the end of.
+    std::size_t from = i;
+    for (std::size_t k = 1; k <= 3 && k <= i; ++k) {
+        auto c = static_cast<unsigned char>(p[i - k]);
+        if (c < 0x80) break;
+        if (c >= 0xC0) {
+            from = i - k;
+            break;
+        }
+    }
+    return IsValidUtf8Scalar(bytes.substr(from));
+}
+
+}  // namespace avx2
+#endif
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && bytes.size() >= 64) return avx2::IsValid(bytes);
+#endif
+    return IsValidUtf8Scalar(bytes);
+}
+
 void AppendWindows1252(std::string_view bytes, std::string& out) {
     std::size_t old = out.size();
     out.resize(old + bytes.size() * 3);
@@ -184,36 +350,55 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxChars) {
 }
 
 void TTextDecoder::Decode(std::string_view bytes, bool final, std::string& out) {
-    std::string joined;
-    std::string_view data = bytes;
-    if (!pending_.empty()) {
-        joined = pending_;
-        joined.append(bytes);
-        pending_.clear();
-        data = joined;
-    }
     switch (encoding_) {
         case TTextEncoding::Utf16LE:
-            DecodeUtf16(data, final, false, out);
+        case TTextEncoding::Utf16BE: {
+            // Held UTF-16 bytes are rare (a surrogate pair cut by an even-sized
+            // block), so joining them with the chunk costs little.
+            std::string joined;
+            std::string_view data = bytes;
+            if (!pending_.empty()) {
+                joined = std::move(pending_);
+                pending_.clear();
+                joined.append(bytes);
+                data = joined;
+            }
+            DecodeUtf16(data, final, encoding_ == TTextEncoding::Utf16BE, out);
             break;
-        case TTextEncoding::Utf16BE:
-            DecodeUtf16(data, final, true, out);
-            break;
+        }
         case TTextEncoding::Utf8:
         case TTextEncoding::Ansi:
-            DecodeEightBit(data, final, out);
+            DecodeEightBit(bytes, final, out);
             break;
     }
 }
 
-void TTextDecoder::DecodeEightBit(std::string_view data, bool final, std::string& out) {
-    std::size_t held = final ? 0 : IncompleteUtf8Tail(data);
-    std::string_view body = data.substr(0, data.size() - held);
-    if (IsValidUtf8(body)) {
+void TTextDecoder::DecodeEightBit(std::string_view bytes, bool final, std::string& out) {
+    // Complete the held character from the first bytes of this chunk instead of
+    // copying the whole chunk behind it.
+    std::string head;
+    std::size_t taken = 0;
+    if (!pending_.empty()) {
+        head.swap(pending_);
+        auto lead = static_cast<unsigned char>(head[0]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        taken = std::min(length > head.size() ? length - head.size() : 0, bytes.size());
+        head.append(bytes.substr(0, taken));
+        if (head.size() < length && !final) {
+            pending_ = std::move(head);  // still cut: the chunk was tiny
+            return;
+        }
+    }
+    std::string_view rest = bytes.substr(taken);
+    std::size_t held = final ? 0 : IncompleteUtf8Tail(rest);
+    std::string_view body = rest.substr(0, rest.size() - held);
+    if (IsValidUtf8(head) && IsValidUtf8(body)) {
+        out.append(head);
         out.append(body);
-        pending_.assign(data.substr(body.size()));
+        pending_.assign(rest.substr(body.size()));
     } else {
-        AppendWindows1252(data, out);
+        AppendWindows1252(head, out);
+        AppendWindows1252(rest, out);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "rdf/text/UCharsetUtil.h"
@@ -26,16 +26,44 @@ struct FileCloser {
 // Line breaks within p[0, n): every LF, and every CR not followed by LF. A CR
 // in the last byte is left to the caller, who knows the byte after it (the
 // result says whether there is one). A call per line (memchr) would cost more
-// than the scan itself, so sixteen bytes are compared at a time.
+// than the scan itself, so 16 or 32 bytes are compared at a time; each byte
+// lane counts up to 255 breaks before the lanes are summed.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) std::size_t CountBreaksAvx2(const char* p, std::size_t n,
+                                                            std::int64_t& count) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    while (i + 33 <= n) {
+        __m256i acc = zero;
+        for (int k = 0; k < 255 && i + 33 <= n; ++k, i += 32) {
+            __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+            __m256i lone =
+                _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr));
+            acc = _mm256_sub_epi8(acc, _mm256_or_si256(_mm256_cmpeq_epi8(here, lf), lone));
+        }
+        __m256i sums = _mm256_sad_epu8(acc, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    }
+    return i;
+}
+#endif
+
 std::int64_t CountByteBreaks(const char* p, std::size_t n, bool& endsWithCr) {
     std::int64_t count = 0;
     std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2) i = CountBreaksAvx2(p, n, count);
+#endif
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
     while (i + 17 <= n) {
-        // Each byte lane of acc counts up to 255 breaks before it is summed.
         __m128i acc = zero;
         for (int k = 0; k < 255 && i + 17 <= n; ++k, i += 16) {
             __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -110,7 +138,8 @@ std::int64_t TTxtFileLineCounter::Count() const {
         if (got > 0) {
             const char* p = buffer.get();
             // A CR closing the previous chunk is a break of its own unless this
-            // chunk starts with the LF of the pair.
+            // chunk starts with the LF of the pair. Chunks are of even size, so
+            // UTF-16 units never straddle them.
             const bool startsWithLf =
                 utf16 ? got >= 2 && p[0] == lf[0] && p[1] == lf[1] : p[0] == '\n';
             if (pendingCr && !startsWithLf) ++count;

@@ -10,11 +10,14 @@ namespace velmora {
 // every LF, CR LF or lone CR is a break (for UTF-16 files those code units at
 // even offsets), and a last line without a break counts too. A final NUL byte
 // right after a break, or a file of one NUL byte, adds no line; nor does a file
-// holding only a byte-order mark. The encoding comes from DetectEncoding; the
-// file is read in 64 MiB chunks.
+// holding only a byte-order mark. The encoding comes from DetectEncoding.
+//
+// The file is read through a 128 KiB buffer, which stays in the CPU cache
+// between the read and the scan; with 64 MiB chunks every byte would travel to
+// main memory and back, and counting would take twice as long as `wc -l`.
 class TTxtFileLineCounter {
 public:
-    static constexpr std::size_t kChunkSize = 67108864;
+    static constexpr std::size_t kChunkSize = 131072;  // bytes per read
 
     explicit TTxtFileLineCounter(std::string fileName) : fileName_(std::move(fileName)) {}
 

@@ -83,6 +83,17 @@ TEST(Utf8, ValidationRejectsEveryIllFormedSequence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+        // Long texts take the vector check, whose blocks of 32 bytes the
+        // sequence must be found across: try every place in two kinds of text.
+        for (std::string unit : {"a", "\xC3\xA9"}) {
+            for (int before = 0; before <= 70; ++before) {
+                std::string text;
+                for (int k = 0; k < before; ++k) text += unit;
+                text += c.bytes;
+                for (int k = before; k < 70; ++k) text += unit;
+                ASSERT_EQ(IsValidUtf8(text), c.valid) << testing::PrintToString(text);
+            }
+        }
     }
 }
 

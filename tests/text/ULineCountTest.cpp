@@ -54,8 +54,8 @@ TEST(LineCounter, CountsTheLinesTheReaderDelivers) {
     EXPECT_EQ(CountLines(tmp.File("missing.txt")), 0);
 }
 
-// The counter reads 64 MiB chunks: a CR LF pair cut by a chunk end is one break,
-// and a file whose size is a multiple of the chunk still counts its last line.
+// The counter reads in chunks: a CR LF pair cut by a chunk end is one break, and
+// a file whose size is a multiple of the chunk still counts its last line.
 TEST(LineCounter, ChunkBoundaries) {
     constexpr std::size_t kChunk = TTxtFileLineCounter::kChunkSize;
     TempDir tmp;
@@ -72,6 +72,11 @@ TEST(LineCounter, ChunkBoundaries) {
     bytes[kChunk - 1] = 'x';
     path = tmp.Write("exact.txt", bytes);  // size of one chunk, last line without a break
     EXPECT_EQ(CountLines(path), lfLines + 1);
+
+    // The same for a UTF-16 CR LF pair: BOM, then x up to the CR in the last unit.
+    std::string u16 = "\xFF\xFE" + test::Utf16LE(std::string(kChunk / 2 - 2, 'x') + "\r\nlast");
+    path = tmp.Write("u16.txt", u16);
+    EXPECT_EQ(CountLines(path), 2);
 }
 
 void SetModifiedTime(const std::string& path, std::time_t seconds, long nanoseconds) {

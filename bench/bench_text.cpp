@@ -1,0 +1,65 @@
+// Throughput of the text reading path on a real file.
+//   bench_text count FILE   line count (TTxtFileLineCounter) and its time
+//   bench_text read FILE    every line through TBlockTextReader, with MB/s
+// The encoding is the file's detected one, as the loaders use it.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "rdf/text/UBlockTextReader.h"
+#include "rdf/text/UCharsetUtil.h"
+#include "rdf/text/UFileUtil.h"
+#include "rdf/text/UTxtFileLineCounter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int Count(const std::string& path) {
+    auto start = Clock::now();
+    std::int64_t lines = velmora::CountLines(path);
+    double seconds = SecondsSince(start);
+    std::printf("lines %lld seconds %.4f\n", static_cast<long long>(lines), seconds);
+    return 0;
+}
+
+int Read(const std::string& path) {
+    auto start = Clock::now();
+    velmora::TBlockTextReader reader;
+    reader.Open(path);
+    reader.SetEncodingName(velmora::DetectEncoding(path));
+    std::int64_t lines = 0;
+    std::uint64_t chars = 0;  // keeps the lines from being optimised away
+    while (reader.HasNext()) {
+        reader.ReadLine();
+        chars += reader.CurrentLine().size();
+        ++lines;
+    }
+    double seconds = SecondsSince(start);
+    double megabytes = static_cast<double>(velmora::GetFileSize(path)) / 1e6;
+    std::printf("lines %lld chars %llu seconds %.4f MB/s %.0f\n", static_cast<long long>(lines),
+                static_cast<unsigned long long>(chars), seconds, megabytes / seconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "read") != 0)) {
+        std::fprintf(stderr, "usage: bench_text count|read FILE\n");
+        return 2;
+    }
+    try {
+        return std::strcmp(argv[1], "count") == 0 ? Count(argv[2]) : Read(argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_text: %s\n", e.what());
+        return 1;
+    }
+}
