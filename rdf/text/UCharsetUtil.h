@@ -53,7 +53,7 @@ enum class TTextEncoding : std::uint8_t { Utf8, Utf16LE, Utf16BE, Ansi };
 TTextEncoding EncodingOfName(std::string_view name);
 
 // Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code
-// points above U+10FFFF). Pure ASCII is checked eight bytes at a time.
+// points above U+10FFFF). Uses AVX2 where the processor has it.
 bool IsValidUtf8(std::string_view bytes);
 
 // Appends bytes read as Windows-1252 to out, as UTF-8. The five bytes that

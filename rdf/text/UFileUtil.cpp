@@ -89,6 +89,7 @@ std::string ReadFileRange(const std::string& fileName, std::uint64_t offset, std
 void WriteBytes(const std::string& fileName, const char* mode, std::string_view text) {
     FilePtr file(std::fopen(fileName.c_str(), mode));
     if (!file) throw FileError(errno, "Cannot create file", fileName);
+    errno = 0;
     bool ok = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
               std::fputc('\n', file.get()) != EOF;
     std::FILE* f = file.release();
@@ -117,13 +118,15 @@ constexpr std::string_view kElision = "\r\n\r\n...\r\n\r\n\r\n";
 constexpr std::size_t kPreviewChars = 100000;
 constexpr std::uint64_t kPreviewTailBytes = 1048576;
 
-// The first maxChars characters of the file, decoded as ReadWholeText would, from
-// no more bytes than those characters can take.
+// The first maxChars characters of the file (without its byte-order mark), read
+// from no more bytes than those characters can take: a one-line file may be
+// gigabytes long. Decoded in the detected encoding like the lines of the
+// preview, so that a UTF-16 file without a mark does not show as NULs.
 std::string LeadingText(const std::string& fileName, std::size_t maxChars) {
     std::string bytes = ReadFileRange(fileName, 0, kBomUtf8.size() + 4 * maxChars);
     std::string bom = BomOfFirstBytes(bytes);
     std::string text;
-    TTextDecoder decoder(EncodingOfName(EncodingNameOfBom(bom)));
+    TTextDecoder decoder(EncodingOfName(DetectEncoding(fileName)));
     // Not final: a character cut by the end of the range is held back instead of
     // spoiling the whole range.
     decoder.Decode(std::string_view(bytes).substr(bom.size()), false, text);

@@ -111,8 +111,7 @@ bool IsEmailLike(std::string_view text) {
     // the domain after it decide.
     for (std::size_t at = text.find('@'); at != std::string_view::npos;
          at = text.find('@', at + 1)) {
-        if (at > 0 && IsWordChar(text[at - 1]) && DomainMatchesAt(text.substr(at + 1)))
-            return true;
+        if (at > 0 && IsWordChar(text[at - 1]) && DomainMatchesAt(text.substr(at + 1))) return true;
     }
     return false;
 }

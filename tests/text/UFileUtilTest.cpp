@@ -142,9 +142,11 @@ TEST(FilePreviewText, FewLongLinesGiveTheFirstCharacters) {
     TempDir tmp;
     std::string path = tmp.Write("one-line.txt", text);
     EXPECT_EQ(FilePreviewText(path, 1), text.substr(0, 200000) + "\r\n\r\n...\r\n\r\n\r\n");
-    // The same as UTF-16 with a mark.
+    // The same as UTF-16, with a mark and without one.
     path = tmp.Write("one-line16.txt", "\xFE\xFF" + test::Utf16BE(text));
     EXPECT_EQ(FilePreviewText(path, 1), text.substr(0, 200000) + "\r\n\r\n...\r\n\r\n\r\n");
+    path = tmp.Write("one-line16-nobom.txt", test::Utf16LE("ab" + text));
+    EXPECT_EQ(FilePreviewText(path, 1), "ab" + text.substr(0, 199996) + "\r\n\r\n...\r\n\r\n\r\n");
     // Below 100001 bytes the lines are shown.
     path = tmp.Write("small.txt", std::string(100000, 'a'));
     EXPECT_EQ(FilePreviewText(path, 1), std::string(100000, 'a') + "\r\n");
