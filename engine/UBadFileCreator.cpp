@@ -1,0 +1,115 @@
+#include "engine/UBadFileCreator.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/UConvertUtil.h"
+#include "engine/UDataReader.h"
+#include "log/ULog.h"
+#include "rdf/text/UFileUtil.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `path` can be created or appended to. Leaves an existing file as it
+// was (its content becomes the ".bak" copy when the writer opens) and removes a
+// file it had to create for the test.
+bool CanWrite(const std::string& path) {
+    std::error_code ec;
+    bool existed = fs::exists(path, ec);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
+    return true;
+}
+
+}  // namespace
+
+TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
+    Writer->Encoding = "UTF-8 + BOM";
+}
+
+void TBadFileCreator::Init(TDataReader& reader) {
+    if (Opened) EndCreate();
+    Reader = &reader;
+    FileName = reader.GetBadFileName();
+    Writer->Delimiter = ",";
+    Writer->QuoteChar = "\"";
+    Writer->WriteHeader = reader.HasColumnNames();
+    ColumnCount = reader.GetColumnCount();
+    std::vector<std::string> names;
+    names.reserve(ColumnCount);
+    for (int i = 0; i < ColumnCount; ++i) names.push_back(reader.GetColumnName(i));
+    Writer->Columns = names;
+    Writer->FieldNames = std::move(names);
+    initialized_ = true;
+}
+
+void TBadFileCreator::StartCreate() {
+    HasContent = false;
+}
+
+bool TBadFileCreator::EnsureOpen() {
+    if (Opened) return true;
+    if (!initialized_ || FileName.empty()) return false;
+    try {
+        HasContent = false;
+        if (!CanWrite(FileName)) {
+            std::string folder = DocumentsFolder() + "Velmora/";
+            ForceFolders(folder);
+            FileName = folder + fs::path(FileName).filename().string();
+        }
+        Writer->FileName = FileName;
+        Writer->Open();
+        Opened = true;
+    } catch (...) {
+        TLog::Global().Debug("Create bad file error: " + CurrentExceptionMessage());
+    }
+    return Opened;
+}
+
+void TBadFileCreator::WriteRow() {
+    if (!Reader) return;
+    try {
+        if (!EnsureOpen()) return;
+        Writer->BeginRow();
+        for (int i = 0; i < ColumnCount; ++i) Writer->WriteValue(i, Reader->GetValue(i));
+        Writer->EndRow();
+        HasContent = true;
+    } catch (...) {
+        TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
+    }
+}
+
+void TBadFileCreator::WriteText(const std::string& text) {
+    try {
+        if (!EnsureOpen()) return;
+        Writer->WriteText(text + "\r\n");
+        HasContent = true;
+    } catch (...) {
+        TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
+    }
+}
+
+void TBadFileCreator::EndCreate() {
+    if (!initialized_) return;
+    initialized_ = false;
+    if (Opened) {
+        try {
+            Writer->Close();
+        } catch (...) {
+            TLog::Global().Debug("Close bad file error: " + CurrentExceptionMessage());
+        }
+        Opened = false;
+    }
+    if (!HasContent && !FileName.empty()) {
+        std::error_code ec;
+        fs::remove(FileName, ec);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+// The rejected-row file of one conversion item: the rows that could not be
+// written, comma-separated, every value quoted, UTF-8 with a byte-order mark, a
+// header line of column names when the source has names.
+//
+// The file is created only at the first rejected row, next to the source (or, when
+// that folder cannot be written, in the documents folder "Velmora"); an earlier
+// file of the same name is kept as name + ".bak". When the item ends without
+// rejected rows, a file of that name left by an earlier run is deleted.
+//
+// Nothing here stops a run: creating, writing and closing errors are logged at
+// debug level ("Create bad file error: ", "Write bad file error: ", "Close bad
+// file error: ") and the run goes on.
+
+#include <memory>
+#include <string>
+
+#include "engine/UTxtWriter.h"
+
+namespace velmora {
+
+class TDataReader;
+
+class TBadFileCreator {
+public:
+    TBadFileCreator();
+    TBadFileCreator(const TBadFileCreator&) = delete;
+    TBadFileCreator& operator=(const TBadFileCreator&) = delete;
+
+    // Takes the file name, the header flag and the columns from `reader`, which
+    // must outlive the item.
+    void Init(TDataReader& reader);
+    // Start of the item: nothing written yet.
+    void StartCreate();
+    // Appends the reader's current row (raw values).
+    void WriteRow();
+    // Appends `text` and CR LF (the rejected rows of a failed batch).
+    void WriteText(const std::string& text);
+    // Closes the file; deletes it when nothing was written during this item. Does
+    // nothing when Init did not run for the item.
+    void EndCreate();
+
+    std::string FileName;                // where the rows go
+    bool Opened = false;                 // the file is open
+    bool HasContent = false;             // rows or text were written during this item
+    TDataReader* Reader = nullptr;       // the item's reader, not owned
+    std::unique_ptr<TTxtWriter> Writer;  // encoding "UTF-8 + BOM"
+    int ColumnCount = 0;
+
+private:
+    bool EnsureOpen();
+
+    bool initialized_ = false;  // Init ran for the current item
+};
+
+}  // namespace velmora

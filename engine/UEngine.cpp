@@ -1,1 +1,0 @@
-// Conversion engine: reader and writer contracts, sessions, executor, outputers.

@@ -1,0 +1,73 @@
+#pragma once
+// The converter of a conversion item: reads every column of every row from the
+// item's reader as text and sets it on the item's writer.
+//
+// Row errors never end a run. A value that cannot be read, set or written adds to
+// Status.ErrorRows, becomes Status.LastError (OnError) and, for the first five of
+// an item, an error line of the "Global" log; rows that could not be set or
+// written go to the rejected-row file.
+//
+// A destination shared by several items (N-to-1) is started (BeforeWork) by the
+// first item that gets to its rows and finished (AfterWork) by the last item;
+// when the last item does not get that far (it failed, was skipped or the run was
+// stopped) the executor finishes it with FinishPendingWork, so a destination is
+// always finished once it was started.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/UIterativeConverter.h"
+
+namespace velmora {
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+    void Init() override;
+    void StartConvert() override;
+    void AfterLoop() override;
+    void EndConvert() override;
+    void Finish() override;
+    bool SkipConvert() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool IsStreaming() const override;
+    void CalcTotalRows() override;
+    std::int64_t RecNo() const override;
+
+    // AfterWork of a destination that was started and not finished yet.
+    void FinishPendingWork();
+    bool HasPendingWork() const { return startedWriter_ != nullptr; }
+
+    TConvertItem* Item = nullptr;  // the session's, not owned
+    int ColumnCount = 0;
+    TDataReader* Reader = nullptr;              // from the item
+    TDataWriter* Writer = nullptr;              // from the item
+    TBadFileCreator* BadFileCreator = nullptr;  // from the item
+
+private:
+    bool SharedDestination() const;
+    bool DestinationIsFirst() const;
+    bool DestinationIsLast() const;
+    void FinishWriter();
+    // LastError := text, OnError, an error line of "Global".
+    void RecordConvertError(const std::string& text);
+    // LastError := text + CR LF + message, OnError, and while ErrorLogCount <= 4
+    // an error line of "Global".
+    void RecordRowError(const std::string& text, const std::string& message);
+    void HandleReadError(const std::string& message);
+    void HandleSetValueError(int column, std::string_view value, const std::string& message);
+    // `rowAvailable`: the reader still stands on the row that failed (false after
+    // the final flush).
+    void HandleWriteError(const std::string& message, bool rowAvailable);
+
+    TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
+    bool readerStuck_ = false;              // Next failed without moving
+};
+
+}  // namespace velmora

@@ -1,0 +1,28 @@
+#include "engine/ULogConvertOutputer.h"
+
+#include "engine/UConvertStatus.h"
+#include "engine/UConvertUtil.h"
+
+namespace velmora {
+
+void TLogConvertOutputer::HandleError() {
+    WriteMessage(Status->LastError);
+}
+
+void TLogConvertOutputer::HandleMessage() {
+    WriteMessage(Status->Message);
+}
+
+void TLogConvertOutputer::HandleEnd() {
+    if (!Status->SourceDesc.empty() && !Status->DestDesc.empty()) {
+        WriteMessage(Status->SourceDesc);
+        WriteMessage(Status->DestDesc);
+    }
+    std::string text = std::to_string(Status->ConvertedRows) + " records" +
+                       "    Elapsed: " + FormatElapsed(Status->Elapsed(), true);
+    if (Status->ErrorRows > 0)
+        text += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
+    WriteMessage(text);
+}
+
+}  // namespace velmora
