@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -251,11 +254,13 @@ std::string SystemLanguageName() {
 }
 
 std::string LocaleDecimalSeparator() {
-    std::setlocale(LC_NUMERIC, "");
-    const std::lconv* lc = std::localeconv();
-    std::string sep = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
-    // Parsing elsewhere never relies on the global locale; restore the neutral one.
-    std::setlocale(LC_NUMERIC, "C");
+    // Read the user's locale without touching the process-wide one, which stays
+    // "C" for numbers so that nothing parses through it by accident.
+    locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return ".";
+    const char* radix = nl_langinfo_l(RADIXCHAR, user);
+    std::string sep = radix && *radix ? radix : ".";
+    freelocale(user);
     return sep;
 }
 
