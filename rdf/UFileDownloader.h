@@ -1,0 +1,60 @@
+#pragma once
+// Fetches a URL into a local file, reporting progress to a monitor.
+//
+// Redirects are followed; HTTPS verifies the server's certificate and offers
+// TLS 1.2 and newer only. The body goes to a temporary file beside the target
+// and replaces the target only when the transfer succeeded, so a failed or
+// stopped download never leaves a truncated file in its place and memory stays
+// bounded whatever the size.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+class TProgressMonitor;
+
+class TDownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TFileDownloader {
+public:
+    static constexpr const char* kUserAgent =
+        "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
+
+    TFileDownloader() = default;
+    TFileDownloader(const TFileDownloader&) = delete;
+    TFileDownloader& operator=(const TFileDownloader&) = delete;
+
+    // Not owned; must outlive Download. May be null.
+    void SetMonitor(TProgressMonitor* monitor) { monitor_ = monitor; }
+    // Called after every progress event so that a window can process its
+    // messages (and a Stop button can be pressed); empty on the command line.
+    void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
+
+    // Fetches url into fileName. Throws TDownloadError with the transfer's
+    // message (after showing "Download Failed."), or "Download Stopped." when
+    // Stop was called.
+    void Download(const std::string& url, const std::string& fileName);
+    // Ends a running transfer; safe from the pump or another thread.
+    void Stop() { stopped_ = true; }
+
+    // The position shown for a transfer of unknown length after `counter`:
+    // back to 80 above 90, then 5 more.
+    static int NextUnknownLengthPosition(int counter);
+
+private:
+    friend struct TDownloadCallbacks;
+
+    TProgressMonitor* monitor_ = nullptr;
+    std::function<void()> pump_;
+    std::atomic<bool> stopped_{false};
+    int counter_ = 0;
+};
+
+}  // namespace velmora
