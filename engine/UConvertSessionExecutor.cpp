@@ -92,6 +92,7 @@ void TConvertSessionExecutor::OfferErrorReport() {
 
 bool TConvertSessionExecutor::Execute() {
     Result = TConvertRunResult();
+    Stopped = false;  // a stop asked for while idle must not swallow this run
     bool gui = IsGUIMode();
     if (gui && ConvertSession) DumpRecentSession();
     bool ok = true;

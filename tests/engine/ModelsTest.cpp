@@ -10,6 +10,7 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertTypeOptions.h"
 #include "engine/UItemMapOptions.h"
+#include "engine/UModelKeys.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -93,6 +94,45 @@ TEST(OptionModels, EqualsSeesEveryKeyAndTheClass) {
     EXPECT_TRUE(one.Equals(other));
     EXPECT_FALSE(one.Equals(many));
     EXPECT_EQ(many.GetDescription(), "DataConvertModel class TNTo1ItemMapOptions");
+}
+
+// The key table as later models use it, booleans included.
+struct FlagModel {
+    bool MapColumns = false;
+    int Limit = 0;
+};
+const TModelKey<FlagModel> kFlagKeys[] = {
+    BoolKey("MapColumns", &FlagModel::MapColumns, true),
+    IntKey("Limit", &FlagModel::Limit, 50),
+};
+
+TEST(ModelKeys, BooleansAreWrittenAsDigitsAndReadFromAnyInteger) {
+    TempDir tmp;
+    std::string file = tmp.File("s.ini");
+    FlagModel model{true, -3};
+    SaveModelKeys<FlagModel>(model, kFlagKeys, file, "S");
+    EXPECT_EQ(ReadBytes(file), "[S]\nMapColumns=1\nLimit=-3\n");
+    struct Case {
+        const char* text;
+        bool flag;
+        int limit;
+    } cases[] = {
+        {"[S]\nMapColumns=0\nLimit=7\n", false, 7},
+        {"[S]\nMapColumns=-1\nLimit=99999999999\n", true, 50},
+        {"[S]\nMapColumns=yes\nLimit=x\n", true, 50},
+        {"[S]\nmapcolumns=0\n", false, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FlagModel loaded{false, 0};
+        LoadModelKeys<FlagModel>(loaded, kFlagKeys, tmp.Write("l.ini", c.text), "S");
+        EXPECT_EQ(loaded.MapColumns, c.flag);
+        EXPECT_EQ(loaded.Limit, c.limit);
+    }
+    FlagModel other{true, -3};
+    EXPECT_TRUE(ModelKeysEqual<FlagModel>(model, other, kFlagKeys));
+    other.MapColumns = false;
+    EXPECT_FALSE(ModelKeysEqual<FlagModel>(model, other, kFlagKeys));
 }
 
 TEST(ConvertRowsSelectOptions, OnlyPartInAnyCaseRestrictsRows) {
