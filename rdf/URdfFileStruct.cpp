@@ -155,11 +155,22 @@ void TRdfFileStruct::Next() {
 }
 
 void TRdfFileStruct::ReadCurrentRow(std::vector<std::string>& row) const {
-    row.clear();
-    if (query_.Eof()) return;
+    if (query_.Eof()) {
+        row.clear();
+        return;
+    }
     int fields = query_.FieldCount();
-    row.reserve(fields);
-    for (int i = 0; i < fields; ++i) row.emplace_back(query_.FieldText(i));
+    row.resize(fields);  // assign reuses each string's buffer from the last row
+    for (int i = 0; i < fields; ++i) row[i].assign(query_.FieldText(i));
+}
+
+std::string_view TRdfFileStruct::FieldText(int index) const {
+    if (query_.Eof() || index < 0 || index >= query_.FieldCount()) return {};
+    return query_.FieldText(index);
+}
+
+int TRdfFileStruct::FieldCount() const {
+    return query_.Eof() ? 0 : query_.FieldCount();
 }
 
 }  // namespace velmora

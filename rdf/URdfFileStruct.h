@@ -56,6 +56,10 @@ public:
     bool HasMore();
     void Next();
     void ReadCurrentRow(std::vector<std::string>& row) const;
+    // Field i of the current row without copying: valid until the structure
+    // moves. Empty past the last row or beyond the fields.
+    std::string_view FieldText(int index) const;
+    int FieldCount() const;
 
     const std::string& FileName() const { return fileName_; }
     const std::string& RdfKind() const { return rdfKind_; }

@@ -1,0 +1,67 @@
+#include "URdfSourceOptions.h"
+
+#include <filesystem>
+
+#include "app/UApp.h"
+#include "app/UIniFile.h"
+#include "rdf/URdfFileStruct.h"
+#include "rdf/URdfReader.h"
+#include "rdf/URdfUtil.h"
+
+namespace velmora {
+
+TRdfSourceOptions::TRdfSourceOptions() {
+    SetReader(std::make_unique<TRdfReader>());
+}
+
+TRdfReader& TRdfSourceOptions::RdfReader() {
+    return static_cast<TRdfReader&>(*reader_);
+}
+
+void TRdfSourceOptions::SaveToFile(const std::string& file, const std::string& section) const {
+    TFileSourceOptions::SaveToFile(file, section);
+    TIniFile ini(file);
+    ini.WriteString(section, "RdfDataMode", DataViewMode);
+    ini.WriteString(section, "RdfClassType", classType_);
+}
+
+void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string& section) {
+    TFileSourceOptions::LoadFromFile(file, section);
+    TIniFile ini(file);
+    DataViewMode = ini.ReadString(section, "RdfDataMode", "");
+    SetClassType(ini.ReadString(section, "RdfClassType", ""));
+    if (!SourceUrl.empty() && (!IsGUIMode() || !std::filesystem::exists(sourceFile_))) Download();
+}
+
+bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
+    auto* o = dynamic_cast<const TRdfSourceOptions*>(&other);
+    if (!o) return false;
+    if (DataViewMode != o->DataViewMode) return false;
+    if (DataViewMode == TRdfFileStruct::kModeRelational && classType_ != o->classType_) return false;
+    return TFileSourceOptions::Equals(other);
+}
+
+void TRdfSourceOptions::ConfigureReader() {
+    TFileSourceOptions::ConfigureReader();
+    TRdfReader& reader = RdfReader();
+    reader.SetFileName(sourceFile_);
+    reader.SetDataViewMode(DataViewMode);
+    reader.SetClassType(classType_);
+    if (DataViewMode == TRdfFileStruct::kModeRelational && !classType_.empty())
+        DefaultTableName = LocalName(classType_);
+}
+
+void TRdfSourceOptions::SetClassType(const std::string& classType) {
+    classType_ = classType;
+    if (DataViewMode == TRdfFileStruct::kModeRelational && !classType_.empty())
+        DefaultTableName = LocalName(classType_);
+}
+
+std::string TRdfSourceOptions::GetSourceText() const {
+    if (!SourceUrl.empty()) return SourceUrl;
+    std::string text = sourceFile_ + " DataMode: " + DataViewMode;
+    if (DataViewMode == TRdfFileStruct::kModeRelational) text += " ClassType: " + classType_;
+    return text;
+}
+
+}  // namespace velmora
