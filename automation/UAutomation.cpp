@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "app/UApp.h"
+#include "automation/UCmdParams.h"
+#include "automation/UPreviewCommand.h"
 
 namespace velmora {
 
@@ -11,6 +13,8 @@ void InstallCmdLineHooks() {
     // the system description and refuses everything else clearly.
     TAppHooks::Get().RunCmdLine = [](TDBConvertApp& app) -> int {
         const auto& args = TApp::Arguments();
+        TCmdParams params(args);
+        if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);
         if (args.size() == 1 && args[0] == "info") {
             std::string info;
             app.GetSystemInfo(info);

@@ -26,20 +26,25 @@ void TTxtWriter::WriteValue(int index, std::string_view value) {
         CurrentLine += value;
         return;
     }
-    CurrentLine += QuoteChar;
-    bool doubleQuotes = QuoteChar == "\"";
+    AppendQuoted(CurrentLine, value, QuoteChar, RemoveLineBreaks);
+}
+
+void AppendQuoted(std::string& out, std::string_view value, std::string_view quoteChar,
+                  bool removeLineBreaks) {
+    out += quoteChar;
+    bool doubleQuotes = quoteChar == "\"";
     for (char c : value) {
         if (c == '"' && doubleQuotes) {
-            CurrentLine += "\"\"";
-        } else if (RemoveLineBreaks && c == '\r') {
-            CurrentLine += ' ';
-        } else if (RemoveLineBreaks && c == '\n') {
+            out += "\"\"";
+        } else if (removeLineBreaks && c == '\r') {
+            out += ' ';
+        } else if (removeLineBreaks && c == '\n') {
             // dropped: a rejected row must stay on one line
         } else {
-            CurrentLine += c;
+            out += c;
         }
     }
-    CurrentLine += QuoteChar;
+    out += quoteChar;
 }
 
 void TTxtWriter::EndRow() {

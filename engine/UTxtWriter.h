@@ -14,6 +14,12 @@
 
 namespace velmora {
 
+// Appends value enclosed in quoteChar: with the double quotation mark, every
+// double quotation mark inside is doubled; with removeLineBreaks every CR
+// becomes a blank and every LF is dropped.
+void AppendQuoted(std::string& out, std::string_view value, std::string_view quoteChar = "\"",
+                  bool removeLineBreaks = true);
+
 class TTxtWriter : public TFlatFileWriter {
 public:
     // Opens the file (see Open).

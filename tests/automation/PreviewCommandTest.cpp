@@ -1,0 +1,104 @@
+#include "automation/UPreviewCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "automation/UCmdParams.h"
+#include "rdf/URdfFileStructCache.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::TempDir;
+
+struct PreviewRun {
+    int code;
+    std::string out, err;
+};
+
+PreviewRun Preview(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int code = RunPreview(TCmdParams(args), out, err);
+    return {code, out.str(), err.str()};
+}
+
+const char* kDoc =
+    "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Person> .\n"
+    "<http://x/a> <http://x/name> \"Anna \"\"the\"\" first\" .\n"
+    "<http://x/b> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Person> .\n"
+    "<http://x/b> <http://x/name> \"Bob\" .\n";
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void TearDown() override { TRdfFileStructCache::Clear(); }
+};
+
+TEST_F(PreviewTest, SpoViewAsQuotedCsv) {
+    TempDir tmp;
+    std::string file = tmp.Write("p.nt", kDoc);
+    PreviewRun r = Preview({"preview=" + file, "rows=2"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "\"subject\",\"predicate\",\"object\"\n"
+              "\"http://x/a\",\"type\",\"http://x/Person\"\n"
+              "\"http://x/a\",\"name\",\"Anna \"\"the\"\" first\"\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PreviewTest, RelationalViewOfOneClassAllRows) {
+    TempDir tmp;
+    std::string file = tmp.Write("p.nt", kDoc);
+    PreviewRun r = Preview({"Preview=" + file, "MODE=Relational", "class=http://x/Person", "rows=0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, line;
+    std::getline(lines, header);
+    EXPECT_EQ(header.rfind("\"subject\",", 0), 0u) << header;
+    int rows = 0;
+    while (std::getline(lines, line)) ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(PreviewTest, ErrorsNameTheFileOrTheArgument) {
+    TempDir tmp;
+    std::string missing = tmp.File("none.ttl");
+    PreviewRun r = Preview({"preview=" + missing});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "velmora: " + missing + ": Can not find file: " + missing + "\n");
+    EXPECT_EQ(r.out, "");
+
+    std::string file = tmp.Write("p.nt", kDoc);
+    EXPECT_EQ(Preview({"preview=" + file, "rows=-1"}).code, 2);
+    EXPECT_EQ(Preview({"preview=" + file, "rows=many"}).code, 2);
+    EXPECT_EQ(Preview({"preview=" + file, "mode=Pivot"}).code, 2);
+    EXPECT_EQ(Preview({"preview="}).code, 2);
+    PreviewRun bad = Preview({"preview=" + tmp.Write("x.trig", "x")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("Not supported RDF format"), std::string::npos);
+}
+
+TEST(CmdParams, NamesIgnoreCaseFirstWinsValuesTrimmed) {
+    TCmdParams p({"SESSION= a.rif ", "session=b.rif", "novalue", "LogFile=x.log", "empty="});
+    EXPECT_EQ(p.Value("session"), "a.rif");
+    EXPECT_EQ(p.Value("logfile"), "x.log");
+    EXPECT_TRUE(p.Has("empty"));
+    EXPECT_FALSE(p.Has("novalue"));
+    EXPECT_EQ(p.Value("missing"), "");
+}
+
+TEST(VelmoraProcess, PreviewExitCodes) {
+    TempDir tmp;
+    std::string file = tmp.Write("p.nt", kDoc);
+    std::string cmd = std::string(VELMORA_BINARY) + " preview=" + file + " rows=1 > " + tmp.File("out.csv");
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(test::ReadBytes(tmp.File("out.csv")),
+              "\"subject\",\"predicate\",\"object\"\n\"http://x/a\",\"type\",\"http://x/Person\"\n");
+    std::string bad = std::string(VELMORA_BINARY) + " preview=" + tmp.File("none.nt") + " 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace velmora
