@@ -2,7 +2,8 @@
 //
 //   bench_rdf load FILE             load the whole document into t_spo
 //   bench_rdf pivot FILE CLASS      load whole, then read every row of the relational view
-// Prints "<seconds> <rows>" for load and "<load seconds> <pivot seconds> <rows>" for pivot.
+//   bench_rdf read FILE             read every row of the S-P-O view through the RDF reader
+// Prints "<seconds> <rows>" for load and read, "<load seconds> <pivot seconds> <rows>" for pivot.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfLoader.h"
+#include "rdf/URdfReader.h"
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleTable.h"
@@ -64,6 +66,24 @@ int main(int argc, char** argv) {
         fs.CloseQuery();
         std::printf("%.3f %.3f %lld\n", load, Since(start), rows);
         return 0;
+    }
+    if (mode == "read") {
+        auto start = Clock::now();
+        TRdfReader reader;
+        reader.SetFileName(file);
+        reader.SetDataViewMode(TRdfFileStruct::kModeSPO);
+        reader.Open();
+        long long rows = 0;
+        std::size_t bytes = 0;
+        int columns = reader.GetColumnCount();
+        while (reader.HasNext()) {
+            for (int i = 0; i < columns; ++i) bytes += reader.GetValue(i).size();
+            ++rows;
+            reader.Next();
+        }
+        reader.Close();
+        std::printf("%.3f %lld\n", Since(start), rows);
+        return bytes == 0 && rows > 0 ? 1 : 0;
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -33,3 +33,22 @@ done
 read -r load pivot rows < <("$bin" pivot "$data/relational-10k.ttl" "ex:Item")
 printf 'relational 10k x 10: load %.2fs, pivot %.2fs (%d rows), pivot/load %.2f (target <= 1.00)\n' \
   "$load" "$pivot" "$rows" "$(echo "$pivot / $load" | bc -l)"
+
+# Streaming a large file through the RDF reader (chunks of 1000 lines) against
+# loading it whole.
+file="$data/triples-$n.nt"
+read -r load_s _ < <("$bin" load "$file")
+read -r read_s rows < <("$bin" read "$file")
+printf 'reader   %d rows of %s MB streamed: %.2fs vs load-all %.2fs, ratio %.2f (target <= 1.50)\n' \
+  "$rows" "$(( $(stat -c %s "$file") / 1000000 ))" "$read_s" "$load_s" "$(echo "$read_s / $load_s" | bc -l)"
+
+# Peak memory of a full preview of a 1 GB N-Triples file (BENCH_BIG=0 skips it).
+if [ "${BENCH_BIG:-1}" = 1 ]; then
+  big="$data/triples-10000000.nt"
+  [ -f "$big" ] || python3 "$root/bench/gen_rdf.py" ntriples 10000000 "$big"
+  velmora="${VELMORA_BUILD_DIR:-$root/build}/velmora"
+  export XDG_CONFIG_HOME="$data/config"
+  rss=$( { /usr/bin/time -f '%M' "$velmora" preview="$big" rows=0 > /dev/null; } 2>&1 | tail -1)
+  printf 'preview  rows=0 of %s MB: peak memory %d MB (target < 200)\n' \
+    "$(( $(stat -c %s "$big") / 1000000 ))" "$(( rss / 1024 ))"
+fi

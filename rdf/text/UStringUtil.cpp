@@ -59,20 +59,25 @@ std::string DropTrailingChar(std::string_view text, char c) {
 std::string Dequote(std::string_view text, char quote) {
     std::string result;
     if (!text.empty() && text.front() == quote) {
+        // Copy runs between quotes at once; literals are the loaders' hot path.
         std::string inner;
         bool closed = false;
         std::size_t i = 1;
         while (i < text.size()) {
-            if (text[i] == quote) {
-                if (i + 1 < text.size() && text[i + 1] == quote) {
-                    inner += quote;
-                    i += 2;
-                    continue;
-                }
-                closed = true;
+            std::size_t q = text.find(quote, i);
+            if (q == std::string_view::npos) {
+                inner.append(text.substr(i));
+                i = text.size();
                 break;
             }
-            inner += text[i++];
+            inner.append(text.substr(i, q - i));
+            if (q + 1 < text.size() && text[q + 1] == quote) {
+                inner += quote;
+                i = q + 2;
+                continue;
+            }
+            closed = true;
+            break;
         }
         if ((inner.empty() || !closed) && text.back() != quote)
             result = std::string(text);
