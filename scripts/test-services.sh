@@ -3,12 +3,14 @@
 # on 127.0.0.1 with private data in a temporary folder:
 #   - MariaDB on a free port, a generated root password;
 #   - an HTTP server for download tests, serving tests/data (see
-#     scripts/http_test_server.py for its routes).
+#     scripts/http_test_server.py for its routes);
+#   - as root only: an sshd on a free port with its own config and host key, and a
+#     test user "velmora-ssh" with a generated password, for tunnel tests.
 #
 #   scripts/test-services.sh start DIR   starts them; writes DIR/env (shell
 #                                        assignments: VELMORA_TEST_MYSQL_HOST,
 #                                        _PORT, _USER, _PASSWORD, _SOCKET,
-#                                        VELMORA_TEST_HTTP_URL)
+#                                        VELMORA_TEST_HTTP_URL, VELMORA_TEST_SSH_*)
 #   scripts/test-services.sh stop DIR    stops them and removes DIR
 set -euo pipefail
 
@@ -102,14 +104,63 @@ stop_http() {
   [ -f "$dir/http.pid" ] && kill "$(cat "$dir/http.pid")" 2>/dev/null || true
 }
 
+start_sshd() {
+  [ "$(id -u)" -eq 0 ] || { echo "test-services: not root, no sshd (tunnel tests skip)"; return 0; }
+  local sshd; sshd=$(find_bin sshd)
+  local sdir="$dir/sshd"
+  mkdir -p "$sdir" /run/sshd
+  local port; port=$(free_port)
+  local password; password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  id velmora-ssh >/dev/null 2>&1 || useradd -M -d /nonexistent -s /bin/sh velmora-ssh
+  echo "velmora-ssh:$password" | chpasswd
+  ssh-keygen -q -t ed25519 -N '' -f "$sdir/host_ed25519" >/dev/null
+  cat >"$sdir/sshd_config" <<CONF
+Port $port
+ListenAddress 127.0.0.1
+HostKey $sdir/host_ed25519
+PidFile $sdir/sshd.pid
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+UsePAM no
+PermitRootLogin no
+AllowUsers velmora-ssh
+AuthorizedKeysFile none
+StrictModes no
+AllowTcpForwarding local
+PermitOpen 127.0.0.1:*
+X11Forwarding no
+PermitTTY no
+CONF
+  "$sshd" -D -e -f "$sdir/sshd_config" >"$sdir/sshd.log" 2>&1 &
+  echo $! >"$sdir/server.pid"
+  for _ in $(seq 1 100); do
+    (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break
+    sleep 0.1
+  done
+  cat >>"$dir/env" <<ENV
+VELMORA_TEST_SSH_HOST=127.0.0.1
+VELMORA_TEST_SSH_PORT=$port
+VELMORA_TEST_SSH_USER=velmora-ssh
+VELMORA_TEST_SSH_PASSWORD=$password
+VELMORA_TEST_SSH_HOSTKEY=$sdir/host_ed25519.pub
+ENV
+  echo "test-services: sshd on 127.0.0.1:$port"
+}
+
+stop_sshd() {
+  [ -f "$dir/sshd/server.pid" ] && kill "$(cat "$dir/sshd/server.pid")" 2>/dev/null || true
+}
+
 case "$cmd" in
   start)
     mkdir -p "$dir"
     : >"$dir/env"
     start_mariadb
     start_http
+    start_sshd
     ;;
   stop)
+    stop_sshd
     stop_http
     stop_mariadb
     rm -rf "$dir"

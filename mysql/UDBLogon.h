@@ -1,0 +1,57 @@
+#pragma once
+// The logon of the destination database: its settings, its connection and its
+// optional SSH tunnel, and the ways to open them (session file, command line;
+// the window adds its dialog).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "mysql/UDBLogonOption.h"
+#include "mysql/UMysqlConnection.h"
+#include "mysql/USSHConnection.h"
+
+namespace velmora {
+
+class TDBLogon {
+public:
+    // dbType: "Mysql" (the only kind this application has).
+    explicit TDBLogon(const std::string& dbType = "Mysql");
+    ~TDBLogon();
+    TDBLogon(const TDBLogon&) = delete;
+    TDBLogon& operator=(const TDBLogon&) = delete;
+
+    // Connects with the section's settings, through the tunnel when UseSSH.
+    // Throws "Can not via ini login database <db>. [At SSH connect: ]<message>".
+    bool LogonByIni(const std::string& fileName, const std::string& section);
+    // Connects with command-line values (no tunnel). Throws "Can not via cmd
+    // login database <db>. <message>".
+    bool LogonByCmd(const TCmdValues& values);
+    // Disconnects the database, then closes the tunnel.
+    void Logoff();
+    bool IsConnected() const { return connection_.Connected(); }
+    // Switches the database of the (open) connection.
+    void SetDatabase(const std::string& name);
+    // Checks the connection with the dialect's check statement and reopens it
+    // when it is gone; a reopening error goes to ShowError. Returns the state.
+    bool EnsureConnected();
+    std::string GetConnectionTitle() const { return option_->GetConnectionTitle(connection_); }
+
+    TDBLogonOption& LogonOption() { return *option_; }
+    TMysqlConnection& Connection() { return connection_; }
+    TSSHConnection& Tunnel() { return tunnel_; }
+    const std::string& DBType() const { return dbType_; }
+
+    // Shows a reopening error to the user; standard error when empty.
+    std::function<void(const std::string&)> ShowError;
+    // The statement that proves the connection alive ("select now()").
+    std::string CheckStatement = "select now()";
+
+private:
+    std::string dbType_;
+    TSSHConnection tunnel_;
+    std::unique_ptr<TDBLogonOption> option_;
+    TMysqlConnection connection_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,101 @@
+#pragma once
+// The MySQL connection every database part works on, over MariaDB Connector/C.
+//
+// Errors throw TMysqlError carrying the server's error number and a message:
+// for statements, the failing statement, a line break and the server's message.
+// "UseUnicode" on (any boolean text that reads as true) selects utf8mb4, so no
+// character of the data is lost; off leaves the client library's default.
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+class TMysqlError : public std::runtime_error {
+public:
+    TMysqlError(const std::string& message, unsigned code) : std::runtime_error(message), Code(code) {}
+    unsigned Code;  // server error number; 0 when not from the server
+};
+
+struct MysqlCloser {
+    void operator()(MYSQL* m) const { mysql_close(m); }
+};
+struct MysqlResultFree {
+    void operator()(MYSQL_RES* r) const { mysql_free_result(r); }
+};
+struct MysqlStmtClose {
+    void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
+};
+
+// A result held on the client: rows of nullable texts.
+class TMysqlResult {
+public:
+    explicit TMysqlResult(MYSQL_RES* res);
+    int FieldCount() const { return fieldCount_; }
+    std::string FieldName(int index) const;
+    // Moves to the next row; false when there is none.
+    bool Next();
+    bool IsNull(int index) const { return !row_ || !row_[index]; }
+    std::string_view Text(int index) const;
+    std::uint64_t RowCount() const { return res_ ? mysql_num_rows(res_.get()) : 0; }
+
+private:
+    std::unique_ptr<MYSQL_RES, MysqlResultFree> res_;
+    int fieldCount_ = 0;
+    MYSQL_ROW row_ = nullptr;
+    unsigned long* lengths_ = nullptr;
+};
+
+// "True", "-1", "1", "yes" ... read as true; "False", "0", "" as false.
+bool BooleanText(std::string_view text);
+
+class TMysqlConnection {
+public:
+    TMysqlConnection() = default;
+    ~TMysqlConnection();
+    TMysqlConnection(const TMysqlConnection&) = delete;
+    TMysqlConnection& operator=(const TMysqlConnection&) = delete;
+
+    // Throws TMysqlError with the server's message when the connect fails.
+    void Connect();
+    void Disconnect();
+    bool Connected() const { return handle_ != nullptr; }
+    // Changes the database; on an open connection the server switches at once.
+    void SetDatabase(const std::string& database);
+    std::string ServerVersion() const;
+    std::string ProviderName() const { return "MySQL"; }
+
+    // Runs a statement that returns no rows (or discards them); returns the
+    // affected row count.
+    std::uint64_t Execute(const std::string& sql);
+    // Runs a query and holds its rows.
+    std::unique_ptr<TMysqlResult> Query(const std::string& sql);
+    // The first field of the first row, or nullopt for no row or NULL.
+    std::optional<std::string> QueryValue(const std::string& sql);
+    // Escapes for a string literal the way this connection's server reads it
+    // (it follows NO_BACKSLASH_ESCAPES). Needs an open connection.
+    std::string EscapeString(std::string_view text) const;
+
+    MYSQL* Handle() const { return handle_.get(); }
+    [[noreturn]] void ThrowError(const std::string& sql) const;
+
+    std::string Server;
+    unsigned Port = 3306;
+    std::string Username;
+    std::string Password;
+    std::string Database;
+    std::string UseUnicode;   // boolean text; on = utf8mb4
+    unsigned ConnectTimeoutSeconds = 30;
+
+private:
+    std::unique_ptr<MYSQL, MysqlCloser> handle_;
+};
+
+}  // namespace velmora
