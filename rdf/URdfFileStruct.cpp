@@ -2,12 +2,14 @@
 
 #include <stdexcept>
 
+#include "rdf/UJsonLdLoader.h"
 #include "rdf/UNqLoader.h"
 #include "rdf/UNtLoader.h"
 #include "rdf/URdfUtil.h"
 #include "rdf/URelationalStrategy.h"
 #include "rdf/USPOStrategy.h"
 #include "rdf/UTurtleLoader.h"
+#include "rdf/UXmlLoader.h"
 #include "rdf/text/UFileUtil.h"
 
 namespace velmora {
@@ -16,6 +18,8 @@ std::unique_ptr<TRdfLoader> CreateRdfLoader(const std::string& kind, const std::
     if (kind == "turtle" || kind == "n3") return std::make_unique<TTurtleLoader>(fileName);
     if (kind == "ntriples") return std::make_unique<TNtLoader>(fileName);
     if (kind == "nquads") return std::make_unique<TNqLoader>(fileName);
+    if (kind == "xml") return std::make_unique<TXmlLoader>(fileName);
+    if (kind == "jsonld") return std::make_unique<TJsonLdLoader>(fileName);
     throw std::runtime_error("Not supported RDF format");
 }
 

@@ -1,0 +1,242 @@
+#include "rdf/UXmlDocCache.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "rdf/text/UFileUtil.h"
+#include "rdf/text/UStringUtil.h"
+
+namespace velmora {
+
+namespace {
+
+struct XmlDocFreer {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct XmlParserCtxtFreer {
+    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Local files only: the parser is handed the file as a descriptor, so the entity
+// loader is asked only for external entities and external DTDs, and refuses.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+// The entity loader is process-wide in libxml2: installed for one parse only.
+class NoExternalEntities {
+public:
+    NoExternalEntities() : saved_(xmlGetExternalEntityLoader()) {
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    }
+    ~NoExternalEntities() { xmlSetExternalEntityLoader(saved_); }
+    NoExternalEntities(const NoExternalEntities&) = delete;
+    NoExternalEntities& operator=(const NoExternalEntities&) = delete;
+
+private:
+    xmlExternalEntityLoader saved_;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::string& fileName)
+        : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(),
+                                    "Cannot open file \"" + fileName + "\"");
+    }
+    ~FileDescriptor() { ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Internal entities are substituted (OWL files write IRIs as "&owl;Class");
+// NOBLANKS drops the indentation between elements, which is most of the text
+// nodes of an RDF/XML document. No XML_PARSE_HUGE: its limits on depth, text
+// node size and entity expansion are what stop hostile input.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOBLANKS |
+                              XML_PARSE_COMPACT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Whether the file holds nothing but white space, an XML declaration, comments
+// and processing instructions: a document without a document element, which
+// loads nothing rather than failing. Only asked after the parser found no start
+// tag, so it never reads far into a real document.
+bool HoldsNoElement(const std::string& fileName) {
+    constexpr std::size_t kLimit = 1 << 20;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rbe"));
+    if (!file) return false;
+    std::string bytes(kLimit + 1, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (bytes.size() > kLimit) return false;
+    std::string_view text = bytes;
+    if (StartsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (true) {
+        text = TrimView(text);
+        std::string_view end;
+        if (StartsWith(text, "<?"))
+            end = "?>";
+        else if (StartsWith(text, "<!--"))
+            end = "-->";
+        else
+            break;
+        std::size_t pos = text.find(end, 2);
+        if (pos == std::string_view::npos) return false;
+        text.remove_prefix(pos + end.size());
+    }
+    return text.empty();
+}
+
+// The first error of a parse: later errors of a failed parse are often
+// consequences ("Extra content at the end of the document" after a text node
+// that was too large). Namespace errors leave the document well-formed; they
+// count only when nothing else was reported.
+struct FirstError {
+    bool seen = false;
+    bool namespaceOnly = false;  // what was kept is a namespace error
+    std::string message;
+    int line = 0;
+    int code = 0;
+};
+
+void KeepFirstError(void* data, xmlErrorPtr error) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(data);
+    auto* first = ctxt ? static_cast<FirstError*>(ctxt->_private) : nullptr;
+    if (!first || !error || error->level < XML_ERR_ERROR) return;
+    bool namespaceError = error->domain == XML_FROM_NAMESPACE;
+    if (first->seen && (namespaceError || !first->namespaceOnly)) return;
+    first->seen = true;
+    first->namespaceOnly = namespaceError;
+    first->message = error->message ? Trim(error->message) : std::string();
+    first->line = error->line;
+    first->code = error->code;
+}
+
+std::shared_ptr<xmlDoc> ParseFile(const std::string& fileName) {
+    xmlInitParser();
+    FileDescriptor fd(fileName);
+    std::unique_ptr<xmlParserCtxt, XmlParserCtxtFreer> ctxt(xmlNewParserCtxt());
+    if (!ctxt) throw std::bad_alloc();
+    // Errors go to this handler instead of standard error; XML_PARSE_NOERROR
+    // alone does not silence all of them.
+    FirstError first;
+    ctxt->_private = &first;
+    ctxt->sax->serror = KeepFirstError;
+    std::unique_ptr<xmlDoc, XmlDocFreer> doc;
+    {
+        NoExternalEntities guard;
+        doc.reset(xmlCtxtReadFd(ctxt.get(), fd.Get(), fileName.c_str(), nullptr, kParseOptions));
+    }
+    if (doc) return std::shared_ptr<xmlDoc>(std::move(doc));
+
+    if (!first.seen) {
+        if (const xmlError* last = xmlCtxtGetLastError(ctxt.get())) {
+            first.message = last->message ? Trim(last->message) : std::string();
+            first.line = last->line;
+            first.code = last->code;
+        }
+    }
+    if (first.code == XML_ERR_DOCUMENT_EMPTY && HoldsNoElement(fileName)) {
+        doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+        if (!doc) throw std::bad_alloc();
+        return std::shared_ptr<xmlDoc>(std::move(doc));
+    }
+    if (first.message.empty()) first.message = "not a well-formed XML document";
+    throw TXmlParseError(fileName, first.line, first.message);
+}
+
+// Validity stamp of a parsed file: modification time in nanoseconds and size, so
+// that a rewrite within one clock tick of the file system is still noticed
+// when it changes the size.
+std::string VersionStamp(const std::string& fileName) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  FileModifiedTime(fileName).time_since_epoch())
+                  .count();
+    return std::to_string(ns) + ":" + std::to_string(GetFileSize(fileName));
+}
+
+struct Entry {
+    std::string fileName;
+    std::string stamp;  // VersionStamp at parse time
+    std::shared_ptr<xmlDoc> document;
+};
+
+// Created at first use, freed at process end; insertion order is eviction order.
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+// Names compare exactly: on this platform names that differ in case are
+// different files.
+std::vector<Entry>::iterator Find(const std::string& fileName) {
+    auto& entries = Entries();
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return e.fileName == fileName; });
+}
+
+}  // namespace
+
+TXmlParseError::TXmlParseError(const std::string& fileName, int line,
+                               const std::string& parserMessage)
+    : std::runtime_error("File \"" + fileName + "\", line " + std::to_string(line) + ": " +
+                         parserMessage),
+      fileName_(fileName),
+      line_(line) {}
+
+std::shared_ptr<xmlDoc> TXmlDocCache::GetDocument(const std::string& fileName) {
+    std::string stamp = VersionStamp(fileName);
+    auto& entries = Entries();
+    auto it = Find(fileName);
+    if (it != entries.end()) {
+        if (it->stamp == stamp) return it->document;
+        // Let the old version go first: two documents of one file need not be in
+        // memory at once (loaders that still hold it keep it alive).
+        it->document.reset();
+        std::shared_ptr<xmlDoc> reparsed;
+        try {
+            reparsed = ParseFile(fileName);
+        } catch (...) {
+            // The cached document describes a version of the file that is gone.
+            entries.erase(it);
+            throw;
+        }
+        it->document = std::move(reparsed);
+        it->stamp = std::move(stamp);
+        return it->document;
+    }
+    std::shared_ptr<xmlDoc> document = ParseFile(fileName);
+    if (entries.size() >= kMaxEntries) entries.erase(entries.begin());
+    entries.push_back({fileName, std::move(stamp), document});
+    return document;
+}
+
+std::size_t TXmlDocCache::Size() {
+    return Entries().size();
+}
+
+bool TXmlDocCache::Contains(const std::string& fileName) {
+    return Find(fileName) != Entries().end();
+}
+
+void TXmlDocCache::Clear() {
+    Entries().clear();
+}
+
+}  // namespace velmora
