@@ -4,16 +4,25 @@
 
 #include "app/UApp.h"
 #include "automation/UCmdParams.h"
+#include "automation/UConvertSessionObjectFactory.h"
+#include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
+#include "mysql/UDBObjectFactory.h"
 
 namespace velmora {
 
 void InstallCmdLineHooks() {
-    // Until the session processor exists, the command line answers "info" with
-    // the system description and refuses everything else clearly.
-    TAppHooks::Get().RunCmdLine = [](TDBConvertApp& app) -> int {
+    auto& hooks = TAppHooks::Get();
+    hooks.CreateSessionObjectFactory = [] {
+        return std::unique_ptr<TObject>(std::make_unique<TTessadineSessionObjectFactory>());
+    };
+    hooks.CreateDBFactory = [](const std::string& kindWord) {
+        return std::unique_ptr<TAppDBFactory>(std::make_unique<TDBObjectFactory>(kindWord));
+    };
+    hooks.RunCmdLine = [](TDBConvertApp& app) -> int {
         const auto& args = TApp::Arguments();
         TCmdParams params(args);
+        // Commands of our own, beside the session runs of the command line.
         if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);
         if (args.size() == 1 && args[0] == "info") {
             std::string info;
@@ -21,9 +30,10 @@ void InstallCmdLineHooks() {
             std::cout << info << "\r\n";
             return 0;
         }
-        std::cerr << app.AppName << ": unknown arguments; sessions cannot run in this build yet"
-                  << std::endl;
-        return 2;
+        auto* factory = dynamic_cast<TConvertSessionObjectFactory*>(app.SessionObjectFactory.get());
+        auto* target = dynamic_cast<TDBObjectFactory*>(app.TargetDBFactory);
+        TDBConvertCmdLineProcessor processor(factory, target ? &target->GetLogon() : nullptr);
+        return processor.Execute(args);
     };
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <memory>
+
 #include "engine/UDataConvertModel.h"
 
 namespace velmora {
@@ -20,6 +22,31 @@ public:
     virtual TDestOptions* GetCurrentDestOptions() = 0;
     // Name of the current destination, as the per-item outputer lists it.
     virtual std::string GetItemName() const = 0;
+};
+
+}  // namespace velmora
+
+namespace velmora {
+
+// One destination for every item: the application writes all items into one
+// table. Saving, loading and comparing go to the destination options.
+class T1ItemDestSetOptions : public TDestSetOptions {
+public:
+    explicit T1ItemDestSetOptions(std::unique_ptr<TDestOptions> dest);
+    ~T1ItemDestSetOptions() override;
+
+    void SaveToFile(const std::string& file, const std::string& section) const override;
+    void LoadFromFile(const std::string& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void AfterLoad() override;
+    std::string GetDescription() const override;
+
+    TDestOptions* GetCurrentDestOptions() override { return dest_.get(); }
+    // The destination table.
+    std::string GetItemName() const override;
+
+private:
+    std::unique_ptr<TDestOptions> dest_;
 };
 
 }  // namespace velmora

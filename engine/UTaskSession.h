@@ -28,10 +28,13 @@ public:
 
     // The virtual operations below keep this order.
 
-    // 1. FileName := path; every model writes its keys (SaveModels).
+    // 1. FileName := path; an existing file is first copied to path + ".bak";
+    //    the path goes to the front of the kind's recent list; every model
+    //    writes its keys (SaveModels).
     virtual void SaveToFile(const std::string& path);
-    // 2. FileName := path; every model reads its keys from SectionName and runs
-    //    its AfterLoad, in model order.
+    // 2. FileName := path; the path goes to the front of the recent list; every
+    //    model reads its keys from SectionName and runs its AfterLoad, in model
+    //    order.
     virtual void LoadFromFile(const std::string& path);
     // 3. Same number of models and each model equal to its counterpart.
     virtual bool Equals(const TTaskSession& other) const;
@@ -52,6 +55,12 @@ public:
     // FileName when set, else GetDescription.
     std::string GetCaption() const;
 
+    // Adds path to the front of the kind's recent-session list (at most
+    // kRecentListSize entries); nothing when the kind has no list.
+    void AddToRecentList(const std::string& path) const;
+    static constexpr std::size_t kRecentListSize = 10;
+
+    std::string RecentListKey;            // user-store key of the recent list; empty for none
     std::string Filter;                   // file-dialog filter of the kind
     std::string DefaultExt;               // extension of the kind, without point
     std::string SectionName = "Convert";  // used when the kind has no file setting

@@ -57,13 +57,13 @@ void AppendLine(const std::string& fileName, std::string_view text) {
     std::lock_guard<std::mutex> lock(LogFileMutex());
     std::FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) {
-        throw std::system_error(errno, std::generic_category(),
+        throw TLogWriteError(errno, std::generic_category(),
                                 "Cannot write log file \"" + fileName + "\"");
     }
     std::size_t written = std::fwrite(line.data(), 1, line.size(), f);
     int closeResult = std::fclose(f);
     if (written != line.size() || closeResult != 0) {
-        throw std::system_error(errno ? errno : EIO, std::generic_category(),
+        throw TLogWriteError(errno ? errno : EIO, std::generic_category(),
                                 "Cannot write log file \"" + fileName + "\"");
     }
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velmora {
@@ -23,11 +24,17 @@ std::string_view LevelPrefix(int level);
 // Current local time as "yyyy-mm-dd hh:mm:ss:zzz".
 std::string LogTimestamp();
 
+// A log line could not be written (unwritable folder, bad path, disk full).
+class TLogWriteError : public std::system_error {
+public:
+    using std::system_error::system_error;
+};
+
 // Appends "[" + timestamp + "] " + text + CR LF to the file, creating it when
 // missing. Does nothing for an empty file name. The file is opened and closed for
 // every line under one process-wide lock, so lines from several threads never
 // interleave and a crash loses nothing already written.
-// Throws std::system_error naming the path when the file cannot be written.
+// Throws TLogWriteError naming the path when the file cannot be written.
 void AppendLine(const std::string& fileName, std::string_view text);
 
 class TLogAppender {

@@ -1,0 +1,185 @@
+#include "UDBConvertCmdLineProcessor.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "app/UApp.h"
+#include "app/UIniFile.h"
+#include "automation/UConvertSessionObjectFactory.h"
+#include "automation/USessionSaver.h"
+#include "engine/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "engine/UConvertTypeOptions.h"
+#include "engine/ULogConvertOutputer.h"
+#include "log/ULog.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/USqlExecutor.h"
+#include "rdf/text/UFileUtil.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory* factory)
+    : Logger(TLog::CmdLine()), SessionObjectFactory(factory) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+    if (LogAppender) Logger.RemoveAppender(LogAppender.get());
+}
+
+int TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
+    if (args.empty()) return kExitOk;
+    Params = TCmdParams(args);
+    LogFile = Params.Value("logfile");
+    LogAppender = std::make_unique<TFileLogAppender>(LogFile, TLogLevel::Info);
+    Logger.AddAppender(LogAppender.get());
+    try {
+        if (!Process() && exitCode_ == kExitOk) Fail(kExitConvertFailed);
+    } catch (const TLogWriteError& e) {
+        // The log itself cannot be written: nobody would read it there.
+        std::cerr << "velmora: " << e.what() << std::endl;
+        Fail(kExitLogUnwritable);
+    } catch (const std::exception& e) {
+        try {
+            Logger.Error(e.what());
+        } catch (const TLogWriteError& logError) {
+            std::cerr << "velmora: " << logError.what() << std::endl;
+            Fail(kExitLogUnwritable);
+        }
+        Fail(kExitConvertFailed);
+    }
+    return exitCode_;
+}
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(TConvertSessionObjectFactory* factory,
+                                                       TDBLogon* targetLogon)
+    : TCmdLineProcessor(factory), targetLogon_(targetLogon) {}
+
+bool TDBConvertCmdLineProcessor::Process() {
+    SessionFile = Params.Value("session");
+    if (!Logon()) {
+        Fail(kExitLogonFailed);
+        return false;
+    }
+    WorkspaceFile = Params.Value("workspace");
+    if (!WorkspaceFile.empty()) {
+        RunWorkspace();
+    } else if (!SessionFile.empty()) {
+        RunSession(SessionFile);
+    } else {
+        if (!Params.Value("source_sql").empty()) {
+            SqlFile = Params.Value("source_sql");
+            SqlTarget = "source";
+        } else if (!Params.Value("dest_sql").empty()) {
+            SqlFile = Params.Value("dest_sql");
+            SqlTarget = "dest";
+        } else if (!Params.Value("sql").empty()) {
+            SqlFile = Params.Value("sql");
+            SqlTarget = "check";
+        }
+        if (!SqlFile.empty()) RunSqlFile();
+    }
+    return exitCode_ == kExitOk;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+    if (!targetLogon_) return true;
+    bool commandLine = false;
+    TCmdValues values;
+    for (const auto& [name, value] : Params.Items()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("database") != std::string::npos || lower.find("server") != std::string::npos)
+            commandLine = true;
+        values.emplace_back(name, value);
+    }
+    try {
+        if (commandLine) return targetLogon_->LogonByCmd(values);
+        if (!SessionFile.empty() && fs::exists(SessionFile) &&
+            TIniFile(SessionFile).SectionExists("TargetDB"))
+            return targetLogon_->LogonByIni(SessionFile, "TargetDB");
+        Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
+        return false;
+    } catch (const TLogWriteError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Logger.Error(e.what());
+        return false;
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+    if (!fs::exists(WorkspaceFile)) {
+        Logger.Error("workspace file: " + WorkspaceFile + " not exists.");
+        Fail(kExitFileInvalid);
+        return;
+    }
+    Logger.Info(WorkspaceFile);
+    for (const auto& line : ReadWorkspace(WorkspaceFile)) {
+        SessionFile = line;
+        RunSession(line);
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunSession(const std::string& path) {
+    if (!fs::exists(path) || fs::is_directory(path)) {
+        Logger.Error("session file: " + path + " not exists.");
+        Fail(kExitFileInvalid);
+        return;
+    }
+    Logger.Info(path);
+    if (!IsValidSessionFile(*SessionObjectFactory, path)) {
+        Logger.Error("invalid session file: " + path);
+        Fail(kExitFileInvalid);
+        return;
+    }
+    TConvertSessionCmdHandler handler(*SessionObjectFactory);
+    Fail(handler.Run(path, LogFile));
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+    TMysqlConnection* connection = nullptr;
+    if ((SqlTarget == "dest" || SqlTarget == "check") && targetLogon_)
+        connection = &targetLogon_->Connection();
+    if (!connection) {
+        Logger.Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        Fail(kExitFileInvalid);
+        return;
+    }
+    Logger.Info("start execute sql.");
+    try {
+        if (!fs::exists(SqlFile)) throw std::runtime_error("Can not find file: " + SqlFile);
+        TUniSqlExecutor executor(connection);
+        std::string text = ReadWholeText(SqlFile);
+        Logger.Info(text);
+        executor.ExecuteSql(text);
+    } catch (const TLogWriteError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Logger.Error(std::string("exception: ") + e.what());
+        Fail(kExitConvertFailed);
+    }
+    Logger.Info("end execute sql.");
+}
+
+int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+    std::unique_ptr<TConvertSession> session;
+    try {
+        session = LoadSession(factory_, sessionFile);
+    } catch (const TLogWriteError&) {
+        throw;
+    } catch (const std::exception& e) {
+        TLog::CmdLine().Error(e.what());
+        return kExitConvertFailed;
+    }
+    auto outputer = factory_.NewOutputer(logFile);
+    auto executor = factory_.NewSessionExecutor();
+    TAppHandles::CurrentConvertTypeOptions = session->ConvertTypeOptions;
+    executor->SetSession(session.get());
+    executor->SetOutputer(outputer.get());
+    bool ok = executor->Execute();
+    TAppHandles::CurrentConvertTypeOptions = nullptr;
+    return ok && executor->Result.Succeeded(session->GetItemCount()) ? kExitOk : kExitConvertFailed;
+}
+
+}  // namespace velmora

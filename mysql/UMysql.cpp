@@ -1,1 +1,0 @@
-// MySQL destination: statements, writers, type detection, logon, dictionary.
