@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/UApp.h"
+#include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
@@ -18,6 +19,9 @@ void InstallCmdLineHooks() {
     };
     hooks.CreateDBFactory = [](const std::string& kindWord) {
         return std::unique_ptr<TAppDBFactory>(std::make_unique<TDBObjectFactory>(kindWord));
+    };
+    hooks.CreateBatchFileCreator = [] {
+        return std::unique_ptr<TAppBatchFileCreator>(std::make_unique<TLogonBatchFileCreator>());
     };
     hooks.RunCmdLine = [](TDBConvertApp& app) -> int {
         const auto& args = TApp::Arguments();

@@ -1,0 +1,108 @@
+#include "automation/UBatchFileCreator.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/UIniFile.h"
+#include "mysql/UCryptUtil.h"
+#include "mysql/UDBLogonOption.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::ReadBytes;
+using test::ScopedConfigHome;
+using test::TempDir;
+
+TEST(ShellScript, LogonGoesToTheSessionAndNeverIntoTheScript) {
+    TempDir tmp;
+    ScopedConfigHome home(tmp.Path().string());
+    TMysqlDBLogonOption logon;
+    logon.Server = "db1";
+    logon.Port = "3306";
+    logon.Username = "loader";
+    logon.Password = "pa'ss word";
+    logon.Database = "shop";
+    TLogonBatchFileCreator creator;
+    creator.SetLogonOptions(nullptr, &logon);
+    std::string session = tmp.Write("it's jobs/books.rif", "[Load]\nConvertType=RdfToTable\n");
+    TLogonBatchOptions options = creator.OptionsFor(session);
+    EXPECT_EQ(options.LogFile, tmp.File("it's jobs/books.log"));
+    EXPECT_EQ(options.BatchFile, tmp.File("it's jobs/books.sh"));
+    options.Executable = "/opt/velmora/bin/velmora";
+    ASSERT_TRUE(options.Validate()) << options.ErrorText;
+    options.CreateBatchFile();
+
+    std::string script = ReadBytes(options.BatchFile);
+    EXPECT_EQ(script, "#!/bin/sh\n'/opt/velmora/bin/velmora'  session='" + tmp.File("it'\\''s jobs/books.rif") +
+                          "' logfile='" + tmp.File("it'\\''s jobs/books.log") + "'\n");
+    EXPECT_EQ(script.find("pa'ss"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(options.BatchFile.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    TIniFile ini(session);
+    EXPECT_EQ(ini.ReadString("Load", "ConvertType", ""), "RdfToTable") << "the session stays";
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("pa'ss word"));
+    EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "db1");
+}
+
+TEST(ShellScript, ValidationMessagesInOrder) {
+    TMysqlDBLogonOption logon;
+    TLogonBatchOptions options;
+    options.TargetLogonOption = &logon;
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.ErrorText, "Please enter Username.");
+    logon.Username = "u";
+    logon.Password = "p";
+    logon.Server = "s";
+    logon.Port = "1";
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.ErrorText, "Please enter sessoin file name.");
+    options.SessionFile = "a.rif";
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.ErrorText, "Please enter log file name.");
+    options.LogFile = "a.log";
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.ErrorText, "Please enter batch file name.");
+}
+
+class CronTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A stand-in for crontab(1) that keeps the table in a file.
+        store = tmp.File("crontab.txt");
+        fake = tmp.Write("crontab.sh",
+                         "#!/bin/sh\nif [ \"$1\" = -l ]; then [ -f '" + store + "' ] && cat '" + store +
+                             "' || { echo 'no crontab for user' >&2; exit 1; }; else cat > '" + store +
+                             "'; fi\n");
+        ::chmod(fake.c_str(), 0755);
+        saved = TCronSchedule::CrontabProgram();
+        TCronSchedule::CrontabProgram() = fake;
+    }
+    void TearDown() override { TCronSchedule::CrontabProgram() = saved; }
+    TempDir tmp;
+    std::string store, fake, saved;
+};
+
+TEST_F(CronTest, OnlyOurOwnEntriesAreListedReplacedAndRemoved) {
+    EXPECT_TRUE(TCronSchedule::List().empty()) << "no crontab yet is an empty one";
+    tmp.Write("crontab.txt", "MAILTO=me\n0 * * * * /usr/bin/backup\n");
+    TCronSchedule::Add("30 2 * * *", "/jobs/books.sh");
+    TCronSchedule::Add("0 4 * * 1", "/jobs/it's.sh");
+    TCronSchedule::Add("45 3 * * *", "/jobs/books.sh");
+    auto entries = TCronSchedule::List();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Script, "/jobs/it's.sh");
+    EXPECT_EQ(entries[1].Schedule, "45 3 * * *");
+    EXPECT_EQ(entries[1].Script, "/jobs/books.sh");
+    EXPECT_TRUE(TCronSchedule::Remove("/jobs/books.sh"));
+    EXPECT_FALSE(TCronSchedule::Remove("/jobs/books.sh"));
+    EXPECT_EQ(ReadBytes(store), "MAILTO=me\n0 * * * * /usr/bin/backup\n# velmora-task: /jobs/it's.sh\n"
+                                "0 4 * * 1 '/jobs/it'\\''s.sh'\n");
+    EXPECT_THROW(TCronSchedule::Add("every day", "/jobs/x.sh"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace velmora
