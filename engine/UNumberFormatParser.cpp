@@ -78,7 +78,8 @@ std::string WrappedNumber(std::string_view value, std::string_view opening) {
 TNumberFormat TNumberFormatParser::Classify(std::string_view value) const {
     if (!value.empty() && value.back() == '-') return TNumberFormat::nfNethedland;
     std::string after = TextAfter(value, ",");
-    if (!after.empty()) {
+    // A point after the comma makes the comma a thousands separator ("1,200.50").
+    if (!after.empty() && !Contains(after, ".")) {
         std::size_t length = CharCount(after);
         if (length == 3 ? (TextBefore(value, ",") == "0" || DecimalSeparator == ",")
                         : !Contains(after, ","))

@@ -30,7 +30,10 @@ public:
     explicit TNumberFormatParser(std::string decimalSeparator)
         : DecimalSeparator(std::move(decimalSeparator)) {}
 
-    // The kind of a value; never nfUndefined.
+    // The kind of a value; never nfUndefined. A decimal comma is a value ending
+    // with "-", or one whose text after the first "," has no "." and either has
+    // 3 characters (then only after "0" or with "," as the locale's separator)
+    // or another length and no further ",".
     TNumberFormat Classify(std::string_view value) const;
 
     // The value rewritten for its kind. Target "DB" gives the text of a bound

@@ -217,6 +217,9 @@ TEST(DateLocaleTranslator, WordsComeFromTheNamedLocale) {
     EXPECT_EQ(c.LocalMonths[0], "Jan");
     EXPECT_EQ(c.LocalMonths[11], "Dec");
     EXPECT_THROW(TDateLocaleTranslator("xx_NOWHERE.UTF-8"), std::runtime_error);
+}
+
+TEST(DateLocaleTranslator, GermanMonthNamesWhenThatLocaleIsInstalled) {
     if (!TDateLocaleTranslator::IsLocaleAvailable("de_DE.UTF-8"))
         GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     TDateLocaleTranslator de("de_DE.UTF-8");

@@ -20,6 +20,8 @@ TEST(NumberFormatParser, ClassifyDependsOnTheCommaAndTheLocaleSeparator) {
         {"0,250", ".", TNumberFormat::nfNethedland},  // "0," can only be a decimal comma
         {"2,500,000", ".", TNumberFormat::nfNormal},
         {"9.876,50", ".", TNumberFormat::nfNethedland},
+        {"1,200.50", ".", TNumberFormat::nfNormal},  // the point decides: grouping comma
+        {"1,200.50", ",", TNumberFormat::nfNormal},
         {"5-", ".", TNumberFormat::nfNethedland},
         {"-5", ".", TNumberFormat::nfNormal},
         {"FF", ".", TNumberFormat::nfHex},
