@@ -248,13 +248,15 @@ void TJsonLdLoader::StepNode(std::size_t index) {
     const rapidjson::Value& node = *frame.value;
     if (!node.IsObject() || frame.next >= node.MemberCount()) {
         if (frame.link) {
-            std::string link = frame.subject;
-            if (node.MemberCount() == 1) {
+            std::string_view link = frame.subject;
+            std::string linkText;
+            if (node.IsObject() && node.MemberCount() == 1) {
                 const rapidjson::Value& only = node.MemberBegin()->value;
                 if (only.IsArray() && only.Size() == 1) {
                     if (const rapidjson::Value* id = FindMember(only[0], "@id")) {
                         std::string scratch;
-                        link = DequotedCopy(ValueText(*id, scratch));
+                        linkText = DequotedCopy(ValueText(*id, scratch));
+                        link = linkText;
                     }
                 }
             }
@@ -303,7 +305,7 @@ void TJsonLdLoader::ReadContext(const rapidjson::Value& object) {
     }
 }
 
-std::string TJsonLdLoader::NodeSubject(const rapidjson::Value& node) {
+const std::string& TJsonLdLoader::NodeSubject(const rapidjson::Value& node) {
     const rapidjson::Value* id = nullptr;
     for (std::string_view name : {std::string_view("@id"), std::string_view("id"),
                                   std::string_view(idAlias_), std::string_view("@value"),

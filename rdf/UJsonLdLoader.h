@@ -47,8 +47,8 @@ public:
     // object's "@context".
     void ReadContext(const rapidjson::Value& object);
     // The subject of a node: its identifier member dequoted, else the next blank
-    // label. Also becomes the current subject.
-    std::string NodeSubject(const rapidjson::Value& node);
+    // label. Returns the current subject, which it becomes.
+    const std::string& NodeSubject(const rapidjson::Value& node);
     // Stores one row by the key rules; returns whether it stored one.
     bool AddStatement(std::string_view subject, std::string_view key, std::string_view object);
 

@@ -1,7 +1,9 @@
 #pragma once
 // A JSON file parsed whole into one value: the usual JSON-LD document.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "rdf/UJsonObjectReader.h"
@@ -18,6 +20,7 @@ public:
     // too, throws TJsonParseError with the second parser message. Throws
     // std::system_error naming the path when the file cannot be read.
     explicit TWholeJsonObjectReader(std::string fileName);
+    ~TWholeJsonObjectReader() override;
 
     // The estimate is 1.
     void Prepare() override;
@@ -29,12 +32,14 @@ public:
     bool ReadNext() override;
 
 private:
-    // Parses buffer_ in place; false on a parse error.
-    bool ParseBuffer();
+    // Parses text_ in place; false on a parse error.
+    bool ParseText();
 
-    // The file's text as parsed in place: the parsed value's strings point into
-    // it, so it lives as long as the value.
-    std::string buffer_;
+    // The text as parsed in place, NUL-terminated: the parsed value's strings
+    // point into it, so it lives as long as the value. text_ points into
+    // buffer_ (past a byte-order mark).
+    std::unique_ptr<char[]> buffer_;
+    char* text_ = nullptr;
 };
 
 }  // namespace velmora
