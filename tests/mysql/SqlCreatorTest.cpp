@@ -328,6 +328,19 @@ TEST_F(SqlCreatorTest, BindLiteralReplacesWholeMarkersOnly) {
               ":p_a_b_0') ");
 }
 
+TEST_F(SqlCreatorTest, UpsertValuesAreFilledInBothPlaces) {
+    SetFields({{"id", TFieldType::Integer}, {"d", TFieldType::Date}});
+    table.DateFormats.SetValue("d", "%Y-%m-%d");
+    table.LoadType = "Upsert";
+    table.UpdateKey = "id";
+    std::string s = creator.BuildWriteSql();
+    s = creator.BindLiteral(s, 0, "7");
+    s = creator.BindLiteral(s, 1, "1900-01-01");
+    EXPECT_EQ(s,
+              "INSERT INTO `db`.`t` (`id`,`d`)\r\nVALUES (7,null)\r\n"
+              "ON DUPLICATE KEY UPDATE `d`=null");
+}
+
 TEST_F(SqlCreatorTest, MarkerTextInAQuotedColumnNameIsNoMarker) {
     SetFields({{":p_x_0", TFieldType::String}, {"x", TFieldType::String}});
     std::string sql = creator.BuildWriteSql();
