@@ -8,12 +8,18 @@
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
+#include "app/UVelmora.h"
 #include "mysql/UDBObjectFactory.h"
+#include "mysql/UMysqlClasses.h"
 
 namespace velmora {
 
 void InstallCmdLineHooks() {
+    AddModuleInitializer(RegisterMysqlClasses);
     auto& hooks = TAppHooks::Get();
+    hooks.CreateConvertFactory = [] {
+        return std::unique_ptr<TAppConvertFactory>(std::make_unique<TDBConvertObjectFactory>());
+    };
     hooks.CreateSessionObjectFactory = [] {
         return std::unique_ptr<TObject>(std::make_unique<TTessadineSessionObjectFactory>());
     };

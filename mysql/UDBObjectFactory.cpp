@@ -1,6 +1,9 @@
 #include "UDBObjectFactory.h"
 
+#include "app/UClassRegistry.h"
+#include "mysql/UDBDictionary.h"
 #include "mysql/UDBLogon.h"
+#include "mysql/UMysqlWriter.h"
 #include "mysql/USqlExecutor.h"
 
 namespace velmora {
@@ -11,13 +14,33 @@ TDBObjectFactory::TDBObjectFactory(const std::string& kindWord)
 }
 
 TDBObjectFactory::~TDBObjectFactory() {
-    // The script runner uses the connection: it goes first.
+    // The script runner and the dictionary use the connection: they go first.
     sqlExecutor_.reset();
+    dictionary_.reset();
     logon_.reset();
 }
 
 TMysqlConnection& TDBObjectFactory::GetConnection() {
     return logon_->Connection();
+}
+
+TDBDictionary& TDBObjectFactory::GetDictionary() {
+    if (!dictionary_) {
+        dictionary_ = TClassRegistry::CreateAs<TDBDictionary>(KindClassName(kindWord_, "DBDictionary"));
+        dictionary_->SetConnection(&logon_->Connection());
+    }
+    return *dictionary_;
+}
+
+void TDBConvertObjectFactory::SetDBFactory(TAppDBFactory* factory) {
+    factory_ = dynamic_cast<TDBObjectFactory*>(factory);
+}
+
+std::unique_ptr<TUniDBWriter> TDBConvertObjectFactory::CreateWriter() const {
+    std::string kind = factory_ ? factory_->KindWord() : "Mysql";
+    auto writer = TClassRegistry::CreateAs<TUniDBWriter>(KindClassName(kind, "Writer"));
+    if (factory_) writer->SetConnection(&factory_->GetConnection());
+    return writer;
 }
 
 bool TDBObjectFactory::IsConnected() const {

@@ -13,6 +13,8 @@ namespace velmora {
 class TDBLogon;
 class TUniSqlExecutor;
 class TMysqlConnection;
+class TUniDBWriter;
+class TDBDictionary;
 
 class TDBObjectFactory : public TAppDBFactory {
 public:
@@ -26,6 +28,8 @@ public:
     virtual TUniSqlExecutor& GetSqlExecutor() { return *sqlExecutor_; }
 
     TMysqlConnection& GetConnection();
+    // The dictionary of this connection, made on first use.
+    TDBDictionary& GetDictionary();
 
     // What the application object asks of it.
     std::string KindWord() const override { return kindWord_; }
@@ -37,6 +41,20 @@ private:
     std::string kindWord_;
     std::unique_ptr<TDBLogon> logon_;
     std::unique_ptr<TUniSqlExecutor> sqlExecutor_;
+    std::unique_ptr<TDBDictionary> dictionary_;
+};
+
+// Creates the per-run objects of one connection: writers (the registered
+// "Writer" of its kind) and date-format parsers.
+class TDBConvertObjectFactory : public TAppConvertFactory {
+public:
+    void SetDBFactory(TAppDBFactory* factory) override;
+    TDBObjectFactory* DBFactory() const { return factory_; }
+    // A new writer of the connection's kind, given the connection.
+    std::unique_ptr<TUniDBWriter> CreateWriter() const;
+
+private:
+    TDBObjectFactory* factory_ = nullptr;  // not owned
 };
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "log/ULog.h"
 
 namespace velmora {
@@ -27,6 +29,10 @@ std::string TMysqlResult::FieldName(int index) const {
     return mysql_fetch_field_direct(res_.get(), index)->name;
 }
 
+const MYSQL_FIELD* TMysqlResult::Field(int index) const {
+    return mysql_fetch_field_direct(res_.get(), index);
+}
+
 bool TMysqlResult::Next() {
     if (!res_) return false;
     row_ = mysql_fetch_row(res_.get());
@@ -39,13 +45,132 @@ std::string_view TMysqlResult::Text(int index) const {
     return std::string_view(row_[index], lengths_[index]);
 }
 
+TMysqlStatement::TMysqlStatement(TMysqlConnection& connection, const std::string& sql)
+    : connection_(connection), sql_(sql) {
+    if (!connection.Handle()) throw TMysqlError(sql + "\nnot connected", 0);
+    TLog::Global().Debug(sql);
+    stmt_.reset(mysql_stmt_init(connection.Handle()));
+    if (!stmt_) connection.ThrowError(sql);
+    if (mysql_stmt_prepare(stmt_.get(), sql.data(), sql.size()) != 0) Fail();
+    paramCount_ = static_cast<int>(mysql_stmt_param_count(stmt_.get()));
+    values_.resize(paramCount_);
+    nulls_.assign(paramCount_, 1);
+    lengths_.assign(paramCount_, 0);
+    binds_.resize(paramCount_);
+}
+
+void TMysqlStatement::Fail() const {
+    std::string message = mysql_stmt_error(stmt_.get());
+    throw TMysqlError(sql_ + "\n" + message, mysql_stmt_errno(stmt_.get()), message);
+}
+
+void TMysqlStatement::Bind(int index, std::optional<std::string_view> value) {
+    if (index < 0 || index >= paramCount_) throw TMysqlError(sql_ + "\nno parameter " + std::to_string(index), 0);
+    nulls_[index] = value ? 0 : 1;
+    values_[index] = value ? std::string(*value) : std::string();
+}
+
+void TMysqlStatement::BindAll() {
+    for (int i = 0; i < paramCount_; ++i) {
+        MYSQL_BIND& b = binds_[i];
+        std::memset(&b, 0, sizeof b);
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = values_[i].data();
+        lengths_[i] = static_cast<unsigned long>(values_[i].size());
+        b.buffer_length = lengths_[i];
+        b.length = &lengths_[i];
+        b.is_null = reinterpret_cast<my_bool*>(&nulls_[i]);
+    }
+    if (paramCount_ > 0 && mysql_stmt_bind_param(stmt_.get(), binds_.data()) != 0) Fail();
+}
+
+std::uint64_t TMysqlStatement::Execute() {
+    BindAll();
+    if (mysql_stmt_execute(stmt_.get()) != 0) Fail();
+    std::uint64_t affected = mysql_stmt_affected_rows(stmt_.get());
+    mysql_stmt_free_result(stmt_.get());
+    return affected;
+}
+
+std::vector<std::vector<std::optional<std::string>>> TMysqlStatement::Query() {
+    BindAll();
+    if (mysql_stmt_execute(stmt_.get()) != 0) Fail();
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::unique_ptr<MYSQL_RES, MysqlResultFree> meta(mysql_stmt_result_metadata(stmt_.get()));
+    if (!meta) return rows;
+    unsigned columns = mysql_num_fields(meta.get());
+    std::vector<MYSQL_BIND> out(columns);
+    std::vector<std::string> buffers(columns, std::string(256, '\0'));
+    std::vector<unsigned long> lengths(columns);
+    std::vector<char> isNull(columns);
+    for (unsigned i = 0; i < columns; ++i) {
+        std::memset(&out[i], 0, sizeof out[i]);
+        out[i].buffer_type = MYSQL_TYPE_STRING;
+        out[i].buffer = buffers[i].data();
+        out[i].buffer_length = buffers[i].size();
+        out[i].length = &lengths[i];
+        out[i].is_null = reinterpret_cast<my_bool*>(&isNull[i]);
+    }
+    if (mysql_stmt_bind_result(stmt_.get(), out.data()) != 0) Fail();
+    if (mysql_stmt_store_result(stmt_.get()) != 0) Fail();
+    while (true) {
+        int rc = mysql_stmt_fetch(stmt_.get());
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) Fail();
+        std::vector<std::optional<std::string>> row(columns);
+        for (unsigned i = 0; i < columns; ++i) {
+            if (isNull[i]) continue;
+            if (lengths[i] <= buffers[i].size()) {
+                row[i] = std::string(buffers[i].data(), lengths[i]);
+            } else {  // longer than the buffer: fetch the column whole
+                std::string whole(lengths[i], '\0');
+                MYSQL_BIND b{};
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = whole.data();
+                b.buffer_length = whole.size();
+                if (mysql_stmt_fetch_column(stmt_.get(), &b, i, 0) != 0) Fail();
+                row[i] = std::move(whole);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    mysql_stmt_free_result(stmt_.get());
+    return rows;
+}
+
 TMysqlConnection::~TMysqlConnection() = default;
+
+std::vector<std::vector<std::optional<std::string>>> TMysqlConnection::QueryBound(
+    const std::string& sql, const std::vector<std::string>& params) {
+    TMysqlStatement statement(*this, sql);
+    for (std::size_t i = 0; i < params.size(); ++i) statement.Bind(static_cast<int>(i), params[i]);
+    return statement.Query();
+}
+
+bool TMysqlConnection::BackslashEscapes() const {
+    if (!handle_) return true;
+    unsigned int status = 0;
+    mariadb_get_infov(handle_.get(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
+
+void TMysqlConnection::SetAutocommit(bool on) {
+    if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0) ThrowError(on ? "set autocommit=1" : "set autocommit=0");
+}
+
+void TMysqlConnection::Commit() {
+    if (!handle_ || mysql_commit(handle_.get()) != 0) ThrowError("commit");
+}
+
+void TMysqlConnection::Rollback() {
+    if (!handle_ || mysql_rollback(handle_.get()) != 0) ThrowError("rollback");
+}
 
 void TMysqlConnection::ThrowError(const std::string& sql) const {
     MYSQL* m = handle_.get();
     std::string message = m ? mysql_error(m) : "not connected";
     unsigned code = m ? mysql_errno(m) : 0;
-    throw TMysqlError(sql.empty() ? message : sql + "\n" + message, code);
+    throw TMysqlError(sql.empty() ? message : sql + "\n" + message, code, message);
 }
 
 void TMysqlConnection::Connect() {

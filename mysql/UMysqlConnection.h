@@ -20,8 +20,10 @@ namespace velmora {
 
 class TMysqlError : public std::runtime_error {
 public:
-    TMysqlError(const std::string& message, unsigned code) : std::runtime_error(message), Code(code) {}
-    unsigned Code;  // server error number; 0 when not from the server
+    TMysqlError(const std::string& message, unsigned code, std::string serverMessage = "")
+        : std::runtime_error(message), Code(code), ServerMessage(std::move(serverMessage)) {}
+    unsigned Code;              // server error number; 0 when not from the server
+    std::string ServerMessage;  // the server's own text, without the statement
 };
 
 struct MysqlCloser {
@@ -40,6 +42,8 @@ public:
     explicit TMysqlResult(MYSQL_RES* res);
     int FieldCount() const { return fieldCount_; }
     std::string FieldName(int index) const;
+    // The server's description of column `index` (type, flags, length, charset).
+    const MYSQL_FIELD* Field(int index) const;
     // Moves to the next row; false when there is none.
     bool Next();
     bool IsNull(int index) const { return !row_ || !row_[index]; }
@@ -55,6 +59,37 @@ private:
 
 // "True", "-1", "1", "yes" ... read as true; "False", "0", "" as false.
 bool BooleanText(std::string_view text);
+
+class TMysqlConnection;
+
+// A server-side prepared statement with "?" parameters, all sent as text (the
+// server converts them to the column types). Values are copied at Bind, so the
+// caller's texts need not outlive the call.
+class TMysqlStatement {
+public:
+    TMysqlStatement(TMysqlConnection& connection, const std::string& sql);
+    int ParamCount() const { return paramCount_; }
+    // Value of parameter `index` (from 0); nullopt binds NULL.
+    void Bind(int index, std::optional<std::string_view> value);
+    // Executes with the bound values; returns the affected row count.
+    std::uint64_t Execute();
+    // Executes and returns every row as nullable texts.
+    std::vector<std::vector<std::optional<std::string>>> Query();
+    const std::string& Sql() const { return sql_; }
+
+private:
+    [[noreturn]] void Fail() const;
+    void BindAll();
+
+    TMysqlConnection& connection_;
+    std::string sql_;
+    std::unique_ptr<MYSQL_STMT, MysqlStmtClose> stmt_;
+    int paramCount_ = 0;
+    std::vector<std::string> values_;
+    std::vector<char> nulls_;
+    std::vector<unsigned long> lengths_;
+    std::vector<MYSQL_BIND> binds_;
+};
 
 class TMysqlConnection {
 public:
@@ -82,6 +117,17 @@ public:
     // Escapes for a string literal the way this connection's server reads it
     // (it follows NO_BACKSLASH_ESCAPES). Needs an open connection.
     std::string EscapeString(std::string_view text) const;
+
+    // Runs a query whose "?" parameters take params, all as text.
+    std::vector<std::vector<std::optional<std::string>>> QueryBound(
+        const std::string& sql, const std::vector<std::string>& params);
+    // The server reads a backslash inside a string literal as an escape (false
+    // under sql_mode NO_BACKSLASH_ESCAPES).
+    bool BackslashEscapes() const;
+    // Transactions for the writers.
+    void SetAutocommit(bool on);
+    void Commit();
+    void Rollback();
 
     MYSQL* Handle() const { return handle_.get(); }
     [[noreturn]] void ThrowError(const std::string& sql) const;

@@ -1,0 +1,297 @@
+#include "UDBWriteExecutor.h"
+
+#include <strings.h>
+
+#include <stdexcept>
+
+#include "engine/UDBFieldTypeMap.h"
+#include "log/ULog.h"
+#include "mysql/UDBHelper.h"
+#include "mysql/UMysqlConnection.h"
+#include "mysql/USqlCreator.h"
+#include "rdf/text/UStringUtil.h"
+
+namespace velmora {
+
+namespace {
+
+bool IsIntegerType(TFieldType t) {
+    return t == TFieldType::Smallint || t == TFieldType::Integer || t == TFieldType::Word ||
+           t == TFieldType::AutoInc || t == TFieldType::Shortint;
+}
+
+bool IsFloatType(TFieldType t) {
+    return t == TFieldType::Float || t == TFieldType::Currency || t == TFieldType::BCD ||
+           t == TFieldType::Largeint;
+}
+
+bool IsNoNumber(std::string_view v) {
+    return v.empty() || v == "-" || v == "--" || strcasecmp(std::string(v).c_str(), "n/a") == 0;
+}
+
+bool IsNullWordValue(std::string_view v) {
+    return v == "null" || v == "(null)";
+}
+
+std::string FieldName(const std::vector<std::string>* names, int position) {
+    return names && position >= 0 && position < static_cast<int>(names->size()) ? (*names)[position] : "";
+}
+
+}  // namespace
+
+void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
+                                const std::string& statement) {
+    if (ErrorLines > kMaxErrorLines) return;
+    if (ErrorLines == kMaxErrorLines) {
+        Errors.push_back("Write Error Count>50");
+        TLog::Global().Error("Write Error Count>50");
+        ++ErrorLines;
+        return;
+    }
+    std::string line = "At: " + std::to_string(number) + ", " + message;
+    if (message.find("ORA-12899") == std::string::npos) line += "\r\n" + statement;
+    Errors.push_back(line);
+    TLog::Global().Error(line);
+    ++ErrorLines;
+}
+
+// --- one statement per row ---
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetQuery(TMysqlConnection* connection) {
+    TDBWriteExecutor::SetQuery(connection);
+    dialect_ = CreateDBHelper(connection ? connection->ProviderName() : "MySQL");
+}
+
+std::string TOneByOneExecutor::PositionalSql(const std::string& sql,
+                                             const std::vector<std::string>& paramNames,
+                                             std::vector<int>& positions) {
+    positions.clear();
+    std::string out;
+    out.reserve(sql.size());
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {  // quoted texts and names hold no markers
+            std::size_t j = i + 1;
+            while (j < sql.size() && sql[j] != c) {
+                if (sql[j] == '\\' && c != '`') ++j;
+                ++j;
+            }
+            out.append(sql, i, std::min(j + 1, sql.size()) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == ':') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            std::string name = sql.substr(i + 1, j - i - 1);
+            int position = -1;
+            for (std::size_t p = 0; p < paramNames.size(); ++p) {
+                if (strcasecmp(paramNames[p].c_str(), name.c_str()) == 0) {
+                    position = static_cast<int>(p);
+                    break;
+                }
+            }
+            if (position >= 0) {
+                positions.push_back(position);
+                out += '?';
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+void TOneByOneExecutor::Prepare() {
+    BatchSize = dialect_->CommitInterval();
+    try {
+        if (inTransaction_) connection_->Rollback();
+        statement_.reset();
+        sql_ = Creator->BuildWriteSql();
+        std::vector<std::string> paramNames;
+        int count = FieldNames ? static_cast<int>(FieldNames->size()) : 0;
+        for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
+        std::string positional = PositionalSql(sql_, paramNames, markerPositions_);
+        statement_ = std::make_unique<TMysqlStatement>(*connection_, positional);
+        if (dialect_->UseTransaction()) {
+            connection_->SetAutocommit(false);
+            inTransaction_ = true;
+        }
+        values_.assign(count, std::nullopt);
+        fieldTypes_.clear();
+        for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_view raw) {
+    std::string field = FieldName(FieldNames, position);
+    try {
+        std::optional<std::string>& slot = values_.at(position);
+        slot.reset();
+        TFieldType type = fieldTypes_[position];
+        if (IsNullWordValue(raw) || Creator->IsNullValue(field, raw)) return;
+        if (IsLobType(type)) {
+            slot = std::string(raw);
+        } else if (IsIntegerType(type) || IsFloatType(type)) {
+            std::string v = Trim(raw);
+            if (IsNoNumber(v)) return;
+            std::size_t open = v.find('(');
+            if (open != std::string::npos) v = TextBefore(v.substr(open + 1), ")");
+            slot = Creator->ParseNumber(position, v, "DB");
+        } else if (type == TFieldType::Boolean) {
+            if (raw.empty() || strcasecmp(std::string(raw).c_str(), "n/a") == 0) return;
+            slot = BooleanText(Trim(raw)) ? "1" : "0";
+        } else if (IsDateTimeType(type)) {
+            std::string v = Trim(raw);
+            dateValues_ += field + "=>\"" + v + "\"    ";
+            if (TSqlCreator::IsNullDate(v)) return;
+            slot = Creator->ConvertDate(field, v);
+        } else {
+            slot = std::string(raw);
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("TOneByOneExecutor.SetValue " + field + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::EndRow(std::int64_t row) {
+    LastRow = row;
+    try {
+        for (std::size_t i = 0; i < markerPositions_.size(); ++i) {
+            const auto& v = values_[markerPositions_[i]];
+            statement_->Bind(static_cast<int>(i), v ? std::optional<std::string_view>(*v) : std::nullopt);
+        }
+        statement_->Execute();
+        if (inTransaction_ && (row + 1) % BatchSize == 0) connection_->Commit();
+    } catch (const std::exception& e) {
+        if (row <= 20 && !dateValues_.empty())
+            TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
+        dateValues_.clear();
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
+    }
+    dateValues_.clear();
+}
+
+void TOneByOneExecutor::Close() {
+    if (inTransaction_) {
+        inTransaction_ = false;
+        connection_->Commit();
+        connection_->SetAutocommit(true);
+    }
+    statement_.reset();
+    dateValues_.clear();
+}
+
+// --- batches ---
+
+int TBatchOperateExecutor::BatchSizeForWidth(int width) {
+    if (width < 20) return 1000;
+    if (width < 25) return 800;
+    if (width < 30) return 600;
+    if (width < 35) return 500;
+    if (width < 40) return 400;
+    if (width < 45) return 300;
+    if (width < 50) return 200;
+    return 100;
+}
+
+void TBatchOperateExecutor::Prepare() {
+    Creator->BuildBatchInsertSql();  // prepares the builder for this run
+    int count = FieldNames ? static_cast<int>(FieldNames->size()) : 0;
+    int width = 0;
+    for (int p = 0; p < count; ++p) {
+        TFieldType t = Creator->GetFieldType(p);
+        width += IsDateTimeType(t) ? 2 : IsLobType(t) ? 5 : 1;
+    }
+    BatchSize = BatchSizeForWidth(width);
+    std::string insert = Creator->BuildInsertSql();
+    std::string lower = insert;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t at = lower.find("values");
+    if (at == std::string::npos) throw std::runtime_error(insert + "\r\nno values clause");
+    insertHead_ = insert.substr(0, at) + "values";
+    rowTemplate_ = "\r\n" + insert.substr(at + 6);
+    rows_.clear();
+    rows_.reserve(BatchSize);
+}
+
+void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string_view value) {
+    try {
+        currentRow_ = Creator->BindLiteral(currentRow_, position, value);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("TBatchOperateExecutor.SetValue " + FieldName(FieldNames, position) +
+                                 "\r\n" + e.what());
+    }
+}
+
+void TBatchOperateExecutor::EndRow(std::int64_t row) {
+    LastRow = row;
+    rows_.push_back(std::move(currentRow_));
+    if ((row + 1) % BatchSize == 0) ExecuteBatch(static_cast<std::size_t>(BatchSize));
+}
+
+void TBatchOperateExecutor::Flush() {
+    if (LastRow < 0) return;
+    std::int64_t rest = (LastRow + 1) % BatchSize;
+    if (rest > 0 && !rows_.empty()) ExecuteBatch(rows_.size());
+}
+
+void TBatchOperateExecutor::ExecuteBatch(std::size_t n) {
+    // One multi-row INSERT: the server takes the batch as one statement, and
+    // under InnoDB a failing statement leaves none of its rows behind, so the
+    // row-by-row retry below writes every good row exactly once.
+    std::string sql = insertHead_;
+    std::size_t size = sql.size();
+    for (const auto& r : rows_) size += r.size() + 1;
+    sql.reserve(size);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i) sql += ',';
+        sql += rows_[i];
+    }
+    try {
+        connection_->Execute(sql);
+        rows_.clear();
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+        try {
+            RetryRowByRow();
+        } catch (...) {
+            rows_.clear();
+            throw;
+        }
+        rows_.clear();
+    }
+}
+
+void TBatchOperateExecutor::RetryRowByRow() {
+    ErrorCount = 0;
+    Errors.clear();
+    FailedRows.clear();
+    std::string failedNumbers;
+    std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());  // 0-based
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        std::string statement = insertHead_ + rows_[k];
+        try {
+            connection_->Execute(statement);
+        } catch (const TMysqlError& e) {
+            ++ErrorCount;
+            std::string values = TextAfter(TextAfter(Trim(statement), "values"), "(");
+            if (!values.empty() && values.back() == ')') values.pop_back();
+            FailedRows += "\r\n" + values;
+            std::int64_t number = first + static_cast<std::int64_t>(k) + 1;
+            AddError(number, e.ServerMessage.empty() ? e.what() : e.ServerMessage, statement);
+            failedNumbers += " " + std::to_string(number);
+        }
+    }
+    if (ErrorCount > 0) throw std::runtime_error("Write error at index: " + failedNumbers);
+}
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+#pragma once
+// How the rows of a run reach the table: one statement per row
+// (TOneByOneExecutor: a prepared statement, committed every CommitInterval
+// rows; used for Update, Upsert and binary large objects) or in batches
+// (TBatchOperateExecutor: one multi-row INSERT per batch of up to 1000 rows;
+// a failed batch is retried row by row so that only the failing rows are lost
+// and reported).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/UFieldType.h"
+
+namespace velmora {
+
+class TDBHelper;
+class TMysqlConnection;
+class TMysqlStatement;
+class TSqlCreator;
+
+class TDBWriteExecutor {
+public:
+    static constexpr int kMaxErrorLines = 50;
+
+    virtual ~TDBWriteExecutor() = default;
+
+    // Virtual operations in this order.
+    virtual void Flush() {}
+    virtual void Prepare() = 0;
+    virtual void Close() = 0;
+    virtual void EndRow(std::int64_t row) = 0;
+    virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
+    virtual void BeginRow() {}
+    // The connection the statements run on (not owned).
+    virtual void SetQuery(TMysqlConnection* connection) { connection_ = connection; }
+
+    // Records the error line of failed row `number` (counted from 1): at most
+    // kMaxErrorLines lines a run, then one "Write Error Count>50" line.
+    void AddError(std::int64_t number, const std::string& message, const std::string& statement);
+
+    std::int64_t LastRow = -1;
+    std::string FailedRows;            // values of the failed rows of the last batch
+    int BatchSize = 0;
+    std::vector<std::string> Errors;   // error lines of the last failed batch
+    std::int64_t ErrorCount = 0;       // failed rows of the last batch
+    int ErrorLines = 0;                // error lines recorded in the run
+    const std::vector<std::string>* FieldNames = nullptr;  // the writer's, not owned
+    TSqlCreator* Creator = nullptr;    // the writer's, not owned
+
+protected:
+    TMysqlConnection* connection_ = nullptr;
+};
+
+class TOneByOneExecutor : public TDBWriteExecutor {
+public:
+    TOneByOneExecutor();
+    ~TOneByOneExecutor() override;
+    void SetQuery(TMysqlConnection* connection) override;
+    void Prepare() override;
+    void Close() override;
+    void EndRow(std::int64_t row) override;
+    void SetValue(std::int64_t row, int position, std::string_view value) override;
+
+    // The write statement with its ":p" markers turned into "?", and for each
+    // "?" in order the field position it takes.
+    static std::string PositionalSql(const std::string& sql, const std::vector<std::string>& paramNames,
+                                     std::vector<int>& positions);
+
+private:
+    std::string sql_;
+    std::string dateValues_;          // the row's date values, for diagnostics
+    std::unique_ptr<TDBHelper> dialect_;
+    std::unique_ptr<TMysqlStatement> statement_;
+    std::vector<int> markerPositions_;                  // field position of each "?"
+    std::vector<std::optional<std::string>> values_;    // per field position
+    std::vector<TFieldType> fieldTypes_;
+    bool inTransaction_ = false;
+};
+
+class TBatchOperateExecutor : public TDBWriteExecutor {
+public:
+    void Prepare() override;
+    void Close() override {}
+    void BeginRow() override { currentRow_ = rowTemplate_; }
+    void SetValue(std::int64_t row, int position, std::string_view value) override;
+    void EndRow(std::int64_t row) override;
+    void Flush() override;
+
+    // Rows per batch from the width of a row: a date/time field counts 2, a
+    // large object 5, any other field 1.
+    static int BatchSizeForWidth(int width);
+
+private:
+    void ExecuteBatch(std::size_t n);
+    void RetryRowByRow();
+
+    std::string insertHead_;   // "insert into ... (...) values"
+    std::string rowTemplate_;  // "\r\n(" value expressions ")"
+    std::string currentRow_;
+    std::vector<std::string> rows_;  // collected row texts
+};
+
+}  // namespace velmora

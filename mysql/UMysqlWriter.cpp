@@ -1,0 +1,143 @@
+#include "UMysqlWriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/UDBFieldTypeMap.h"
+#include "engine/UTableStruct.h"
+#include "mysql/UDBWriteExecutor.h"
+#include "mysql/UMysqlConnection.h"
+#include "mysql/USqlCreator.h"
+
+namespace velmora {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+TUniDBWriter::TUniDBWriter() : creator_(std::make_unique<TSqlCreator>()) {}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetTableStruct(TTableStruct* tableStruct) {
+    TDBWriter::SetTableStruct(tableStruct);
+    creator_->SetTableStruct(tableStruct);
+}
+
+std::vector<std::string> TUniDBWriter::GetColumns() const {
+    return TableStruct ? TableStruct->FieldNames.Items() : std::vector<std::string>{};
+}
+
+std::string TUniDBWriter::GetTableName() const {
+    return creator_->GetTableName();
+}
+
+std::string TUniDBWriter::GetDescription() const {
+    return "To Table: " + GetTableName();
+}
+
+bool TUniDBWriter::NeedReadSourceSample() const {
+    return TableStruct && TableStruct->NeedsDateDetection();
+}
+
+void TUniDBWriter::ReadSourceSample(const TSampleRows& rows) {
+    if (TableStruct) TableStruct->ReadSourceSample(rows);
+}
+
+void TUniDBWriter::EmptyTable() {
+    std::string truncate = creator_->BuildTruncateSql();
+    try {
+        connection_->Execute(truncate);
+    } catch (const std::exception&) {
+        std::string remove = creator_->BuildDeleteSql();
+        try {
+            connection_->Execute(remove);
+        } catch (const TMysqlError& e) {
+            throw std::runtime_error(remove + "\r\n" + (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
+        }
+    }
+}
+
+void TUniDBWriter::ChooseStrategy() {
+    Strategy = "batch_operate";
+}
+
+void TUniDBWriter::BeforeWork() {
+    RowCount = 0;
+    if (!TableStruct || TableStruct->FieldNames.Empty()) throw std::runtime_error("FieldNames is not init.");
+    if (!connection_) throw std::runtime_error("The destination is not connected.");
+    // Literals sent to this server are escaped the way it reads them.
+    creator_->SetLiteralEscaping(
+        {[c = connection_](std::string_view text) { return c->EscapeString(text); },
+         connection_->BackslashEscapes()});
+    if (Lower(TableStruct->LoadType) == "replace") EmptyTable();
+    creator_->Prepare();
+    ChooseStrategy();
+    if (Strategy == "one_by_one")
+        Executor = std::make_unique<TOneByOneExecutor>();
+    else
+        Executor = std::make_unique<TBatchOperateExecutor>();
+    Executor->Creator = creator_.get();
+    Executor->FieldNames = &TableStruct->FieldNames.Items();
+    Executor->SetQuery(connection_);
+    Executor->Prepare();
+}
+
+void TUniDBWriter::AfterWork() {
+    if (!Executor) return;
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
+    executor->Close();
+}
+
+void TUniDBWriter::BeginRow() {
+    Executor->BeginRow();
+}
+
+void TUniDBWriter::SetValue(int index, std::string_view value) {
+    Executor->SetValue(RowCount, index, value);
+}
+
+void TUniDBWriter::Write() {
+    Executor->EndRow(RowCount);
+    ++RowCount;
+}
+
+void TUniDBWriter::Flush() {
+    if (Executor) Executor->Flush();
+}
+
+std::string TUniDBWriter::GetBadRowsText() const {
+    return Executor ? Executor->FailedRows : "";
+}
+
+std::string TUniDBWriter::GetBatchErrorText() const {
+    if (!Executor) return "";
+    std::string text;
+    for (const auto& line : Executor->Errors) text += line + "\r\n";
+    return text;
+}
+
+std::int64_t TUniDBWriter::GetBatchErrorCount() const {
+    return Executor ? Executor->ErrorCount : 0;
+}
+
+void TMysqlWriter::ChooseStrategy() {
+    bool blob = false;
+    if (TableStruct) {
+        for (int p = 0; p < TableStruct->FieldNames.Count(); ++p)
+            if (IsBlobType(creator_->GetFieldType(p))) blob = true;
+    }
+    std::string load = Lower(TableStruct ? TableStruct->LoadType : "");
+    if (blob || (load != "append" && load != "replace"))
+        Strategy = "one_by_one";
+    else
+        Strategy = "batch_operate";
+}
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#pragma once
+// The row sink of a conversion into a MySQL table. It empties the table for
+// "Replace", chooses a write strategy and hands every row to its executor:
+// batches of multi-row INSERTs for Append and Replace, a prepared statement per
+// row for Update, Upsert and tables with binary large objects.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/UDBWriter.h"
+
+namespace velmora {
+
+class TDBWriteExecutor;
+class TMysqlConnection;
+class TSqlCreator;
+
+class TUniDBWriter : public TDBWriter {
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    std::vector<std::string> GetColumns() const override;
+    // Starts a run: checks the fields, empties the table for "Replace",
+    // chooses the strategy and prepares its executor.
+    void BeforeWork() override;
+    void AfterWork() override;
+    void BeginRow() override;
+    void SetValue(int index, std::string_view value) override;
+    // The row goes to the executor; RowCount grows only when that worked.
+    void Write() override;
+    bool IsBatch() const override { return Strategy != "one_by_one" && Strategy != "simple_upsert"; }
+    std::string GetBadRowsText() const override;
+    std::string GetBatchErrorText() const override;
+    std::int64_t GetBatchErrorCount() const override;
+    void Flush() override;
+    // "To Table: " + the qualified table name.
+    std::string GetDescription() const override;
+    bool NeedReadSourceSample() const override;
+    void ReadSourceSample(const TSampleRows& rows) override;
+
+    void SetTableStruct(TTableStruct* tableStruct) override;
+    std::string GetTableName() const override;
+
+    // Added operations.
+    virtual void ChooseStrategy();
+    // Truncates the table, or deletes its rows when truncating is refused.
+    void EmptyTable();
+    // The destination connection (not owned).
+    void SetConnection(TMysqlConnection* connection) { connection_ = connection; }
+    TMysqlConnection* Connection() const { return connection_; }
+    TSqlCreator& Creator() { return *creator_; }
+
+    std::unique_ptr<TDBWriteExecutor> Executor;
+    std::int64_t RowCount = 0;
+    std::string Strategy;
+
+protected:
+    TMysqlConnection* connection_ = nullptr;
+    std::unique_ptr<TSqlCreator> creator_;
+};
+
+class TMysqlWriter : public TUniDBWriter {
+public:
+    // "one_by_one" for a written binary large object, for a load type other
+    // than Append and Replace; "batch_operate" otherwise.
+    void ChooseStrategy() override;
+};
+
+}  // namespace velmora
