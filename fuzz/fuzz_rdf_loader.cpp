@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "rdf/UJsonNodeCache.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfLoader.h"
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleTable.h"
+#include "rdf/UXmlDocCache.h"
 
 using namespace velmora;
 
@@ -27,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // The document caches key on the file's time and size, which successive
+    // inputs written to one path may share within a clock tick.
+    TXmlDocCache::Clear();
+    TJsonNodeCache::Clear();
     try {
         TRdfFileStruct fs;
         fs.Build(path);

@@ -307,9 +307,9 @@ void TJsonLdLoader::ReadContext(const rapidjson::Value& object) {
 
 const std::string& TJsonLdLoader::NodeSubject(const rapidjson::Value& node) {
     const rapidjson::Value* id = nullptr;
-    for (std::string_view name : {std::string_view("@id"), std::string_view("id"),
-                                  std::string_view(idAlias_), std::string_view("@value"),
-                                  std::string_view("value"), std::string_view(valueAlias_)}) {
+    for (std::string_view name :
+         {std::string_view("@id"), std::string_view("id"), std::string_view(idAlias_),
+          std::string_view("@value"), std::string_view("value"), std::string_view(valueAlias_)}) {
         if (name.empty()) continue;
         if ((id = FindMember(node, name))) break;
     }

@@ -73,12 +73,12 @@ private:
 
         FrameKind kind;
         const rapidjson::Value* value;
-        unsigned next = 0;       // index of the next element or member
-        int subjectOwner = -1;   // Array, Map: frame whose subject is handed down (-1: walk's)
-        std::string subject;     // Node: the node's own subject
-        Key key;                 // the key this value was reached by
-        bool graph = false;      // Array: elements are nodes ("@graph")
-        bool link = false;       // Node: link the node to its parent when done
+        unsigned next = 0;          // index of the next element or member
+        int subjectOwner = -1;      // Array, Map: frame whose subject is handed down (-1: walk's)
+        std::string subject;        // Node: the node's own subject
+        Key key;                    // the key this value was reached by
+        bool graph = false;         // Array: elements are nodes ("@graph")
+        bool link = false;          // Node: link the node to its parent when done
         std::size_t arenaMark = 0;  // keyArena_ size to return to when popped
     };
 
@@ -94,17 +94,17 @@ private:
 
     int blankNodeCounter_ = 0;
     std::string currentSubject_;
-    std::string idAlias_;     // member name that "@context" maps to "@id"
-    std::string valueAlias_;  // ... to "@value"
-    std::string typeAlias_;   // ... to "@type"
-    const rapidjson::Value* root_ = nullptr;    // owned by reader_
+    std::string idAlias_;                        // member name that "@context" maps to "@id"
+    std::string valueAlias_;                     // ... to "@value"
+    std::string typeAlias_;                      // ... to "@type"
+    const rapidjson::Value* root_ = nullptr;     // owned by reader_
     std::shared_ptr<TJsonObjectReader> reader_;  // shared with TJsonNodeCache
     int rowsAdded_ = 0;
 
-    std::string walkSubject_;    // subject of the value Walk was called for
-    std::vector<Frame> stack_;   // open containers, innermost last
-    std::string keyArena_;       // compound keys of the open maps of nodes
-    std::string dequoted_;       // scratch for values that need dequoting
+    std::string walkSubject_;   // subject of the value Walk was called for
+    std::vector<Frame> stack_;  // open containers, innermost last
+    std::string keyArena_;      // compound keys of the open maps of nodes
+    std::string dequoted_;      // scratch for values that need dequoting
 };
 
 }  // namespace velmora

@@ -21,7 +21,8 @@ std::string CleanJsonText(const std::string& fileName) {
     if (StartsWith(text, "#")) {
         while (StartsWith(text, "#")) {
             std::size_t lf = text.find('\n');
-            text = lf == std::string::npos ? std::string() : Trim(std::string_view(text).substr(lf + 1));
+            text = lf == std::string::npos ? std::string()
+                                           : Trim(std::string_view(text).substr(lf + 1));
         }
         return text;
     }

@@ -41,7 +41,7 @@ private:
     int linesOfCurrent_ = 0;
     std::int64_t firstLineOfCurrent_ = 0;  // line number of the current object's first line
     bool hasPending_ = false;
-    std::string pendingLine_;           // first line of the next object
+    std::string pendingLine_;  // first line of the next object
     std::int64_t pendingLineNo_ = 0;
     // Open while reading; released once the first object is parsed, so that a
     // cached reader holds no file and no block of it.

@@ -104,7 +104,8 @@ void TXmlLoader::LoadStructure() {
     next_ = nullptr;
     if (!root) return;
     RegisterNamespaces();
-    for (xmlNode* e = FirstElement(root->children); e; e = FirstElement(e->next)) ++topLevelElements_;
+    for (xmlNode* e = FirstElement(root->children); e; e = FirstElement(e->next))
+        ++topLevelElements_;
     next_ = FirstElement(root->children);
     ProcessElements(loadAll_ ? -1 : kChunkElements);
     estimatedTotal_ = descriptionsProcessed_ == 0

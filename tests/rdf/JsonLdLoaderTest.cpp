@@ -70,12 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"@id": "a", "@type": ["http://x/v#Agent", "file.Person.json"]})",
                    {{"a", "type", "Agent", "", ""}, {"a", "type", "file.Person", "", ""}},
                    {"Agent", "file.Person"}},
-        JsonLdCase{"NestedNodeIsLinkedByItsIdentifier",
-                   R"({"@id": "a", "knows": {"@id": "b", "name": "B"}, "age": 7})",
-                   {{"b", "name", "B", "", ""},
-                    {"a", "knows", "b", "", ""},
-                    {"a", "age", "7", "", ""}},
-                   {}},
+        JsonLdCase{
+            "NestedNodeIsLinkedByItsIdentifier",
+            R"({"@id": "a", "knows": {"@id": "b", "name": "B"}, "age": 7})",
+            {{"b", "name", "B", "", ""}, {"a", "knows", "b", "", ""}, {"a", "age", "7", "", ""}},
+            {}},
         JsonLdCase{"NestedBlankNodeIsLinkedByItsLabel",
                    R"({"@id": "a", "address": {"city": "C"}})",
                    {{"_:b0", "city", "C", "", ""}, {"a", "address", "_:b0", "", ""}},
@@ -84,10 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"@id": "a", "label": {"@value": "Hi", "@language": "en"}})",
                    {{"a", "label", "Hi", "", ""}},
                    {}},
-        JsonLdCase{"ArrayOfStringsGivesOneRowEach",
-                   R"({"@id": "a", "tag": ["x", "y", "z"]})",
-                   {{"a", "tag", "x", "", ""}, {"a", "tag", "y", "", ""}, {"a", "tag", "z", "", ""}},
-                   {}},
+        JsonLdCase{
+            "ArrayOfStringsGivesOneRowEach",
+            R"({"@id": "a", "tag": ["x", "y", "z"]})",
+            {{"a", "tag", "x", "", ""}, {"a", "tag", "y", "", ""}, {"a", "tag", "z", "", ""}},
+            {}},
         JsonLdCase{"ImmediatesAsWritten",
                    R"({"@id": "a", "n": 1.50, "big": 12345678901234567890, "t": true,
  "f": false, "z": null, "q": "\"quoted\""})",
@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"@id": "a", "knows": {"list": [{"@id": "b"}]}})",
                    {{"_:b0", "list", "b", "", ""}, {"a", "knows", "b", "", ""}},
                    {}},
+        JsonLdCase{"GraphElementThatIsNoNodeOnlyTakesALabel",
+                   R"({"@graph": ["x", [1], {"p": 1}]})",
+                   {{"_:b3", "p", "1", "", ""}},
+                   {}},
         JsonLdCase{"RootImmediateStoresNothing", R"("just a string")", {}, {}},
         JsonLdCase{"OneObjectPerLineGivesTheFirstObjectOnly",
                    "{\"@id\": \"a\", \"p\": 1}\n{\"@id\": \"b\", \"p\": 2}\n",
@@ -135,13 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"@graph": [{"@id": "a", "p": 1}, {"@id": "b", "p": 2}]})",
                    {{"a", "p", "1", "", ""}, {"b", "p", "2", "", ""}},
                    {}},
-        JsonLdCase{"JsonpWrapperOnOneLine", R"(data({"@id": "a", "p": 1}))",
+        JsonLdCase{"JsonpWrapperOnOneLine",
+                   R"(data({"@id": "a", "p": 1}))",
                    {{"a", "p", "1", "", ""}},
                    {}},
-        JsonLdCase{"JsonpWrapperOverLines", "data(\n{\n \"@id\": \"a\",\n \"p\": 1\n}\n)\n",
+        JsonLdCase{"JsonpWrapperOverLines",
+                   "data(\n{\n \"@id\": \"a\",\n \"p\": 1\n}\n)\n",
                    {{"a", "p", "1", "", ""}},
                    {}},
-        JsonLdCase{"LeadingHashLinesCleanedUp", "# exported\n# by a tool\n{\"@id\": \"a\", \"p\": 1}",
+        JsonLdCase{"LeadingHashLinesCleanedUp",
+                   "# exported\n# by a tool\n{\"@id\": \"a\", \"p\": 1}",
                    {{"a", "p", "1", "", ""}},
                    {}},
         JsonLdCase{"Utf16WithByteOrderMark",
@@ -209,7 +216,8 @@ TEST(JsonLdLoader, TenThousandLevelsLoadByTheRules) {
 
     LoaderHarness h2;
     h2.Load<TJsonLdLoader>(tmp.Write("maps.jsonld", maps));
-    EXPECT_EQ(h2.Rows(), (std::vector<Row>{{"_:b0", "v", "y", "", ""}, {"a", key, "_:b0", "", ""}}));
+    EXPECT_EQ(h2.Rows(),
+              (std::vector<Row>{{"_:b0", "v", "y", "", ""}, {"a", key, "_:b0", "", ""}}));
     TJsonNodeCache::Clear();
 }
 

@@ -100,8 +100,8 @@ TEST(JsonReaders, CreateJsonReaderPicksTheReaderOfTheLayout) {
 
 TEST(JsonReaders, OneLineReaderSkipsLeadingCommentsAndStreamsLines) {
     TempDir tmp;
-    TOneLineJsonObjectReader reader(tmp.Write(
-        "a.json", "# exported\n// twice\n  {\"n\": 1}  \n{\"n\": 2},\n{\"n\": 3}\n"));
+    TOneLineJsonObjectReader reader(
+        tmp.Write("a.json", "# exported\n// twice\n  {\"n\": 1}  \n{\"n\": 2},\n{\"n\": 3}\n"));
     EXPECT_EQ(reader.LeadingCommentLines(), 2);
     EXPECT_EQ(reader.EstimatedObjectCount(), 3);
     EXPECT_EQ(reader.ObjectsRead(), 1);

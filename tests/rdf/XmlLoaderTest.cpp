@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"id1", kEx + "p", "1", "", ""}, {"c2", kEx + "p", "2", "", ""}},
                 {}},
         XmlCase{"ElementWithoutAttributesStoresNothing",
-                Doc("<rdf:Description><ex:p>1</ex:p></rdf:Description>\n"), {}, {}},
+                Doc("<rdf:Description><ex:p>1</ex:p></rdf:Description>\n"),
+                {},
+                {}},
         XmlCase{"NestedDescriptionIsNotDescendedInto",
                 Doc("<rdf:Description rdf:about=\"a\">\n  <ex:knows>\n"
                     "    <rdf:Description rdf:about=\"b\"><ex:name>B</ex:name></rdf:Description>\n"
@@ -107,10 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         XmlCase{"InternalEntitiesAndCdataAreText",
                 "<?xml version=\"1.0\"?>\n<!DOCTYPE rdf:RDF [<!ENTITY x \"http://x/\">]>\n"
-                "<rdf:RDF xmlns:rdf=\"" + kRdf + "\" xmlns:ex=\"" + kEx + "\">\n"
-                "<rdf:Description rdf:about=\"&x;a\"><ex:p rdf:resource=\"&x;b\"/>"
-                "<ex:q><![CDATA[a <b> &amp;]]></ex:q><ex:r>1 &lt; 2</ex:r></rdf:Description>\n"
-                "</rdf:RDF>\n",
+                "<rdf:RDF xmlns:rdf=\"" +
+                    kRdf + "\" xmlns:ex=\"" + kEx +
+                    "\">\n"
+                    "<rdf:Description rdf:about=\"&x;a\"><ex:p rdf:resource=\"&x;b\"/>"
+                    "<ex:q><![CDATA[a <b> &amp;]]></ex:q><ex:r>1 &lt; 2</ex:r></rdf:Description>\n"
+                    "</rdf:RDF>\n",
                 {{"http://x/a", kEx + "p", "http://x/b", "", ""},
                  {"http://x/a", kEx + "q", "a <b> &amp;", "", ""},
                  {"http://x/a", kEx + "r", "1 < 2", "", ""}},
@@ -132,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlLoader, EveryAttributeOfTheDocumentElementIsAPrefixEntry) {
     TempDir tmp;
     LoaderHarness h;
-    h.Load<TXmlLoader>(tmp.Write("ns.rdf",
-                                 "<rdf:RDF xmlns=\"http://d/\" xmlns:rdf=\"" + kRdf +
-                                     "\" xml:base=\"http://b/\" xmlns:foaf=\"http://f/\"/>"));
+    h.Load<TXmlLoader>(
+        tmp.Write("ns.rdf", "<rdf:RDF xmlns=\"http://d/\" xmlns:rdf=\"" + kRdf +
+                                "\" xml:base=\"http://b/\" xmlns:foaf=\"http://f/\"/>"));
     using Entries = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(h.prefixes.Entries(), (Entries{{"xmlns", "http://d/"},
                                              {"rdf", kRdf},
@@ -188,8 +192,8 @@ TEST(XmlLoader, LoadAllReadsEveryElement) {
 
 TEST(XmlLoader, DocumentWithoutElementLoadsNothing) {
     TempDir tmp;
-    for (const std::string& text :
-         {std::string(), std::string(" \n"), std::string("<?xml version=\"1.0\"?>\n<!-- none -->\n")}) {
+    for (const std::string& text : {std::string(), std::string(" \n"),
+                                    std::string("<?xml version=\"1.0\"?>\n<!-- none -->\n")}) {
         SCOPED_TRACE(text);
         LoaderHarness h;
         auto& loader = h.Load<TXmlLoader>(tmp.Write("empty.rdf", text));
@@ -203,8 +207,8 @@ TEST(XmlLoader, DocumentWithoutElementLoadsNothing) {
 struct BadXmlCase {
     const char* name;
     std::string bytes;
-    int line;                 // where the parser stopped
-    std::string parserText;   // start of the parser's message
+    int line;                // where the parser stopped
+    std::string parserText;  // start of the parser's message
 };
 
 class BadXml : public ::testing::TestWithParam<BadXmlCase> {
@@ -232,7 +236,8 @@ TEST_P(BadXml, FailsWithTheParsersMessageFileAndLine) {
 
 // A document cut in the middle of a text on line 5.
 std::string Truncated() {
-    std::string doc = Doc("<rdf:Description rdf:about=\"a\">\n<ex:p>v</ex:p>\n<ex:q>cut here</ex:q>\n");
+    std::string doc =
+        Doc("<rdf:Description rdf:about=\"a\">\n<ex:p>v</ex:p>\n<ex:q>cut here</ex:q>\n");
     return doc.substr(0, doc.find("cut here") + 3);
 }
 
@@ -246,9 +251,7 @@ std::string Nested(int depth) {
 INSTANTIATE_TEST_SUITE_P(
     Xml, BadXml,
     ::testing::Values(
-        BadXmlCase{"Truncated",
-                   Truncated(),
-                   5, "Premature end of data in tag q line 5"},
+        BadXmlCase{"Truncated", Truncated(), 5, "Premature end of data in tag q line 5"},
         BadXmlCase{"MismatchedTags", "<r>\n<a>\n</b>\n</r>\n", 3,
                    "Opening and ending tag mismatch: a line 2 and b"},
         BadXmlCase{"PlainText", "hello, world\n", 1, "Start tag expected, '<' not found"},
