@@ -4,6 +4,8 @@
   gen_rdf.py ntriples N FILE      N triples as N-Triples
   gen_rdf.py turtle N FILE        the same N triples written as Turtle
   gen_rdf.py relational S P FILE  S subjects of class ex:Item with P predicates each (Turtle)
+  gen_rdf.py rdfxml MB FILE       about MB megabytes of RDF/XML descriptions of the same triples
+  gen_rdf.py jsonld MB FILE       about MB megabytes of JSON-LD: one "@graph" of nodes, indented
 """
 import sys
 
@@ -69,12 +71,102 @@ def write_relational(subjects, predicates, path):
                 f.write(f'  ex:p{p} "value {i} {p}"{end}\n')
 
 
+def _subject_groups():
+    # The triples above grouped by subject, endlessly: the size decides when to stop.
+    n = 1 << 62
+    group, last = [], None
+    for s, p, o in triples(n):
+        if s != last and group:
+            yield last, group
+            group = []
+        last = s
+        group.append((p, o))
+
+
+def _xml_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def write_rdfxml(megabytes, path):
+    # One rdf:Description per subject, as RDF/XML writers emit them: literals as
+    # element text, links as rdf:resource, the class as an rdf:type element.
+    limit = megabytes * 1000000
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?>\n'
+                '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"\n'
+                '         xmlns:v="http://example.org/vocab#">\n')
+        size = 0
+        for s, group in _subject_groups():
+            lines = [f'  <rdf:Description rdf:about="{s}">\n']
+            for p, o in group:
+                name = "rdf:type" if p.endswith("#type") else "v:" + p.rsplit("#", 1)[1]
+                if o.startswith("<"):
+                    lines.append(f'    <{name} rdf:resource="{o[1:-1]}"/>\n')
+                    continue
+                text, attr = o, ""
+                if "^^<" in o:
+                    text, dt = o.split("^^<")
+                    attr = f' rdf:datatype="{dt[:-1]}"'
+                elif '"@' in o:
+                    text, lang = o.rsplit("@", 1)
+                    attr = f' xml:lang="{lang}"'
+                lines.append(f"    <{name}{attr}>{_xml_text(text.strip(chr(34)))}</{name}>\n")
+            lines.append("  </rdf:Description>\n")
+            chunk = "".join(lines)
+            f.write(chunk)
+            size += len(chunk)
+            if size >= limit:
+                break
+        f.write("</rdf:RDF>\n")
+
+
+def write_jsonld(megabytes, path):
+    # A JSON-LD document as a compacting serialiser writes it: a context, then
+    # one "@graph" array of nodes with "@id", "@type", literals, typed values
+    # and links as {"@id": ...}.
+    import json
+    limit = megabytes * 1000000
+    nodes, size = [], 0
+    for s, group in _subject_groups():
+        node = {"@id": s}
+        for p, o in group:
+            if p.endswith("#type"):
+                node["@type"] = o[1:-1]
+                continue
+            name = p.rsplit("#", 1)[1]
+            if o.startswith("<"):
+                node[name] = {"@id": o[1:-1]}
+            elif "^^<" in o:
+                text, dt = o.split("^^<")
+                node[name] = {"@value": text.strip(chr(34)), "@type": dt[:-1]}
+            elif '"@' in o:
+                text, lang = o.rsplit("@", 1)
+                node[name] = {"@value": text.strip(chr(34)), "@language": lang}
+            else:
+                node[name] = o.strip(chr(34))
+        nodes.append(node)
+        size += len(json.dumps(node, indent=2)) + 6 * len(node) + 4
+        if size >= limit:
+            break
+    doc = {"@context": {"v": "http://example.org/vocab#", "name": "v:name", "label": "v:label",
+                        "count": "v:count", "link": "v:link", "comment": "v:comment",
+                        "date": "v:date", "price": "v:price"},
+           "@graph": nodes}
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=2, ensure_ascii=False)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     kind = sys.argv[1]
     if kind == "ntriples":
         write_ntriples(int(sys.argv[2]), sys.argv[3])
     elif kind == "turtle":
         write_turtle(int(sys.argv[2]), sys.argv[3])
+    elif kind == "rdfxml":
+        write_rdfxml(int(sys.argv[2]), sys.argv[3])
+    elif kind == "jsonld":
+        write_jsonld(int(sys.argv[2]), sys.argv[3])
     elif kind == "relational":
         write_relational(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     else:

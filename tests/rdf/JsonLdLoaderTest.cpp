@@ -31,6 +31,11 @@ struct JsonLdCase {
     std::vector<std::string> classes;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const JsonLdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class JsonLdRules : public ::testing::TestWithParam<JsonLdCase> {
 protected:
     void TearDown() override { TJsonNodeCache::Clear(); }
@@ -226,6 +231,11 @@ struct BadJsonCase {
     std::string document;
     std::string message;  // with FILE for the path
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const BadJsonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadJson : public ::testing::TestWithParam<BadJsonCase> {
 protected:

@@ -28,6 +28,11 @@ struct CleanCase {
     std::string cleaned;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const CleanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CleanJson : public ::testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanJson, RepairsByTheFirstCharacter) {
@@ -54,6 +59,11 @@ struct LayoutCase {
     bool oneObjectPerLine;
     bool multiLineObjects;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JsonLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -29,6 +29,11 @@ struct XmlCase {
     std::vector<std::string> classes;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const XmlCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class XmlRules : public ::testing::TestWithParam<XmlCase> {
 protected:
     void TearDown() override { TXmlDocCache::Clear(); }
@@ -210,6 +215,11 @@ struct BadXmlCase {
     int line;                // where the parser stopped
     std::string parserText;  // start of the parser's message
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const BadXmlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadXml : public ::testing::TestWithParam<BadXmlCase> {
 protected:

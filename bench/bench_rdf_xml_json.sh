@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# RDF/XML and JSON-LD loading against reference tools, in one run:
+#  - a 100 MB RDF/XML document loaded whole, against rapper parsing it to
+#    N-Triples (target: ratio <= 1.50);
+#  - a 50 MB JSON-LD document loaded whole, against Python's json.load of the
+#    same file (target: ratio <= 1.00).
+# Times are the best wall-clock time of RUNS runs of each whole process.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin="${VELMORA_BUILD_DIR:-$root/build}/bench/bench_rdf"
+data="$root/bench/data"
+runs=${RUNS:-5}
+mkdir -p "$data"
+xml="$data/rdfxml-100mb.rdf"
+json="$data/jsonld-50mb.jsonld"
+[ -f "$xml" ] || python3 "$root/bench/gen_rdf.py" rdfxml 100 "$xml"
+[ -f "$json" ] || python3 "$root/bench/gen_rdf.py" jsonld 50 "$json"
+
+best() {  # best wall time of $runs runs of a command, in seconds
+  local b=""
+  for _ in $(seq "$runs"); do
+    local s e t
+    s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc -l)
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+mb() { echo "$(stat -c %s "$1") / 1000000" | bc -l; }
+
+rows=$("$bin" load "$xml" | cut -d' ' -f2)
+ref=$(best sh -c "rapper -q -i rdfxml -o ntriples '$xml' > /dev/null")
+ours=$(best "$bin" load "$xml")
+printf 'rdfxml  load %.0f MB (%d rows): velmora %.2fs, rapper %.2fs, ratio %.2f (target <= 1.50)\n' \
+  "$(mb "$xml")" "$rows" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
+
+rows=$("$bin" load "$json" | cut -d' ' -f2)
+ref=$(best python3 -c "import json, sys; json.load(open(sys.argv[1]))" "$json")
+ours=$(best "$bin" load "$json")
+printf 'jsonld  load %.0f MB (%d rows): velmora %.2fs, python json.load %.2fs, ratio %.2f (target <= 1.00)\n' \
+  "$(mb "$json")" "$rows" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
