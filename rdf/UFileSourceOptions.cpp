@@ -134,8 +134,28 @@ void TFileSourceOptions::AfterLoad() {
 
 void TFileSourceOptions::Prepare() {
     AfterLoad();
-    if (SelectedIndexes.empty()) SelectAllColumns();
+    // Names decide when a session lists them: columns of an RDF view move when
+    // the data changes, their names do not.
+    if (!SelectedNames.empty())
+        SelectedIndexes = IndexesOfNames();
+    else if (SelectedIndexes.empty())
+        SelectAllColumns();
     ConfigureReader();
+}
+
+std::vector<int> TFileSourceOptions::IndexesOfNames() const {
+    std::vector<int> indexes;
+    for (const auto& name : SelectedNames) {
+        int found = -1;
+        for (std::size_t i = 0; i < allColumnNames_.size(); ++i) {
+            if (strcasecmp(allColumnNames_[i].c_str(), name.c_str()) == 0) {
+                found = static_cast<int>(i);
+                break;
+            }
+        }
+        indexes.push_back(found);
+    }
+    return indexes;
 }
 
 void TFileSourceOptions::SelectAllColumns() {
@@ -157,19 +177,7 @@ bool TFileSourceOptions::AllColumnsSelected() const {
 TDataReader* TFileSourceOptions::GetReader() {
     if (AllColumnsSelected()) return reader_.get();
     std::vector<std::string> map;
-    if (!SelectedNames.empty()) {
-        SelectedIndexes.clear();
-        for (const auto& name : SelectedNames) {
-            int found = -1;
-            for (std::size_t i = 0; i < allColumnNames_.size(); ++i) {
-                if (strcasecmp(allColumnNames_[i].c_str(), name.c_str()) == 0) {
-                    found = static_cast<int>(i);
-                    break;
-                }
-            }
-            SelectedIndexes.push_back(found);
-        }
-    }
+    if (!SelectedNames.empty()) SelectedIndexes = IndexesOfNames();
     for (int index : SelectedIndexes) map.push_back(std::to_string(index));
     return adapter_.Wrap(*reader_, map);
 }

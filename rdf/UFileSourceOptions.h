@@ -57,6 +57,9 @@ public:
     void SetParameter(const std::string& name, const std::string& value);
 
     bool AllColumnsSelected() const;
+    // Position of each selected name among all column names (ignoring case);
+    // -1 for a name the source no longer has.
+    std::vector<int> IndexesOfNames() const;
 
     std::string SetType = "SetType1To1";
     std::string ItemSetType;
