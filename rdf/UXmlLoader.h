@@ -44,7 +44,10 @@ public:
     void RegisterNamespaces();
     // One top-level element: subject from rdf:about, rdf:ID or the first
     // attribute (no attribute: nothing stored); one row per distinct property
-    // name, values of repeated names joined by ",".
+    // name, values of repeated names joined by ",". A property's value is its
+    // own text (text and CDATA children, not nested elements) without leading
+    // and trailing white space, else its first attribute. Namespace
+    // declarations are not attributes here: the document model keeps them apart.
     void ProcessDescription(xmlNode* element);
     void AddProperty(const std::string& subject, const std::string& name, const std::string& value);
 
