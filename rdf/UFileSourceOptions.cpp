@@ -140,7 +140,18 @@ void TFileSourceOptions::Prepare() {
         SelectedIndexes = IndexesOfNames();
     else if (SelectedIndexes.empty())
         SelectAllColumns();
+    selectedSample_.clear();
+    for (const auto& row : sampleRows_) {
+        std::vector<std::string> cells;
+        for (int index : SelectedIndexes)
+            cells.push_back(index >= 0 && index < static_cast<int>(row.size()) ? row[index] : "");
+        selectedSample_.push_back(std::move(cells));
+    }
     ConfigureReader();
+}
+
+const TSampleRows& TFileSourceOptions::GetSampleRows() const {
+    return AllColumnsSelected() ? sampleRows_ : selectedSample_;
 }
 
 std::vector<int> TFileSourceOptions::IndexesOfNames() const {

@@ -39,7 +39,11 @@ public:
     void SelectAllColumns() override;
     std::vector<std::string> GetOriginColumnNames() const override { return allColumnNames_; }
     int GetSelectedColumnCount() const override;
-    const TSampleRows& GetSampleRows() const override { return sampleRows_; }
+    // The sample of the columns that will be written (all columns when all
+    // are selected), so that samplers line up with the written fields.
+    const TSampleRows& GetSampleRows() const override;
+    // The sample of every column of the source.
+    const TSampleRows& AllSampleRows() const { return sampleRows_; }
     std::string GetSourceFile() const override { return sourceFile_; }
 
     // Stores the local file; the source name and the suggested table name
@@ -82,6 +86,7 @@ protected:
     std::string sourceFile_;
     std::vector<std::string> allColumnNames_;
     TSampleRows sampleRows_;
+    TSampleRows selectedSample_;  // sampleRows_ projected on SelectedIndexes
     std::unique_ptr<TFileReader> reader_;
     TPartColumnDataReaderAdapter adapter_;
 };

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Importing into MySQL against LOAD DATA LOCAL INFILE of the same rows, in one run
+# on a private MariaDB. Prints seconds, rows per second, ratios and peak memory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${VELMORA_BUILD_DIR:-$root/build}"
+velmora="$build/velmora"
+data="$root/bench/data"
+mkdir -p "$data"
+n=${BENCH_TRIPLES:-1000000}
+nt="$data/triples-$n.nt"
+[ -f "$nt" ] || python3 "$root/bench/gen_rdf.py" ntriples "$n" "$nt"
+rel="$data/relational-10k.ttl"
+[ -f "$rel" ] || python3 "$root/bench/gen_rdf.py" relational 10000 10 "$rel"
+
+work=$(mktemp -d /tmp/velmora-bench.XXXXXX)
+trap '"$root/scripts/test-services.sh" stop "$work/services"; rm -rf "$work"' EXIT
+"$root/scripts/test-services.sh" start "$work/services" >/dev/null
+set -a; . "$work/services/env"; set +a
+export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs"
+sql() { mariadb --no-defaults -h "$VELMORA_TEST_MYSQL_HOST" -P "$VELMORA_TEST_MYSQL_PORT" \
+          -u root -p"$VELMORA_TEST_MYSQL_PASSWORD" --local-infile=1 "$@"; }
+logon=(mysql_server="$VELMORA_TEST_MYSQL_HOST" mysql_port="$VELMORA_TEST_MYSQL_PORT"
+       mysql_username=root mysql_password="$VELMORA_TEST_MYSQL_PASSWORD" mysql_database=bench mysql_unicode=true)
+sql -e "create database bench character set utf8mb4"
+now() { date +%s.%N; }
+
+# S-P-O, Append, batches.
+spo_table="(subject varchar(255), predicate varchar(255), object text) engine=InnoDB default charset=utf8mb4"
+sql -e "create table bench.spo $spo_table; create table bench.spo_ref $spo_table"
+cat > "$work/spo.rif" <<RIF
+[Load]
+ConvertType=RdfToTable
+SourceType=Rdf
+DestType=Table
+SourceFile=$nt
+RdfDataMode=S-P-O
+DestSchema=bench
+DestTable=spo
+LoadType=0
+ErrorsToAllow=0
+RIF
+"$velmora" preview="$nt" rows=0 | tail -n +2 > "$work/spo.csv"
+s=$(now)
+sql -e "load data local infile '$work/spo.csv' into table bench.spo_ref character set utf8mb4 fields terminated by ',' enclosed by '\"' escaped by '' lines terminated by '\n'"
+ref=$(echo "$(now) - $s" | bc -l)
+s=$(now)
+/usr/bin/time -f '%M' -o "$work/rss" "$velmora" session="$work/spo.rif" logfile="$work/spo.log" "${logon[@]}"
+ours=$(echo "$(now) - $s" | bc -l)
+rows=$(sql -N -e "select count(*) from bench.spo")
+printf 'S-P-O append %d triples: velmora %.2fs (%d rows/s), LOAD DATA %.2fs, ratio %.2f (target <= 1.30), peak memory %d MB (target < 200)\n' \
+  "$rows" "$ours" "$(echo "$rows / $ours" | bc)" "$ref" "$(echo "$ours / $ref" | bc -l)" "$(( $(cat "$work/rss") / 1024 ))"
+
+# Relational, 10k subjects x 10 predicates.
+rel_cols="subject varchar(255), a varchar(100)"
+for i in $(seq 0 9); do rel_cols="$rel_cols, p$i varchar(100)"; done
+sql -e "create table bench.item ($rel_cols) engine=InnoDB default charset=utf8mb4; create table bench.item_ref ($rel_cols) engine=InnoDB default charset=utf8mb4"
+"$velmora" preview="$rel" mode=Relational class=ex:Item rows=0 > "$work/rel.csv"
+names=$(head -1 "$work/rel.csv" | tr -d '"' | tr ',' '|')
+fields=$(echo "subject|a|p0|p1|p2|p3|p4|p5|p6|p7|p8|p9" | sed 's/[^|]*/&;;;/g')
+cat > "$work/rel.rif" <<RIF
+[Load]
+ConvertType=RdfToTable
+SourceType=Rdf
+DestType=Table
+SourceFile=$rel
+RdfDataMode=Relational
+RdfClassType=ex:Item
+MapColumns=1
+SelectedColumnNames=subject|a|ex_p0|ex_p1|ex_p2|ex_p3|ex_p4|ex_p5|ex_p6|ex_p7|ex_p8|ex_p9
+DestSchema=bench
+DestTable=item
+DestFields=$fields
+LoadType=0
+ErrorsToAllow=0
+RIF
+awk -F'","' 'NR>1' "$work/rel.csv" > /dev/null
+tail -n +2 "$work/rel.csv" > "$work/rel-rows.csv"
+s=$(now)
+sql -e "load data local infile '$work/rel-rows.csv' into table bench.item_ref character set utf8mb4 fields terminated by ',' enclosed by '\"' escaped by '' lines terminated by '\n'"
+ref=$(echo "$(now) - $s" | bc -l)
+s=$(now)
+"$velmora" session="$work/rel.rif" logfile="$work/rel.log" "${logon[@]}"
+ours=$(echo "$(now) - $s" | bc -l)
+rows=$(sql -N -e "select count(*) from bench.item")
+printf 'Relational 10k x 10: velmora %.2fs (%d rows), LOAD DATA %.2fs, ratio %.2f (target <= 1.50)   [columns: %s]\n' \
+  "$ours" "$rows" "$ref" "$(echo "$ours / $ref" | bc -l)" "$names"

@@ -1,0 +1,285 @@
+// Whole imports through the engine into the real MariaDB: session files loaded
+// by the application's session factory, run by the session executor, written
+// by the MySQL writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestServer.h"
+#include "app/UApp.h"
+#include "automation/UConvertSessionObjectFactory.h"
+#include "engine/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "engine/ULogConvertOutputer.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/UDBObjectFactory.h"
+#include "mysql/UMysqlClasses.h"
+#include "rdf/URdfFileStructCache.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::ReadBytes;
+using test::ScopedConfigHome;
+using test::TempDir;
+
+const std::string kFormats = std::string(VELMORA_TEST_DATA) + "/mysql/formats/";
+
+struct RunResult {
+    bool executed = false;
+    TConvertRunResult result;
+    std::string log;
+};
+
+class Import : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = test::TestServer::FromEnvironment();
+        if (!server.ok) GTEST_SKIP() << "no test server: run through scripts/test.sh";
+        RegisterMysqlClasses();
+        Admin().Execute("create database if not exists velmora_import character set utf8mb4");
+        Logon();
+        sessionFactory = std::make_unique<TTessadineSessionObjectFactory>();
+    }
+
+    void TearDown() override {
+        TAppHandles::TargetDBFactory = nullptr;
+        TAppHandles::TargetConvertFactory = nullptr;
+        TRdfFileStructCache::Clear();
+    }
+
+    void Logon() {
+        dbFactory = std::make_unique<TDBObjectFactory>("Mysql");
+        dbFactory->GetLogon().LogonByCmd({{"mysql_server", server.host},
+                                          {"mysql_port", std::to_string(server.port)},
+                                          {"mysql_username", server.user},
+                                          {"mysql_password", server.password},
+                                          {"mysql_database", "velmora_import"},
+                                          {"mysql_unicode", "true"}});
+        convertFactory.SetDBFactory(dbFactory.get());
+        TAppHandles::TargetDBFactory = dbFactory.get();
+        TAppHandles::TargetConvertFactory = &convertFactory;
+    }
+
+    TMysqlConnection& Admin() {
+        if (!admin) {
+            admin = std::make_unique<TDBLogon>();
+            admin->LogonByCmd({{"mysql_server", server.host},
+                               {"mysql_port", std::to_string(server.port)},
+                               {"mysql_username", server.user},
+                               {"mysql_password", server.password},
+                               {"mysql_unicode", "true"}});
+        }
+        return admin->Connection();
+    }
+
+    void Table(const std::string& name, const std::string& columns) {
+        Admin().Execute("drop table if exists velmora_import." + name);
+        Admin().Execute("create table velmora_import." + name + " (" + columns +
+                        ") engine=InnoDB default charset=utf8mb4");
+    }
+
+    std::vector<std::string> Rows(const std::string& sql) {
+        std::vector<std::string> rows;
+        auto result = Admin().Query(sql);
+        while (result->Next()) {
+            std::string row;
+            for (int i = 0; i < result->FieldCount(); ++i) {
+                if (i) row += "|";
+                row += result->IsNull(i) ? "NULL" : std::string(result->Text(i));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Writes the session (the [Load] keys given) and runs it.
+    RunResult Run(const std::string& keys, const std::string& name = "s.rif") {
+        std::string path = tmp.Write(name, "[Load]\n" + keys);
+        RunResult run;
+        auto session = sessionFactory->NewSession(path);
+        TLogConvertOutputer outputer(tmp.File("run.log"));
+        TConvertSessionExecutor executor;
+        executor.SetSession(session.get());
+        executor.SetOutputer(&outputer);
+        run.executed = executor.Execute();
+        run.result = executor.Result;
+        run.log = ReadBytes(tmp.File("run.log"));
+        return run;
+    }
+
+    static std::string OneFile(const std::string& file, const std::string& more) {
+        return "ConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + file + "\n" + more;
+    }
+
+    test::TestServer server;
+    TempDir tmp;
+    ScopedConfigHome home{tmp.Path().string()};
+    std::unique_ptr<TDBLogon> admin;
+    std::unique_ptr<TDBObjectFactory> dbFactory;
+    TDBConvertObjectFactory convertFactory;
+    std::unique_ptr<TTessadineSessionObjectFactory> sessionFactory;
+};
+
+TEST_F(Import, EveryFormatInBothViews) {
+    struct Case {
+        const char* file;
+        const char* classType;
+        const char* typeColumn;
+        const char* nameColumn;
+    } cases[] = {
+        {"people.ttl", "ex:Person", "a", "ex_name"},
+        {"people.nt", "http://example.org/Person", "type", "name"},
+        {"people.nq", "http://example.org/Person", "type", "name"},
+        {"people.rdf", "http://example.org/Person", "type", "name"},
+        {"people.jsonld", "Person", "type", "name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string file = kFormats + c.file;
+        bool quads = std::string(c.file).ends_with(".nq");
+        Table("spo", quads ? "s varchar(255), p varchar(255), o text, g varchar(255)"
+                           : "s varchar(255), p varchar(255), o text");
+        RunResult spo = Run(OneFile(file, "RdfDataMode=S-P-O\nDestTable=spo\nLoadType=1\n"));
+        ASSERT_TRUE(spo.executed) << spo.log;
+        EXPECT_TRUE(spo.result.Succeeded(1)) << spo.log;
+        EXPECT_EQ(Rows("select count(*) from velmora_import.spo"), std::vector<std::string>{"4"});
+        EXPECT_EQ(Rows("select o from velmora_import.spo where o in ('Alice','Bob') order by o"),
+                  (std::vector<std::string>{"Alice", "Bob"}));
+
+        Table("person", "uri varchar(255), name varchar(100)");
+        RunResult rel = Run(OneFile(file, std::string("RdfDataMode=Relational\nRdfClassType=") + c.classType +
+                                              "\nMapColumns=1\nSelectedColumnNames=subject|" + c.nameColumn +
+                                              "\nDestTable=person\nLoadType=1\n"));
+        ASSERT_TRUE(rel.executed) << rel.log;
+        EXPECT_EQ(Rows("select uri, name from velmora_import.person order by name"),
+                  (std::vector<std::string>{"http://example.org/alice|Alice", "http://example.org/bob|Bob"}))
+            << rel.log;
+    }
+}
+
+TEST_F(Import, LoadTypesAppendReplaceUpdateUpsert) {
+    auto people = [&](const std::string& rows) {
+        std::string nt;
+        std::istringstream in(rows);
+        std::string code, name;
+        while (in >> code >> name)
+            nt += "<http://x/p" + code + "> <http://x/code> \"" + code + "\" .\n<http://x/p" + code +
+                  "> <http://x/name> \"" + name + "\" .\n";
+        return tmp.Write("p" + std::to_string(rows.size()) + ".nt", nt);
+    };
+    Table("people", "code int primary key, name varchar(50)");
+    auto session = [&](const std::string& file, const std::string& load) {
+        return OneFile(file, "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=code|name\n"
+                             "DestTable=people\nDestFields=code;int;;|name;varchar(50);;\n" + load);
+    };
+    std::string first = people("1 Ann 2 Ben 3 Cid");
+    EXPECT_TRUE(Run(session(first, "LoadType=0\n")).result.Succeeded(1));
+    EXPECT_TRUE(Run(session(first, "LoadType=1\n")).result.Succeeded(1)) << "Replace empties first";
+    EXPECT_EQ(Rows("select count(*) from velmora_import.people"), std::vector<std::string>{"3"});
+
+    RunResult again = Run(session(first, "LoadType=0\n"));
+    EXPECT_FALSE(again.result.Succeeded(1)) << "appending the same keys again is refused row by row";
+    EXPECT_EQ(again.result.Items.at(0).ErrorRows, 3);
+
+    EXPECT_TRUE(Run(session(people("2 Bea 3 Cyd"), "LoadType=2\nUpdateKey=code\n")).result.Succeeded(1));
+    EXPECT_TRUE(Run(session(people("3 Cy 4 Dot"), "LoadType=3\nUpdateKey=code\n")).result.Succeeded(1));
+    EXPECT_EQ(Rows("select code, name from velmora_import.people order by code"),
+              (std::vector<std::string>{"1|Ann", "2|Bea", "3|Cy", "4|Dot"}));
+}
+
+TEST_F(Import, DatesNumbersNullMarkersAndFourByteCharacters) {
+    std::string nt =
+        "<http://x/a> <http://x/day> \"2023-12-25\" .\n"
+        "<http://x/a> <http://x/at> \"25.12.2023 10:30:00\" .\n"
+        "<http://x/a> <http://x/amount> \"1234,56\" .\n"
+        "<http://x/a> <http://x/note> \"N/A\" .\n"
+        "<http://x/a> <http://x/text> \"emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD\" .\n"
+        "<http://x/b> <http://x/day> \"2024-02-29\" .\n"
+        "<http://x/b> <http://x/at> \"25.01.2024 23:59:59\" .\n"
+        "<http://x/b> <http://x/amount> \"0,5\" .\n"
+        "<http://x/b> <http://x/note> \"kept\" .\n"
+        "<http://x/b> <http://x/text> \"it's a \\\\ back\\\\slash\" .\n";
+    Table("typed", "day date, at datetime, amount decimal(10,2), note varchar(20), txt varchar(100)");
+    RunResult run = Run(OneFile(tmp.Write("typed.nt", nt),
+                                "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=day|at|amount|note|text\n"
+                                "DestTable=typed\nLoadType=1\n"
+                                "DestFields=day;date;auto detect;|at;datetime;auto detect;|amount;decimal;;|"
+                                "note;varchar;;N/A|txt;varchar;;\n"));
+    ASSERT_TRUE(run.executed) << run.log;
+    EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+    EXPECT_EQ(Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
+              (std::vector<std::string>{
+                  "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD",
+                  "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\\\ back\\\\slash"}));
+}
+
+TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
+    std::string nt;
+    // Rows 3 and 7 repeat the keys of rows 1 and 2.
+    const char* keys[] = {"k1", "k2", "k1", "k4", "k5", "k6", "k2", "k8", "k9", "k10"};
+    for (int i = 0; i < 10; ++i)
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/key> \"" + keys[i] + "\" .\n";
+    Table("uniq", "k varchar(10) primary key");
+    std::string source = tmp.Write("uniq.nt", nt);
+    RunResult run = Run(OneFile(source, "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
+                                        "DestTable=uniq\nLoadType=0\n"));
+    ASSERT_TRUE(run.executed) << run.log;
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Partly");
+    EXPECT_EQ(run.result.Items[0].ErrorRows, 2);
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, 8) << run.log;
+    EXPECT_EQ(Rows("select count(*) from velmora_import.uniq"), std::vector<std::string>{"8"});
+    EXPECT_NE(run.log.find("Write error at index:  3 7"), std::string::npos) << run.log;
+    std::string bad = ReadBytes(tmp.File("uniq_bad.txt"));
+    EXPECT_EQ(bad.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(bad.find("'k1'"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("'k2'"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("'k4'"), std::string::npos) << bad;
+}
+
+TEST_F(Import, ErrorsToAllowStopsTheRun) {
+    std::string nt;
+    for (int i = 0; i < 20; ++i)
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/n> \"not a number\" .\n";
+    Table("nums", "s varchar(100) primary key, n int not null");
+    Admin().Execute("set global sql_mode='STRICT_TRANS_TABLES'");
+    Logon();
+    RunResult run = Run(OneFile(tmp.Write("nums.nt", nt),
+                                "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=subject|object\n"
+                                "DestTable=nums\nLoadType=3\nUpdateKey=s\nErrorsToAllow=3\n"));
+    Admin().Execute("set global sql_mode=default");
+    EXPECT_FALSE(run.result.Succeeded(1));
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].ErrorRows, 4) << run.log;
+}
+
+TEST_F(Import, ManyFilesOfAFolderIntoOneTable) {
+    tmp.Write("in/a.nt", "<http://x/a1> <http://x/p> \"one\" .\n<http://x/a2> <http://x/p> \"two\" .\n");
+    tmp.Write("in/b.nt", "<http://x/b1> <http://x/p> \"three\" .\n");
+    tmp.Write("in/sub/c.nt", "<http://x/c1> <http://x/p> \"four\" .\n");
+    Table("many", "s varchar(100), p varchar(100), o varchar(100)");
+    RunResult run = Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+                            tmp.File("in") + "\nFilter=*.nt\nRecursive=1\nRdfDataMode=S-P-O\n"
+                            "DestTable=many\nLoadType=0\n",
+                        "s.rin");
+    ASSERT_TRUE(run.executed) << run.log;
+    EXPECT_TRUE(run.result.Succeeded(3)) << run.log;
+    EXPECT_EQ(Rows("select o from velmora_import.many order by s"),
+              (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
+    Admin().Execute("set global sql_mode='NO_BACKSLASH_ESCAPES'");
+    Logon();
+    std::string nt = "<http://x/a> <http://x/v> \"a\\\\b 'q' \\\\' end\" .\n";
+    Table("esc", "s varchar(100), p varchar(100), o varchar(100)");
+    RunResult run = Run(OneFile(tmp.Write("esc.nt", nt), "RdfDataMode=S-P-O\nDestTable=esc\nLoadType=1\n"));
+    Admin().Execute("set global sql_mode=default");
+    ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
+    EXPECT_EQ(Rows("select o from velmora_import.esc"), std::vector<std::string>{"a\\\\b 'q' \\\\' end"});
+}
+
+}  // namespace
+}  // namespace velmora
