@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "TestServer.h"
 #include "app/UApp.h"
@@ -95,7 +96,8 @@ protected:
     }
 
     // Writes the session (the [Load] keys given) and runs it.
-    RunResult Run(const std::string& keys, const std::string& name = "s.rif") {
+    RunResult Run(const std::string& keys, const std::string& name = "s.rif",
+                  std::function<void()> pump = {}) {
         std::string path = tmp.Write(name, "[Load]\n" + keys);
         RunResult run;
         auto session = sessionFactory->NewSession(path);
@@ -103,6 +105,7 @@ protected:
         TConvertSessionExecutor executor;
         executor.SetSession(session.get());
         executor.SetOutputer(&outputer);
+        if (pump) executor.SetPump(pump);
         run.executed = executor.Execute();
         run.result = executor.Result;
         run.log = ReadBytes(tmp.File("run.log"));
@@ -279,6 +282,29 @@ TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
     Admin().Execute("set global sql_mode=default");
     ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
     EXPECT_EQ(Rows("select o from velmora_import.esc"), std::vector<std::string>{"a\\\\b 'q' \\\\' end"});
+}
+
+TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
+    std::string nt;
+    for (int i = 0; i < 5000; ++i) nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+    Table("gone", "s varchar(100), p varchar(100), o varchar(100)");
+    std::string id = dbFactory->GetConnection().QueryValue("select connection_id()").value();
+    int rows = 0;
+    bool killed = false;
+    RunResult run = Run(OneFile(tmp.Write("gone.nt", nt), "RdfDataMode=S-P-O\nDestTable=gone\nLoadType=0\n"),
+                        "s.rif", [&] {
+                            if (++rows == 2500 && !killed) {
+                                killed = true;
+                                Admin().Execute("kill " + id);
+                            }
+                        });
+    ASSERT_TRUE(killed);
+    EXPECT_FALSE(run.result.Succeeded(1)) << run.log;
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_NE(run.result.Items[0].State, "Success");
+    EXPECT_NE(run.log.find("gone away"), std::string::npos) << run.log;
+    EXPECT_EQ(Rows("select count(*) from velmora_import.gone"), std::vector<std::string>{"2000"})
+        << "the two batches written before the server went away stay";
 }
 
 }  // namespace
