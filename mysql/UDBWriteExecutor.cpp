@@ -256,8 +256,11 @@ void TBatchOperateExecutor::ExecuteBatch(std::size_t n) {
         if (i) sql += ',';
         sql += rows_[i];
     }
+    // The statement is logged as its head and row count: a batch can be
+    // hundreds of kilobytes, too much for the in-memory diagnostic log.
+    TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
     try {
-        connection_->Execute(sql);
+        connection_->Execute(sql, false);
         rows_.clear();
     } catch (const std::exception& e) {
         TLog::Global().Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());

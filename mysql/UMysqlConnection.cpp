@@ -208,9 +208,9 @@ std::string TMysqlConnection::ServerVersion() const {
     return handle_ ? mysql_get_server_info(handle_.get()) : "";
 }
 
-std::uint64_t TMysqlConnection::Execute(const std::string& sql) {
+std::uint64_t TMysqlConnection::Execute(const std::string& sql, bool logSql) {
     if (!handle_) throw TMysqlError(sql + "\nnot connected", 0);
-    TLog::Global().Debug(sql);
+    if (logSql) TLog::Global().Debug(sql);
     if (mysql_real_query(handle_.get(), sql.data(), sql.size()) != 0) ThrowError(sql);
     std::uint64_t affected = 0;
     // Drain every result so the connection is ready for the next statement.

@@ -108,8 +108,9 @@ public:
     std::string ProviderName() const { return "MySQL"; }
 
     // Runs a statement that returns no rows (or discards them); returns the
-    // affected row count.
-    std::uint64_t Execute(const std::string& sql);
+    // affected row count. The statement goes to the debug log unless logSql is
+    // false (callers that send huge statements log a summary instead).
+    std::uint64_t Execute(const std::string& sql, bool logSql = true);
     // Runs a query and holds its rows.
     std::unique_ptr<TMysqlResult> Query(const std::string& sql);
     // The first field of the first row, or nullopt for no row or NULL.
