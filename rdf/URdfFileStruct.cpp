@@ -27,7 +27,9 @@ TRdfFileStruct::TRdfFileStruct()
     : table_(db_),
       query_(db_),
       spo_(std::make_unique<TSPOStrategy>(classes_, columns_, sampleRows_, query_)),
-      relational_(std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, query_)) {}
+      relational_(std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, query_)) {
+    relational_->SetTripleTable(&table_);
+}
 
 TRdfFileStruct::~TRdfFileStruct() {
     query_.Close();

@@ -27,9 +27,9 @@ void TRdfReader::Open() {
     }
     total_ = struct_->GetRecordCount();
     struct_->OpenQuery();
-    // A structure read before stands wherever that pass ended; every Open
-    // starts at the document's first row.
-    struct_->MoveTo(0);
+    // A chunked structure read before stands wherever that pass ended; every
+    // Open starts at the document's first row.
+    if (!struct_->LoadAll()) struct_->MoveTo(0);
     recNo_ = 1;
 }
 

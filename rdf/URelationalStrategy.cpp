@@ -5,6 +5,7 @@
 #include "log/ULog.h"
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
+#include "rdf/UTripleTable.h"
 
 namespace velmora {
 
@@ -73,10 +74,12 @@ std::int64_t TRelationalStrategy::GetRecordCount() {
 void TRelationalStrategy::BuildGroupTable() {
     TSqliteDatabase& db = query_.Database();
     query_.Close();
+    if (table_ && table_->Generation() == groupGeneration_) return;  // still current
     db.Exec("delete from t_group");
     db.Exec(
         "insert into t_group select subject,predicate,group_concat(object),graph_name,"
         "object_datatype from t_spo group by subject,predicate,graph_name,object_datatype");
+    if (table_) groupGeneration_ = table_->Generation();
 }
 
 void TRelationalStrategy::DropPredicateTables() {

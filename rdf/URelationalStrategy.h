@@ -11,6 +11,7 @@
 namespace velmora {
 
 class TSqliteDatabase;
+class TTripleTable;
 
 class TRelationalStrategy : public TRdfDataModeStrategy {
 public:
@@ -26,6 +27,9 @@ public:
     void CloseQuery() override;
 
     void SetClassType(const std::string& classType) { classType_ = classType; }
+    // The triple table the view reads (not owned); with it, the grouped rows
+    // are rebuilt only when the table changed.
+    void SetTripleTable(const TTripleTable* table) { table_ = table; }
     const std::string& ClassType() const { return classType_; }
 
     // SQL alias of a predicate: LocalName, "-" and "." turned into "_", and
@@ -44,6 +48,8 @@ private:
 
     std::string classType_;
     std::vector<std::string> predicateTables_;  // names of the "t_p<i>" views
+    const TTripleTable* table_ = nullptr;       // not owned; may be null
+    std::uint64_t groupGeneration_ = ~0ull;     // table generation t_group was built from
 };
 
 }  // namespace velmora

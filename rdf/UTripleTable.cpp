@@ -31,6 +31,7 @@ void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
                           std::string_view objectDatatype) {
     if (!db_.InTransaction()) db_.Exec("begin");
+    ++generation_;
     insert_.Bind(1, subject);
     insert_.Bind(2, predicate);
     insert_.Bind(3, object);
@@ -47,6 +48,7 @@ void TTripleTable::Clear() {
     Flush();
     db_.Exec("drop index if exists t_spo_subject");
     db_.Exec("delete from t_spo");
+    ++generation_;
 }
 
 std::int64_t TTripleTable::Count() {

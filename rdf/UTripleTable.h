@@ -33,10 +33,14 @@ public:
     void Clear();
     std::int64_t Count();
     TSqliteDatabase& Database() { return db_; }
+    // Changes whenever rows are added or removed, so that what is derived from
+    // the table (the grouped rows of the relational view) can tell it is current.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     TSqliteDatabase& db_;
     TSqliteStatement insert_;
+    std::uint64_t generation_ = 0;
 };
 
 // Namespace prefixes, name=IRI in declaration order; names compare
