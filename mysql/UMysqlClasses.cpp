@@ -4,6 +4,7 @@
 #include "mysql/UDBDictionary.h"
 #include "mysql/UMysqlDBHelper.h"
 #include "mysql/UMysqlDateFormatParser.h"
+#include "mysql/UMysqlTableCreator.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/UTableDestOptions.h"
 
@@ -14,6 +15,7 @@ void RegisterMysqlClasses() {
     TClassRegistry::Register<TMysqlDateFormatParser>(KindClassName("Mysql", "DateFormatParser"));
     TClassRegistry::Register<TMysqlWriter>(KindClassName("Mysql", "Writer"));
     TClassRegistry::Register<TMysqlDBDictionary>(KindClassName("Mysql", "DBDictionary"));
+    TClassRegistry::Register<TMysqlTableCreator>(KindClassName("Mysql", "TableCreator"));
     // The destination options of sessions are created by name as well.
     TClassRegistry::Register<TTableDestOptions>("UTableDestOptions.TTableDestOptions");
 }
