@@ -203,6 +203,23 @@ int TBatchOperateExecutor::BatchSizeForWidth(int width) {
     return 100;
 }
 
+TBatchOperateExecutor::~TBatchOperateExecutor() {
+    try {
+        Collect();
+    } catch (...) {
+    }
+}
+
+void TBatchOperateExecutor::SetQuery(TMysqlConnection* connection) {
+    TDBWriteExecutor::SetQuery(connection);
+    // The literals of the next batch are escaped while the connection is busy
+    // with the previous one: that needs an escaper that does not call it.
+    auto escaper = connection ? connection->DetachedEscaper() : nullptr;
+    pipelined_ = static_cast<bool>(escaper);
+    if (pipelined_ && Creator)
+        Creator->SetLiteralEscaping({escaper, connection->BackslashEscapes()});
+}
+
 void TBatchOperateExecutor::Prepare() {
     Creator->BuildBatchInsertSql();  // prepares the builder for this run
     int count = FieldNames ? static_cast<int>(FieldNames->size()) : 0;
@@ -235,66 +252,121 @@ void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string
 void TBatchOperateExecutor::EndRow(std::int64_t row) {
     LastRow = row;
     rows_.push_back(std::move(currentRow_));
-    if ((row + 1) % BatchSize == 0) ExecuteBatch(static_cast<std::size_t>(BatchSize));
+    if ((row + 1) % BatchSize == 0) ExecuteBatch();
 }
 
 void TBatchOperateExecutor::Flush() {
-    if (LastRow < 0) return;
-    std::int64_t rest = (LastRow + 1) % BatchSize;
-    if (rest > 0 && !rows_.empty()) ExecuteBatch(rows_.size());
+    TOutcome previous = Collect();
+    TOutcome last;
+    if (!rows_.empty()) {
+        std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());
+        TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
+        last = RunBatch(connection_, insertHead_, std::move(rows_), first);
+        rows_.clear();
+    }
+    // Both outcomes are reported together: a Flush that threw for the first
+    // would leave the second unreported.
+    if (previous.Valid && last.Valid) {
+        if (!last.BatchError.empty()) previous.BatchError += (previous.BatchError.empty() ? "" : "\r\n") + last.BatchError;
+        previous.RowErrors.insert(previous.RowErrors.end(), last.RowErrors.begin(), last.RowErrors.end());
+        previous.FailedRows += last.FailedRows;
+        if (!previous.Fatal) previous.Fatal = last.Fatal;
+        Surface(previous);
+    } else {
+        Surface(previous.Valid ? previous : last);
+    }
 }
 
-void TBatchOperateExecutor::ExecuteBatch(std::size_t n) {
-    // One multi-row INSERT: the server takes the batch as one statement, and
-    // under InnoDB a failing statement leaves none of its rows behind, so the
-    // row-by-row retry below writes every good row exactly once.
-    std::string sql = insertHead_;
-    std::size_t size = sql.size();
-    for (const auto& r : rows_) size += r.size() + 1;
-    sql.reserve(size);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (i) sql += ',';
-        sql += rows_[i];
-    }
+void TBatchOperateExecutor::Close() {
+    // A run that stopped early may still have a batch out; its rows are
+    // written or not, but nobody counts them any more: say so in the log.
+    TOutcome pending = Collect();
+    if (pending.Valid && !pending.RowErrors.empty())
+        TLog::Global().Error(std::to_string(pending.RowErrors.size()) +
+                             " rows of the last batch were not written after the run stopped");
+}
+
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Collect() {
+    if (!inFlight_.valid()) return {};
+    return inFlight_.get();
+}
+
+void TBatchOperateExecutor::ExecuteBatch() {
+    std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());
     // The statement is logged as its head and row count: a batch can be
     // hundreds of kilobytes, too much for the in-memory diagnostic log.
     TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
-    try {
-        connection_->Execute(sql, false);
-        rows_.clear();
-    } catch (const std::exception& e) {
-        TLog::Global().Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-        try {
-            RetryRowByRow();
-        } catch (...) {
-            rows_.clear();
-            throw;
-        }
-        rows_.clear();
+    TOutcome previous = Collect();
+    std::vector<std::string> rows = std::move(rows_);
+    rows_.clear();
+    rows_.reserve(BatchSize);
+    if (pipelined_) {
+        inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, connection_,
+                               insertHead_, std::move(rows), first);
+        Surface(previous);
+    } else {
+        Surface(previous);
+        Surface(RunBatch(connection_, insertHead_, std::move(rows), first));
     }
 }
 
-void TBatchOperateExecutor::RetryRowByRow() {
-    ErrorCount = 0;
-    Errors.clear();
-    FailedRows.clear();
-    std::string failedNumbers;
-    std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());  // 0-based
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-        std::string statement = insertHead_ + rows_[k];
-        try {
-            connection_->Execute(statement);
-        } catch (const TMysqlError& e) {
-            ++ErrorCount;
-            std::string values = TextAfter(TextAfter(Trim(statement), "values"), "(");
-            if (!values.empty() && values.back() == ')') values.pop_back();
-            FailedRows += "\r\n" + values;
-            std::int64_t number = first + static_cast<std::int64_t>(k) + 1;
-            AddError(number, e.ServerMessage.empty() ? e.what() : e.ServerMessage, statement);
-            failedNumbers += " " + std::to_string(number);
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(TMysqlConnection* connection,
+                                                                 const std::string& head,
+                                                                 std::vector<std::string> rows,
+                                                                 std::int64_t firstRow) {
+    TOutcome outcome;
+    outcome.Valid = true;
+    try {
+        // One multi-row INSERT: under InnoDB a failing statement leaves none of
+        // its rows behind, so the row-by-row retry writes every good row once.
+        std::string sql = head;
+        std::size_t size = sql.size();
+        for (const auto& r : rows) size += r.size() + 1;
+        sql.reserve(size);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i) sql += ',';
+            sql += rows[i];
         }
+        try {
+            connection->Execute(sql, false);
+            return outcome;
+        } catch (const TMysqlError& e) {
+            outcome.BatchError = e.ServerMessage.empty() ? e.what() : e.ServerMessage;
+        }
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            std::string statement = head + rows[k];
+            try {
+                connection->Execute(statement, false);
+            } catch (const TMysqlError& e) {
+                std::string values = TextAfter(TextAfter(Trim(statement), "values"), "(");
+                if (!values.empty() && values.back() == ')') values.pop_back();
+                outcome.FailedRows += "\r\n" + values;
+                outcome.RowErrors.push_back({firstRow + static_cast<std::int64_t>(k) + 1,
+                                             e.ServerMessage.empty() ? e.what() : e.ServerMessage,
+                                             statement});
+            }
+        }
+    } catch (...) {
+        outcome.Fatal = std::current_exception();
     }
-    if (ErrorCount > 0) throw std::runtime_error("Write error at index: " + failedNumbers);
+    return outcome;
+}
+
+void TBatchOperateExecutor::Surface(const TOutcome& outcome) {
+    if (!outcome.Valid) return;
+    if (!outcome.BatchError.empty())
+        TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + outcome.BatchError);
+    if (outcome.Fatal) std::rethrow_exception(outcome.Fatal);
+    if (outcome.RowErrors.empty()) return;
+    ErrorCount = static_cast<std::int64_t>(outcome.RowErrors.size());
+    Errors.clear();
+    FailedRows = outcome.FailedRows;
+    std::string numbers;
+    for (const auto& e : outcome.RowErrors) {
+        AddError(e.Number, e.Message, e.Statement);
+        numbers += " " + std::to_string(e.Number);
+    }
+    throw std::runtime_error("Write error at index: " + numbers);
 }
 
 }  // namespace velmora

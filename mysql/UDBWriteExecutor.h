@@ -7,6 +7,8 @@
 // and reported).
 
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,10 +82,17 @@ private:
     bool inTransaction_ = false;
 };
 
+// The server works on one batch while the next one is being filled: each
+// batch runs on a thread of its own, and its outcome (with the row-by-row
+// retry of a failed batch) is reported when the next batch is handed over, or
+// at Flush. Only that thread uses the connection while a batch is out, and it
+// never logs; the reporting happens here, on the caller's thread.
 class TBatchOperateExecutor : public TDBWriteExecutor {
 public:
+    ~TBatchOperateExecutor() override;
+    void SetQuery(TMysqlConnection* connection) override;
     void Prepare() override;
-    void Close() override {}
+    void Close() override;
     void BeginRow() override { currentRow_ = rowTemplate_; }
     void SetValue(std::int64_t row, int position, std::string_view value) override;
     void EndRow(std::int64_t row) override;
@@ -93,14 +102,35 @@ public:
     // large object 5, any other field 1.
     static int BatchSizeForWidth(int width);
 
+    // What became of one batch.
+    struct TOutcome {
+        bool Valid = false;
+        std::string BatchError;  // why the multi-row statement failed; empty when it did not
+        struct TRowError {
+            std::int64_t Number;
+            std::string Message;
+            std::string Statement;
+        };
+        std::vector<TRowError> RowErrors;
+        std::string FailedRows;
+        std::exception_ptr Fatal;  // anything but a statement error
+    };
+
 private:
-    void ExecuteBatch(std::size_t n);
-    void RetryRowByRow();
+    void ExecuteBatch();
+    // Waits for the batch out, if any.
+    TOutcome Collect();
+    // Reports an outcome: logs, error lines, and the "Write error at index:" error.
+    void Surface(const TOutcome& outcome);
+    static TOutcome RunBatch(TMysqlConnection* connection, const std::string& head,
+                             std::vector<std::string> rows, std::int64_t firstRow);
 
     std::string insertHead_;   // "insert into ... (...) values"
     std::string rowTemplate_;  // "\r\n(" value expressions ")"
     std::string currentRow_;
     std::vector<std::string> rows_;  // collected row texts
+    std::future<TOutcome> inFlight_;
+    bool pipelined_ = false;  // batches may run beside the filling of the next
 };
 
 }  // namespace velmora

@@ -154,6 +154,43 @@ bool TMysqlConnection::BackslashEscapes() const {
     return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
+std::function<std::string(std::string_view)> TMysqlConnection::DetachedEscaper() const {
+    if (!handle_) return {};
+    std::string charset = mysql_character_set_name(handle_.get());
+    bool asciiSafe = charset.rfind("utf8", 0) == 0 || charset == "latin1" || charset == "ascii" ||
+                     charset == "binary";
+    if (!asciiSafe) return {};
+    if (!BackslashEscapes()) {
+        return [](std::string_view text) {
+            std::string out;
+            out.reserve(text.size() + 8);
+            for (char c : text) {
+                if (c == '\'') out += '\'';
+                out += c;
+            }
+            return out;
+        };
+    }
+    // What mysql_real_escape_string writes for these character sets.
+    return [](std::string_view text) {
+        std::string out;
+        out.reserve(text.size() + 8);
+        for (char c : text) {
+            switch (c) {
+                case '\0': out += "\\0"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\\': out += "\\\\"; break;
+                case '\'': out += "\\'"; break;
+                case '"': out += "\\\""; break;
+                case '\x1a': out += "\\Z"; break;
+                default: out += c;
+            }
+        }
+        return out;
+    };
+}
+
 void TMysqlConnection::SetAutocommit(bool on) {
     if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0) ThrowError(on ? "set autocommit=1" : "set autocommit=0");
 }

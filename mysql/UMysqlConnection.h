@@ -9,6 +9,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +126,11 @@ public:
     // The server reads a backslash inside a string literal as an escape (false
     // under sql_mode NO_BACKSLASH_ESCAPES).
     bool BackslashEscapes() const;
+    // An escaper for string literals that needs no call on the connection, for
+    // work that runs while another thread uses it. Null when the connection's
+    // character set is not one in which every byte below 0x80 stands for
+    // itself (then only EscapeString is right).
+    std::function<std::string(std::string_view)> DetachedEscaper() const;
     // Transactions for the writers.
     void SetAutocommit(bool on);
     void Commit();

@@ -303,8 +303,11 @@ TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     ASSERT_EQ(run.result.Items.size(), 1u);
     EXPECT_NE(run.result.Items[0].State, "Success");
     EXPECT_NE(run.log.find("gone away"), std::string::npos) << run.log;
-    EXPECT_EQ(Rows("select count(*) from velmora_import.gone"), std::vector<std::string>{"2000"})
-        << "the two batches written before the server went away stay";
+    // The first batch was committed before the kill; the second was either
+    // committed or still running (then rolled back whole): never part of a batch.
+    auto count = Rows("select count(*) from velmora_import.gone");
+    ASSERT_EQ(count.size(), 1u);
+    EXPECT_TRUE(count[0] == "1000" || count[0] == "2000") << count[0];
 }
 
 }  // namespace
