@@ -1,5 +1,9 @@
 #include "UDBConvertCmdLineProcessor.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -10,6 +14,7 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertTypeOptions.h"
+#include "engine/UConvertUtil.h"
 #include "engine/ULogConvertOutputer.h"
 #include "log/ULog.h"
 #include "mysql/UDBLogon.h"
@@ -177,7 +182,26 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     TAppHandles::CurrentConvertTypeOptions = session->ConvertTypeOptions;
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
+    // On a terminal, long runs show their progress on one line of standard
+    // error; in scripts and cron nothing extra is printed.
+    std::int64_t rows = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastShown = start;
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    if (terminal) {
+        executor->SetPump([&] {
+            ++rows;
+            auto now = std::chrono::steady_clock::now();
+            if (now - lastShown < std::chrono::milliseconds(500)) return;
+            lastShown = now;
+            double seconds = std::chrono::duration<double>(now - start).count();
+            std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ", static_cast<long long>(rows),
+                         seconds > 0 ? rows / seconds : 0.0,
+                         FormatElapsed(seconds * 1000.0, false).c_str());
+        });
+    }
     bool ok = executor->Execute();
+    if (terminal && lastShown != start) std::fprintf(stderr, "\n");
     TAppHandles::CurrentConvertTypeOptions = nullptr;
     return ok && executor->Result.Succeeded(session->GetItemCount()) ? kExitOk : kExitConvertFailed;
 }
