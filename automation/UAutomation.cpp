@@ -8,6 +8,7 @@
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
+#include "automation/UScheduleCommand.h"
 #include "app/UVelmora.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/UMysqlClasses.h"
@@ -34,6 +35,7 @@ void InstallCmdLineHooks() {
         TCmdParams params(args);
         // Commands of our own, beside the session runs of the command line.
         if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);
+        if (IsScheduleCommand(params)) return RunScheduleCommand(params, std::cout, std::cerr);
         if (args.size() == 1 && args[0] == "info") {
             std::string info;
             app.GetSystemInfo(info);
