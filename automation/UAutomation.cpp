@@ -6,6 +6,7 @@
 #include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
 #include "automation/UConvertSessionObjectFactory.h"
+#include "automation/UCreateTableCommand.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
 #include "automation/UScheduleCommand.h"
@@ -36,6 +37,7 @@ void InstallCmdLineHooks() {
         // Commands of our own, beside the session runs of the command line.
         if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);
         if (IsScheduleCommand(params)) return RunScheduleCommand(params, std::cout, std::cerr);
+        if (params.Has("create_table")) return RunCreateTable(params, std::cout, std::cerr);
         if (args.size() == 1 && args[0] == "info") {
             std::string info;
             app.GetSystemInfo(info);
