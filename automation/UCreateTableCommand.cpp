@@ -115,8 +115,7 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
         return kExitFailed;
     }
     if (!result.Created) {
-        err << "velmora: " << result.Message << "\n"
-            << LfText(result.Error) << "\n";
+        err << "velmora: " << result.Message << "\n" << LfText(result.Error) << "\n";
         return kExitFailed;
     }
     out << LfText(result.Sql);

@@ -57,7 +57,8 @@ std::string TCreateTableForm::UniqueFieldName(std::string name, const TNameList&
         std::string kept(FirstChars(name, static_cast<std::size_t>(keep)));
         long number = 1;
         std::string remainder = name.substr(kept.size());
-        if (remainder.size() > 1 && remainder[0] == '_' && std::isdigit(static_cast<unsigned char>(remainder[1]))) {
+        if (remainder.size() > 1 && remainder[0] == '_' &&
+            std::isdigit(static_cast<unsigned char>(remainder[1]))) {
             std::size_t digits = 1;
             while (digits < remainder.size() && digits < 10 &&
                    std::isdigit(static_cast<unsigned char>(remainder[digits])))
@@ -142,7 +143,8 @@ std::string TCreateTableForm::DeleteIndex(int selected) {
 TFormProblem TCreateTableForm::Validate() {
     const std::string table = TrimText(TableName);
     if (table.empty()) return Problem("Please input Table Name", "edtTableName");
-    if (std::string m = creator_.CheckTableName(table); !m.empty()) return Problem(m, "edtTableName");
+    if (std::string m = creator_.CheckTableName(table); !m.empty())
+        return Problem(m, "edtTableName");
     if (Columns.empty()) return Problem("No Field, Please add", "grdColumns");
 
     for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
@@ -150,35 +152,39 @@ TFormProblem TCreateTableForm::Validate() {
         const std::string r = std::to_string(i + 1);
         const std::string name = TrimText(row.Name);
         const std::string type = TrimText(row.Type);
-        if (name.empty()) return Problem("Please input Field Name, Row: " + r, "grdColumns", i, "clmFieldName");
+        if (name.empty())
+            return Problem("Please input Field Name, Row: " + r, "grdColumns", i, "clmFieldName");
         if (std::string m = creator_.CheckFieldName(name); !m.empty())
             return Problem(m + " Row: " + r, "grdColumns", i, "clmFieldName");
-        if (type.empty()) return Problem("Please select Data Type, Row: " + r, "grdColumns", i, "clmDataType");
+        if (type.empty())
+            return Problem("Please select Data Type, Row: " + r, "grdColumns", i, "clmDataType");
         if (row.PrimaryKey && SameTextInList(creator_.LobTypes, type)) {
             row.PrimaryKey = false;
-            return Problem("can not set primary key to data type " + type, "grdColumns", i, "clmPK");
+            return Problem("can not set primary key to data type " + type, "grdColumns", i,
+                           "clmPK");
         }
         for (int j = 0; j < i; ++j)
             if (TrimText(Columns[j].Name) == name)
-                return Problem("Duplicate column name \"" + name + "\" at row " + std::to_string(j + 1) +
-                            " and row " + r,
-                        "grdColumns", i, "clmFieldName");
+                return Problem("Duplicate column name \"" + name + "\" at row " +
+                                   std::to_string(j + 1) + " and row " + r,
+                               "grdColumns", i, "clmFieldName");
     }
 
     for (int i = 0; i < static_cast<int>(Indexes.size()); ++i) {
         const TIndexRow& row = Indexes[i];
         const std::string r = std::to_string(i + 1);
         const std::string name = TrimText(row.Name);
-        if (name.empty()) return Problem("Please input Index Name, Row: " + r, "grdIndexes", i, "clmIndexName");
+        if (name.empty())
+            return Problem("Please input Index Name, Row: " + r, "grdIndexes", i, "clmIndexName");
         if (std::string m = creator_.CheckIndexName(name); !m.empty())
             return Problem(m + " Row: " + r, "grdIndexes", i, "clmIndexName");
         if (TrimText(row.Columns).empty())
             return Problem("Please input Columns, Row: " + r, "grdIndexes", i, "clmColumns");
         for (int j = 0; j < i; ++j)
             if (TrimText(Indexes[j].Name) == name)
-                return Problem("Duplicate index name \"" + name + "\" at row " + std::to_string(j + 1) +
-                            " and row " + r,
-                        "grdIndexes", i, "clmIndexName");
+                return Problem("Duplicate index name \"" + name + "\" at row " +
+                                   std::to_string(j + 1) + " and row " + r,
+                               "grdIndexes", i, "clmIndexName");
     }
     return {};
 }

@@ -19,18 +19,18 @@ class TTableCreator;
 
 // A row of the "Columns" grid.
 struct TColumnRow {
-    std::string Name;           // clmFieldName
-    std::string Type;           // clmDataType
-    std::string DefaultValue;   // clmDefaultValue
-    bool NotNull = false;       // clmNotNull
-    bool PrimaryKey = false;    // clmPK
-    bool AutoIncrement = false; // clmAutoInc
+    std::string Name;            // clmFieldName
+    std::string Type;            // clmDataType
+    std::string DefaultValue;    // clmDefaultValue
+    bool NotNull = false;        // clmNotNull
+    bool PrimaryKey = false;     // clmPK
+    bool AutoIncrement = false;  // clmAutoInc
 };
 
 // A row of the "Indexes" grid.
 struct TIndexRow {
-    std::string Name;              // clmIndexName
-    std::string Columns;           // clmColumns: "a,b"
+    std::string Name;                 // clmIndexName
+    std::string Columns;              // clmColumns: "a,b"
     std::string Kind = "NON_UNIQUE";  // clmIndexType: "UNIQUE" or "NON_UNIQUE"
 };
 
@@ -87,25 +87,25 @@ public:
 
     // What pressing OK did.
     struct TOkResult {
-        TFormProblem Problem;  // validation failed: nothing ran
-        bool Executed = false; // statements were sent
-        bool Created = false;  // CREATE TABLE worked
-        std::string Message;   // "Table created." or "Table create failed."
-        std::string Sql;       // SqlText of the statements
-        std::string Error;     // the server's error when it failed
+        TFormProblem Problem;                  // validation failed: nothing ran
+        bool Executed = false;                 // statements were sent
+        bool Created = false;                  // CREATE TABLE worked
+        std::string Message;                   // "Table created." or "Table create failed."
+        std::string Sql;                       // SqlText of the statements
+        std::string Error;                     // the server's error when it failed
         std::vector<std::string> IndexErrors;  // failed index statements
     };
     // View-only: just closes. Otherwise validates, then builds and runs the
     // statements; Created becomes true when the table was created.
     TOkResult Ok();
 
-    std::string TableName;               // edtTableName
-    std::string SchemaName;              // cbbSchema's text
-    std::vector<std::string> Schemas;    // cbbSchema's items
-    std::string TypeMode = kAutoDetect;  // cbbFieldTypeMode
-    std::vector<TColumnRow> Columns;     // grdColumns
-    std::vector<TIndexRow> Indexes;      // grdIndexes
-    TNameValueList DetectedTypes{false}; // name -> type when the grid was filled
+    std::string TableName;                // edtTableName
+    std::string SchemaName;               // cbbSchema's text
+    std::vector<std::string> Schemas;     // cbbSchema's items
+    std::string TypeMode = kAutoDetect;   // cbbFieldTypeMode
+    std::vector<TColumnRow> Columns;      // grdColumns
+    std::vector<TIndexRow> Indexes;       // grdIndexes
+    TNameValueList DetectedTypes{false};  // name -> type when the grid was filled
     bool ViewOnly = false;
     bool Created = false;
 

@@ -93,8 +93,7 @@ void TDBDictionary::ReadIndexes(const std::string& schema, const std::string& ta
                             Text(row[1]) == "0" ? "UNIQUE" : "NON_UNIQUE");
 }
 
-TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema,
-                                              const std::string& table) {
+TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
     TNameValueList types(true);
     for (const auto& name : GetFieldNames(schema, table)) types.Add(name, "");
     return types;
@@ -213,7 +212,8 @@ std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& 
         if (index == "PRIMARY")
             info->PrimaryKeyFlags.SetValue(Text(row[1]), BoolText(true));
         else
-            info->AddIndexColumn(index, Text(row[1]), Text(row[2]) == "0" ? "UNIQUE" : "NON_UNIQUE");
+            info->AddIndexColumn(index, Text(row[1]),
+                                 Text(row[2]) == "0" ? "UNIQUE" : "NON_UNIQUE");
     }
     return info;
 }

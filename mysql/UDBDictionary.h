@@ -34,8 +34,7 @@ public:
 
     // Fills IndexColumns and IndexKinds of `info` ("UNIQUE" / "NON_UNIQUE"); the
     // primary key is listed under its index name "PRIMARY".
-    virtual void ReadIndexes(const std::string& schema, const std::string& table,
-                             TTableInfo& info);
+    virtual void ReadIndexes(const std::string& schema, const std::string& table, TTableInfo& info);
     // Room for what a kind adds to a table description; nothing here.
     virtual void ReadExtra(const std::string& schema, const std::string& table, TTableInfo& info) {}
     // A name as the metadata stores it (unchanged here).

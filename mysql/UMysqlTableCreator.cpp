@@ -33,7 +33,8 @@ std::string TMysqlTableCreator::DefaultClause() const {
     const std::string& value = Field.DefaultValue;
     if (type == "timestamp") return " DEFAULT CURRENT_TIMESTAMP ";
     if (type == "date" || type == "datetime") return " DEFAULT NOW() ";
-    if ((type == "boolean" || type == "bit") && IsBitLiteral(value)) return " DEFAULT " + value + " ";
+    if ((type == "boolean" || type == "bit") && IsBitLiteral(value))
+        return " DEFAULT " + value + " ";
     return " DEFAULT '" + LiteralText(value) + "' ";
 }
 
@@ -42,19 +43,19 @@ std::string TMysqlTableCreator::TableOptions() const {
 }
 
 void TMysqlTableCreator::FillDataTypes() {
-    DataTypes = {"bigint",    "binary(50)",   "bit",       "blob",          "bool",
-                 "boolean",   "char(255)",    "date",      "datetime",      "decimal(18, 2)",
-                 "double",    "enum",         "float",     "int",           "longblob",
-                 "longtext",  "mediumblob",   "mediumint", "mediumtext",    "numeric(18, 2)",
-                 "real",      "set",          "smallint",  "text",          "time",
-                 "timestamp", "tinyblob",     "tinyint",   "tinytext",      "varbinary(50)",
+    DataTypes = {"bigint",       "binary(50)", "bit",       "blob",       "bool",
+                 "boolean",      "char(255)",  "date",      "datetime",   "decimal(18, 2)",
+                 "double",       "enum",       "float",     "int",        "longblob",
+                 "longtext",     "mediumblob", "mediumint", "mediumtext", "numeric(18, 2)",
+                 "real",         "set",        "smallint",  "text",       "time",
+                 "timestamp",    "tinyblob",   "tinyint",   "tinytext",   "varbinary(50)",
                  "varchar(255)", "year"};
     DefaultColumnType = "varchar(255)";
 }
 
 void TMysqlTableCreator::FillLobTypes() {
-    LobTypes = {"binary",     "blob", "tinyblob",   "mediumblob", "longblob",
-                "text",       "tinytext", "mediumtext", "longtext",   "varbinary"};
+    LobTypes = {"binary", "blob",     "tinyblob",   "mediumblob", "longblob",
+                "text",   "tinytext", "mediumtext", "longtext",   "varbinary"};
 }
 
 std::string TMysqlTableCreator::NameCase(const std::string& name) const {

@@ -37,8 +37,9 @@ std::string RemoveAll(std::string text, const std::vector<std::string>& entries)
 // Longer entries first, so that "<br/>" becomes one "_" rather than losing its
 // "/" to the single-character entry first.
 std::string ReplaceByUnderscore(std::string text, std::vector<std::string> entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const auto& e : entries) text = ReplaceAll(text, e, "_");
     return text;
 }
@@ -63,7 +64,8 @@ std::string ApplyDottedPathRule(const std::string& name) {
             std::size_t at = result.find(p + ".");
             if (at != std::string::npos) result = result.substr(at + p.size() + 1);
         } else if (std::size_t dash = p.find('-'); dash != std::string::npos) {
-            if (q.rfind(p.substr(dash + 1), 0) == 0) result = ReplaceFirst(result, p, p.substr(0, dash));
+            if (q.rfind(p.substr(dash + 1), 0) == 0)
+                result = ReplaceFirst(result, p, p.substr(0, dash));
         }
     }
     return result;
@@ -186,7 +188,8 @@ void TTableCreator::Build() {
         if (UniqueColumnNames.Contains(name)) {
             for (int k = 2;; ++k) {
                 std::string suffix = "_" + std::to_string(k);
-                std::string candidate = Cut(name, maxName - static_cast<int>(suffix.size())) + suffix;
+                std::string candidate =
+                    Cut(name, maxName - static_cast<int>(suffix.size())) + suffix;
                 if (!UniqueColumnNames.Contains(candidate)) {
                     name = candidate;
                     break;
@@ -240,12 +243,14 @@ void TTableCreator::Build() {
             columns.push_back(position >= 0 ? UniqueColumnNames[position] : column);
         }
         if (onKey || columns.empty()) continue;
-        std::string name = ReplaceAll(Cut(ReplaceAll(t.IndexColumns.Name(i), " ", ""), maxName), ".", "_");
+        std::string name =
+            ReplaceAll(Cut(ReplaceAll(t.IndexColumns.Name(i), " ", ""), maxName), ".", "_");
         if (usedIndexNames.Contains(name)) {
             std::string stem = Chars(name) > 3 ? Cut(name, Chars(name) - 3) : name;
             for (int n = 0;; ++n) {
                 std::string suffix = "_" + std::to_string(n);
-                std::string candidate = Cut(stem, maxName - static_cast<int>(suffix.size())) + suffix;
+                std::string candidate =
+                    Cut(stem, maxName - static_cast<int>(suffix.size())) + suffix;
                 if (!usedIndexNames.Contains(candidate)) {
                     name = candidate;
                     break;

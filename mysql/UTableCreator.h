@@ -91,19 +91,19 @@ public:
     // A name as it stands in a statement (the dialect's quoting here).
     virtual std::string QuoteIdentifier(const std::string& name) const;
 
-    std::string CreateSql;                    // the CREATE TABLE statement last built
-    std::vector<std::string> IndexStatements; // the CREATE INDEX statements last built
-    std::vector<std::string> QuoteChars;      // removed from names
-    std::vector<std::string> RemovedChars;    // removed; refused in typed names
-    std::vector<std::string> ReplacedChars;   // become "_"; refused in typed names
-    std::vector<std::string> WideChars;       // full-width parentheses; become "_"
-    TNameList UniqueColumnNames;              // final column names of the last Build
-    std::string DefaultColumnType;            // type of a column without one
-    std::vector<std::string> DataTypes;       // offered in the dialog's type list
+    std::string CreateSql;                        // the CREATE TABLE statement last built
+    std::vector<std::string> IndexStatements;     // the CREATE INDEX statements last built
+    std::vector<std::string> QuoteChars;          // removed from names
+    std::vector<std::string> RemovedChars;        // removed; refused in typed names
+    std::vector<std::string> ReplacedChars;       // become "_"; refused in typed names
+    std::vector<std::string> WideChars;           // full-width parentheses; become "_"
+    TNameList UniqueColumnNames;                  // final column names of the last Build
+    std::string DefaultColumnType;                // type of a column without one
+    std::vector<std::string> DataTypes;           // offered in the dialog's type list
     std::vector<std::string> DefaultTypeChoices;  // the options' default field types
-    std::vector<std::string> LobTypes;        // types that cannot carry a primary key
-    std::string LastError;                    // of the last failed Execute
-    std::vector<std::string> IndexErrors;     // failed index statements of the last Execute
+    std::vector<std::string> LobTypes;            // types that cannot carry a primary key
+    std::string LastError;                        // of the last failed Execute
+    std::vector<std::string> IndexErrors;         // failed index statements of the last Execute
 
 protected:
     // The name itself when it is a plain identifier (letters, digits, "_",

@@ -18,7 +18,7 @@ const char* BoolText(bool value);
 // The column being emitted by the table creator.
 struct TFieldInfo {
     std::string Name;
-    std::string TypeText;      // "varchar(255)", "int", ...
+    std::string TypeText;  // "varchar(255)", "int", ...
     bool NotNull = false;
     bool PrimaryKey = false;
     bool AutoIncrement = false;
@@ -40,9 +40,9 @@ public:
     // The column's description, looked up under `name`.
     TFieldInfo Field(const std::string& name) const;
 
-    std::string SchemaName;           // may be empty: the connection's database
+    std::string SchemaName;  // may be empty: the connection's database
     std::string TableName;
-    TNameList ColumnNames{true};      // in table order
+    TNameList ColumnNames{true};              // in table order
     TNameValueList ColumnTypes{true};         // name -> type text
     TNameValueList NotNullFlags{true};        // name -> boolean text
     TNameValueList PrimaryKeyFlags{true};     // name -> boolean text

@@ -49,7 +49,8 @@ public:
         // at once; keep them here so the connection is free again.
         unsigned int status = 0;
         mariadb_get_infov(connection.Handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
-        if ((status & SERVER_STATUS_CURSOR_EXISTS) == 0 && mysql_stmt_store_result(stmt_.get()) != 0)
+        if ((status & SERVER_STATUS_CURSOR_EXISTS) == 0 &&
+            mysql_stmt_store_result(stmt_.get()) != 0)
             Fail();
         const unsigned n = mysql_num_fields(meta_.get());
         binds_.assign(n, MYSQL_BIND{});

@@ -42,20 +42,27 @@ TEST(CreateTableArguments, AreCheckedBeforeAnythingRuns) {
         int code;
         std::string err;
     } cases[] = {
-        {{"create_table=", "table=t", logon}, 2,
+        {{"create_table=", "table=t", logon},
+         2,
          "velmora: create_table needs a file: create_table=FILE\n"},
-        {{file, logon}, 2,
+        {{file, logon},
+         2,
          "velmora: create_table needs the name of the table to create: table=NAME\n"},
-        {{file, "table=t", "mode=Tree", logon}, 2,
+        {{file, "table=t", "mode=Tree", logon},
+         2,
          "velmora: mode must be S-P-O or Relational, not \"Tree\"\n"},
-        {{file, "table=t"}, 2,
+        {{file, "table=t"},
+         2,
          "velmora: create_table needs the logon arguments mysql_server, mysql_port, "
          "mysql_username, mysql_password and mysql_database\n"},
-        {{file, "table=" + t65, logon}, 2,
+        {{file, "table=" + t65, logon},
+         2,
          "velmora: table=" + t65 + ": Table Name length can not > 64.\n"},
-        {{file, "table=a-b", logon}, 2,
+        {{file, "table=a-b", logon},
+         2,
          "velmora: table=a-b: Table Name can not contain char \" - \".\n"},
-        {{"create_table=/nonexistent/x.nt", "table=t", logon}, 1,
+        {{"create_table=/nonexistent/x.nt", "table=t", logon},
+         1,
          "velmora: /nonexistent/x.nt: Can not find file: /nonexistent/x.nt\n"},
     };
     for (const auto& c : cases) {
@@ -85,8 +92,10 @@ TEST(CreateTableCommand, CreatesTheTableOnceAndSaysWhy) {
     admin->Connection().Execute("drop database if exists velmora_cmd_create");
     admin->Connection().Execute("create database velmora_cmd_create");
     TempDir tmp;
-    std::vector<std::string> args{"create_table=" + kData + "person.nt", "table=person",
-                                  "mode=Relational", "class=http://example.org/Person",
+    std::vector<std::string> args{"create_table=" + kData + "person.nt",
+                                  "table=person",
+                                  "mode=Relational",
+                                  "class=http://example.org/Person",
                                   "mysql_server=" + server.host,
                                   "mysql_port=" + std::to_string(server.port),
                                   "mysql_username=" + server.user,
@@ -103,10 +112,10 @@ TEST(CreateTableCommand, CreatesTheTableOnceAndSaysWhy) {
               "`name` varchar(255),\n"
               "`born` datetime\n"
               ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\n");
-    EXPECT_EQ(admin->Connection().QueryValue(
-                  "select count(*) from INFORMATION_SCHEMA.COLUMNS where "
-                  "TABLE_SCHEMA='velmora_cmd_create' and TABLE_NAME='person'"),
-              "5");
+    EXPECT_EQ(
+        admin->Connection().QueryValue("select count(*) from INFORMATION_SCHEMA.COLUMNS where "
+                                       "TABLE_SCHEMA='velmora_cmd_create' and TABLE_NAME='person'"),
+        "5");
 
     o = RunVelmora(tmp, args);
     EXPECT_EQ(o.code, 1);
@@ -117,8 +126,9 @@ TEST(CreateTableCommand, CreatesTheTableOnceAndSaysWhy) {
     args[7] = "mysql_password=wrong-secret";
     o = RunVelmora(tmp, args);
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err.rfind("velmora: Can not via cmd login database velmora_cmd_create. Access denied", 0),
-              0u)
+    EXPECT_EQ(
+        o.err.rfind("velmora: Can not via cmd login database velmora_cmd_create. Access denied", 0),
+        0u)
         << o.err;
 }
 

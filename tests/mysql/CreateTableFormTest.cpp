@@ -47,8 +47,8 @@ TEST_F(FormTest, FillCleansNamesAndNumbersRepeats) {
     const std::string a70(70, 'a');
     form.FillForCreation(List({{a70.c_str(), ""}, {a70.c_str(), ""}, {a70.c_str(), ""}}));
     const std::string a60(60, 'a');
-    EXPECT_EQ(Names(form), (std::vector<std::string>{std::string(64, 'a'), a60 + "_001",
-                                                     a60 + "_002"}));
+    EXPECT_EQ(Names(form),
+              (std::vector<std::string>{std::string(64, 'a'), a60 + "_001", a60 + "_002"}));
 }
 
 TEST_F(FormTest, TypeModeOverwritesAndAutoDetectRestores) {
@@ -62,7 +62,8 @@ TEST_F(FormTest, TypeModeOverwritesAndAutoDetectRestores) {
     EXPECT_EQ(form.Columns[0].Type, "text");
     EXPECT_EQ(form.Columns[78].Type, "text");
     EXPECT_EQ(form.Columns[79].Type, "bigint");
-    EXPECT_EQ(form.TypeModeChoices(), (std::vector<std::string>{"Auto Detect", "varchar(255)", "text"}));
+    EXPECT_EQ(form.TypeModeChoices(),
+              (std::vector<std::string>{"Auto Detect", "varchar(255)", "text"}));
 
     form.SetTypeMode("varchar(255)");
     for (const auto& row : form.Columns) EXPECT_EQ(row.Type, "varchar(255)");
@@ -79,7 +80,7 @@ TEST_F(FormTest, TypeModeOverwritesAndAutoDetectRestores) {
 TEST_F(FormTest, GridButtons) {
     EXPECT_EQ(form.InsertColumn(-1), 0);  // empty grid: at the top
     form.Columns[0].Name = "a";
-    EXPECT_EQ(form.InsertColumn(0), 1);   // after the selected row
+    EXPECT_EQ(form.InsertColumn(0), 1);  // after the selected row
     EXPECT_EQ(form.InsertColumn(0), 1);
     EXPECT_EQ(form.Columns.size(), 3u);
     EXPECT_EQ(form.DeleteColumn(-1), "Please select the COLUMN you want to delete.");
@@ -126,8 +127,8 @@ TEST_F(FormTest, ValidationMessagesInOrder) {
         {"duplicate column", [](TCreateTableForm& f) { f.Columns[2].Name = " id "; },
          "Duplicate column name \"id\" at row 1 and row 3", "grdColumns", 2},
         // Case matters here; the statement builder renames such a repeat.
-        {"columns differing in case", [](TCreateTableForm& f) { f.Columns[2].Name = "ID"; }, "",
-         "", -1},
+        {"columns differing in case", [](TCreateTableForm& f) { f.Columns[2].Name = "ID"; }, "", "",
+         -1},
         {"empty index name", [](TCreateTableForm& f) { f.Indexes[0].Name = ""; },
          "Please input Index Name, Row: 1", "grdIndexes", 0},
         {"bad index name", [](TCreateTableForm& f) { f.Indexes[1].Name = "ix(2)"; },

@@ -4,7 +4,9 @@
 
 #include "MysqlTestLogon.h"
 #include "mysql/UDBDictionary.h"
+#include "mysql/UDBFacade.h"
 #include "mysql/UDBHelper.h"
+#include "mysql/UDBObjectFactory.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/UTableInfo.h"
 
@@ -30,12 +32,15 @@ protected:
                  "drop database if exists " + quotedOdd,
                  "create database " + db,
                  "create database " + quotedOdd,
-                 "create table " + db + ".plain (id int not null auto_increment primary key, "
-                 "code varchar(20) not null default 'd', price decimal(10,3), kind enum('x','yy'), "
-                 "flag char(3), raw varbinary(16), a int, b int, c int, "
-                 "unique key uq_code (code), unique key uq_ab (a,b), key ix_c (c))",
+                 "create table " + db +
+                     ".plain (id int not null auto_increment primary key, "
+                     "code varchar(20) not null default 'd', price decimal(10,3), kind "
+                     "enum('x','yy'), "
+                     "flag char(3), raw varbinary(16), a int, b int, c int, "
+                     "unique key uq_code (code), unique key uq_ab (a,b), key ix_c (c))",
                  "create view " + db + ".v_plain as select id, code from " + db + ".plain",
-                 "create table " + quotedOdd + ".`ta'ble``x` (`co'l``1` int primary key, name varchar(5))",
+                 "create table " + quotedOdd +
+                     ".`ta'ble``x` (`co'l``1` int primary key, name varchar(5))",
              })
             admin->Connection().Execute(sql);
         logon = test::ConnectTo(server, db);
@@ -70,17 +75,19 @@ TEST_F(Dictionary, SchemasTablesViewsAndColumns) {
     EXPECT_EQ(dictionary.GetFieldNames(odd, kOddTable), (Names{kOddColumn, "name"}));
     EXPECT_TRUE(dictionary.GetFieldNames(db, "missing").empty());
     // The statements built from odd names run as they are.
-    logon->Connection().Execute("insert into " + dictionary.Dialect().GetQualifiedName(odd, kOddTable) +
+    logon->Connection().Execute("insert into " +
+                                dictionary.Dialect().GetQualifiedName(odd, kOddTable) +
                                 " values (1, 'a'), (2, 'b')");
     EXPECT_EQ(logon->Connection().QueryValue(dictionary.GetCountSql(odd, kOddTable)), "2");
-    EXPECT_EQ(logon->Connection().Query(dictionary.GetSelectAllSql(odd, kOddTable))->RowCount(), 2u);
+    EXPECT_EQ(logon->Connection().Query(dictionary.GetSelectAllSql(odd, kOddTable))->RowCount(),
+              2u);
 
     TNameValueList types = dictionary.GetDBFieldTypes(db, "plain");
     std::vector<std::string> texts;
     for (const auto& [name, type] : types) texts.push_back(name + "=" + type);
-    EXPECT_EQ(texts, (Names{"id=int(11)", "code=varchar(20)", "price=decimal(10,3)",
-                            "kind=enum('x','yy')", "flag=char(3)", "raw=varbinary(16)", "a=int(11)",
-                            "b=int(11)", "c=int(11)"}));
+    EXPECT_EQ(texts,
+              (Names{"id=int(11)", "code=varchar(20)", "price=decimal(10,3)", "kind=enum('x','yy')",
+                     "flag=char(3)", "raw=varbinary(16)", "a=int(11)", "b=int(11)", "c=int(11)"}));
     EXPECT_EQ(dictionary.GetDBFieldTypes(odd, kOddTable).Value(kOddColumn), "int(11)");
 }
 
@@ -93,10 +100,12 @@ TEST_F(Dictionary, TableInfoIndexesAndUniqueKeys) {
         const char* type;
         bool notNull, key, autoInc;
     } columns[] = {
-        {"id", "int", true, true, true},          {"code", "varchar(20)", true, false, false},
+        {"id", "int", true, true, true},
+        {"code", "varchar(20)", true, false, false},
         {"price", "decimal(10,3)", false, false, false},
         {"kind", "enum(2)", false, false, false},  // the longest member's length, no members
-        {"flag", "char(3)", false, false, false}, {"raw", "varbinary(16)", false, false, false},
+        {"flag", "char(3)", false, false, false},
+        {"raw", "varbinary(16)", false, false, false},
     };
     for (const auto& c : columns) {
         SCOPED_TRACE(c.name);
@@ -125,8 +134,8 @@ TEST_F(Dictionary, TableInfoIndexesAndUniqueKeys) {
 }
 
 TEST_F(Dictionary, ConnectionFactsAndErrors) {
-    EXPECT_EQ(dictionary.GetConnectionTitle(), server.user + "@" + server.host + ":" +
-                                                   std::to_string(server.port) + ":" + db);
+    EXPECT_EQ(dictionary.GetConnectionTitle(),
+              server.user + "@" + server.host + ":" + std::to_string(server.port) + ":" + db);
     EXPECT_TRUE(dictionary.SupportsSchemas());
     EXPECT_TRUE(dictionary.CanCountRecords("select * from plain"));
     EXPECT_FALSE(dictionary.CanCountRecords("select * from (select id from plain) x"));
@@ -137,6 +146,28 @@ TEST_F(Dictionary, ConnectionFactsAndErrors) {
     EXPECT_THROW(dictionary.GetTables(db), TMysqlError);
     EXPECT_THROW(dictionary.GetTableInfo(db, "plain"), TMysqlError);
     EXPECT_TRUE(dictionary.GetFieldNames(db, "plain").empty());
+}
+
+TEST_F(Dictionary, FacadeConnectsThroughTheDialogAndDisconnects) {
+    TDBObjectFactory factory("Mysql");
+    TDBFacade facade(factory);
+    EXPECT_FALSE(facade.Connect());  // no dialog: stays closed
+    int asked = 0;
+    facade.LogonByDialog = [&](TDBLogon& l) {
+        ++asked;
+        EXPECT_FALSE(l.IsConnected());  // logged off before the dialog
+        return l.LogonByCmd({{"mysql_server", server.host},
+                             {"mysql_port", std::to_string(server.port)},
+                             {"mysql_username", server.user},
+                             {"mysql_password", server.password},
+                             {"mysql_database", db}});
+    };
+    EXPECT_TRUE(facade.Connect());
+    EXPECT_TRUE(facade.Connect());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(facade.IsConnected());
+    EXPECT_TRUE(facade.Disconnect());
+    EXPECT_FALSE(facade.IsConnected());
 }
 
 }  // namespace

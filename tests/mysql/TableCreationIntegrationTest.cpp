@@ -31,7 +31,8 @@ const std::string kData = std::string(VELMORA_TEST_DATA) + "/mysql/create/";
 // A source of given columns and sample rows, as the destination page sees one.
 class TSampleSource : public TSourceOptions {
 public:
-    TSampleSource(Names columns, TSampleRows rows) : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    TSampleSource(Names columns, TSampleRows rows)
+        : columns_(std::move(columns)), rows_(std::move(rows)) {}
     void SaveToFile(const std::string&, const std::string&) const override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
     void Prepare() override {}
@@ -153,15 +154,17 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
     ASSERT_TRUE(result.Created) << result.Error << result.Problem.Message;
     EXPECT_EQ(result.Message, "Table created.");
     EXPECT_EQ(result.Sql,
-              "create table `" + db_ + "`.`person` (\r\n"
-              "`subject` varchar(255),\r\n"
-              "`type` varchar(255),\r\n"
-              "`id` int not null ,\r\n"
-              "`name` varchar(255) not null ,\r\n"
-              "`born` datetime,\r\n"
-              "CONSTRAINT pk_person PRIMARY KEY(`id`)\r\n"
-              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\r\n"
-              "create unique index ixname on `" + db_ + "`.`person` (`name`)\r\n");
+              "create table `" + db_ +
+                  "`.`person` (\r\n"
+                  "`subject` varchar(255),\r\n"
+                  "`type` varchar(255),\r\n"
+                  "`id` int not null ,\r\n"
+                  "`name` varchar(255) not null ,\r\n"
+                  "`born` datetime,\r\n"
+                  "CONSTRAINT pk_person PRIMARY KEY(`id`)\r\n"
+                  ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\r\n"
+                  "create unique index ixname on `" +
+                  db_ + "`.`person` (`name`)\r\n");
     EXPECT_TRUE(result.IndexErrors.empty());
 
     auto info = dictionary.GetTableInfo(db_, "person");
@@ -172,7 +175,8 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
     EXPECT_EQ(info->IndexKinds.Value("ixname"), "UNIQUE");
     EXPECT_EQ(dictionary.GetUniqueKeyColumns(db_, "person"), (Names{"id", "name"}));
     EXPECT_EQ(Column("select TABLE_COLLATION from INFORMATION_SCHEMA.TABLES where "
-                     "TABLE_SCHEMA='" + db_ + "' and TABLE_NAME='person'"),
+                     "TABLE_SCHEMA='" +
+                     db_ + "' and TABLE_NAME='person'"),
               Names{"utf8mb4_general_ci"});
 
     Import("person.nt", "http://example.org/Person", "person");
@@ -198,7 +202,7 @@ TEST_F(TableCreation, ReservedWordsAndNamesThatCleanAlike) {
 
     Import("names.nt", "", "names");
     EXPECT_EQ(Column("select concat(`order`, `select`, `key`, price_001) from names"),
-                     (Names{"3xk2.5", "3xk2.5"}));
+              (Names{"3xk2.5", "3xk2.5"}));
 }
 
 TEST_F(TableCreation, SeventyNineStringColumnsBecomeText) {

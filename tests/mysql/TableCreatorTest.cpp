@@ -19,12 +19,12 @@ TEST(TableCreatorNames, CleanTableName) {
     const NameCase cases[] = {
         {"My Table (2020)", "my_table_2020"},
         {"  \"quoted\" [x] ", "quoted_x"},
-        {"a.b-c+d", "a_b_c_d"},       // no dotted-path rule for tables
+        {"a.b-c+d", "a_b_c_d"},  // no dotted-path rule for tables
         {"price$#'", "price"},
         {"a|b/c,d;e:f\tg", "a_b_c_d_e_f_g"},
         {"one<br/>two<br>three", "one_two_three"},
         {"full\xEF\xBC\x88width\xEF\xBC\x89", "full_width_"},  // full-width parentheses
-        {"we`ird", "we`ird"},          // kept: the statement quotes it
+        {"we`ird", "we`ird"},                                  // kept: the statement quotes it
     };
     for (const auto& t : cases) EXPECT_EQ(c.CleanTableName(t.input), t.expected) << t.input;
     EXPECT_EQ(c.CleanTableName(std::string(70, 'T')), std::string(64, 't'));
@@ -33,13 +33,13 @@ TEST(TableCreatorNames, CleanTableName) {
 TEST(TableCreatorNames, CleanFieldNameFollowsDottedPaths) {
     TMysqlTableCreator c;
     const NameCase cases[] = {
-        {"items.item.name", "item_name"},    // plural container dropped
+        {"items.item.name", "item_name"},  // plural container dropped
         {"order.id", "order_id"},
         {"books.book.authors.author", "author"},
-        {"order-x.xid", "order_xid"},        // "order-x" becomes "order" before "xid"
+        {"order-x.xid", "order_xid"},  // "order-x" becomes "order" before "xid"
         {"order-x.yid", "order_x_yid"},
         {"Amount (USD)", "amount_usd"},
-        {"data.items.item", "item"},      // all before the container goes too
+        {"data.items.item", "item"},  // all before the container goes too
         {"\"Name\"", "name"},
     };
     for (const auto& t : cases) EXPECT_EQ(c.CleanFieldName(t.input), t.expected) << t.input;
@@ -110,7 +110,7 @@ TEST_F(BuildTest, PersonExample) {
 TEST_F(BuildTest, WithoutKeyTheLastColumnHasNoComma) {
     table.SchemaName = "shop";
     table.TableName = "t";
-    table.AddColumn("a", "");  // the default type
+    table.AddColumn("a", "");           // the default type
     table.AddColumn("b", "int", true);  // a ticked "Not Null" is kept
     table.AddIndexColumn("ab", "a", "UNIQUE");
     table.AddIndexColumn("ab", "b", "UNIQUE");
@@ -130,7 +130,7 @@ TEST_F(BuildTest, IndexesOnKeyColumnsAreSkippedAndRepeatedNamesMadeUnique) {
     table.AddColumn("Code", "varchar(20)");
     table.AddIndexColumn("by id", "id", "UNIQUE");
     table.AddIndexColumn("ix.code", "code", "NON_UNIQUE");
-    table.AddIndexColumn("ix code", "code", "NON_UNIQUE");   // blanks removed: "ixcode"
+    table.AddIndexColumn("ix code", "code", "NON_UNIQUE");  // blanks removed: "ixcode"
     table.AddIndexColumn("ixcode", "Code", "NON_UNIQUE");
     Build();
     EXPECT_EQ(creator.CreateSql.find("`id` int not null  AUTO_INCREMENT,"),
@@ -150,8 +150,8 @@ TEST_F(BuildTest, RepeatedColumnNamesGetASuffixWithinTheLimit) {
     table.ColumnTypes.SetValue("A", "int");
     Build();
     EXPECT_EQ(creator.UniqueColumnNames.Items(),
-              (std::vector<std::string>{"a", "A_2", "a_3", n63, n63.substr(0, 62) + "_2",
-                                        n64, n64.substr(0, 62) + "_2"}));
+              (std::vector<std::string>{"a", "A_2", "a_3", n63, n63.substr(0, 62) + "_2", n64,
+                                        n64.substr(0, 62) + "_2"}));
     for (const auto& name : creator.UniqueColumnNames) EXPECT_LE(name.size(), 64u);
     // A renamed column keeps the type given under its original name.
     EXPECT_NE(creator.CreateSql.find("`A_2` int,"), std::string::npos);

@@ -19,12 +19,14 @@ protected:
         for (const std::string& sql : {
                  "drop database if exists " + db,
                  "create database " + db + " character set utf8mb4",
-                 "create table " + db + ".t (id int primary key, v varbinary(4), s varchar(20), "
-                 "d datetime, f decimal(6,2), e text) default charset=utf8mb4",
-                 "insert into " + db + ".t values (1, x'0AFF', null, '2020-01-31 10:00:00', 1.5, "
-                 "'\xF0\x9F\x98\x80'), (2, '', 'two', null, null, repeat('x', 1000)), "
-                 "(3, null, 'three', null, null, null), (4, null, 'four', null, null, null), "
-                 "(5, null, 'five', null, null, null)",
+                 "create table " + db +
+                     ".t (id int primary key, v varbinary(4), s varchar(20), "
+                     "d datetime, f decimal(6,2), e text) default charset=utf8mb4",
+                 "insert into " + db +
+                     ".t values (1, x'0AFF', null, '2020-01-31 10:00:00', 1.5, "
+                     "'\xF0\x9F\x98\x80'), (2, '', 'two', null, null, repeat('x', 1000)), "
+                     "(3, null, 'three', null, null, null), (4, null, 'four', null, null, null), "
+                     "(5, null, 'five', null, null, null)",
              })
             admin->Connection().Execute(sql);
         logon = test::ConnectTo(server, db);
