@@ -92,24 +92,41 @@ std::string TRelationalStrategy::BuildPivot(int limit, std::vector<std::string>&
     DropPredicateTables();
     BuildGroupTable();
     params.clear();
+    std::vector<std::string> subjectParams, joinParams;
     std::string subjects = "select distinct subject from t_spo";
     if (!classType_.empty()) {
         subjects += " where object=?";
-        params.push_back(classType_);
+        subjectParams.push_back(classType_);
     }
     std::string select = "ts.subject";
     std::string joins;
+    std::size_t pivoted = 0;
+    for (const auto& c : columns_)
+        if (c != "subject") ++pivoted;
+    // The engine joins at most 64 tables in one statement. Wider classes take
+    // each value from a correlated look-up instead, which reads the same
+    // grouped rows through the same index.
+    const bool wide = pivoted + 1 > kMaxJoinedTables;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const std::string& predicate = columns_[i];
         if (predicate == "subject") continue;
         std::string table = "t_p" + std::to_string(i);
+        if (wide) {
+            select += ",(select object from t_group g where g.subject=ts.subject and g.predicate=? limit 1) as " +
+                      SqlQuoteIdentifier(ColumnNameOf(predicate));
+            params.push_back(predicate);
+            continue;
+        }
         query_.Database().Exec("create temp view " + table + " as select * from t_group");
         predicateTables_.push_back(table);
         select += "," + table + ".object as " + SqlQuoteIdentifier(ColumnNameOf(predicate));
         joins += " left outer join " + table + " on ts.subject=" + table + ".subject and " +
                  table + ".predicate=? ";
-        params.push_back(predicate);
+        joinParams.push_back(predicate);
     }
+    // Parameters in the order their markers stand: select list, subjects, joins.
+    params.insert(params.end(), subjectParams.begin(), subjectParams.end());
+    params.insert(params.end(), joinParams.begin(), joinParams.end());
     std::string sql = "select " + select + " from (" + subjects + ") ts " + joins;
     if (limit >= 0) sql += " limit " + std::to_string(limit);
     TLog::Global().Debug(sql);

@@ -15,6 +15,9 @@ class TTripleTable;
 
 class TRelationalStrategy : public TRdfDataModeStrategy {
 public:
+    // Tables SQLite joins in one statement at most.
+    static constexpr std::size_t kMaxJoinedTables = 64;
+
     // Creates "t_group" (empty) in the query's database.
     TRelationalStrategy(TClassList& classes, TColumnList& columns, TSampleRows& sampleRows,
                         TSqliteQuery& query);

@@ -110,9 +110,18 @@ start_sshd() {
   local sdir="$dir/sshd"
   mkdir -p "$sdir" /run/sshd
   local port; port=$(free_port)
-  local password; password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
-  id velmora-ssh >/dev/null 2>&1 || useradd -M -d /nonexistent -s /bin/sh velmora-ssh
-  echo "velmora-ssh:$password" | chpasswd
+  # One test user per machine with one password, kept readable by root only,
+  # so that several service sets started side by side never change it under
+  # each other.
+  local store=/var/lib/velmora-test-services
+  mkdir -p "$store" && chmod 700 "$store"
+  if ! id velmora-ssh >/dev/null 2>&1 || [ ! -s "$store/ssh-password" ]; then
+    id velmora-ssh >/dev/null 2>&1 || useradd -M -d /nonexistent -s /bin/sh velmora-ssh
+    python3 -c 'import secrets; print(secrets.token_hex(12))' >"$store/ssh-password"
+    chmod 600 "$store/ssh-password"
+    echo "velmora-ssh:$(cat "$store/ssh-password")" | chpasswd
+  fi
+  local password; password=$(cat "$store/ssh-password")
   ssh-keygen -q -t ed25519 -N '' -f "$sdir/host_ed25519" >/dev/null
   cat >"$sdir/sshd_config" <<CONF
 Port $port

@@ -193,6 +193,26 @@ TEST(RelationalColumnName, RenamesKeywordsAndSeparators) {
         EXPECT_EQ(TRelationalStrategy::ColumnNameOf(c.predicate), c.name) << c.predicate;
 }
 
+TEST_F(RelationalView, ClassesWiderThanTheEnginesJoinLimitStillPivot) {
+    for (int s = 0; s < 3; ++s)
+        for (int p = 0; p < 80; ++p)
+            table.Append("s" + std::to_string(s), "p" + std::to_string(p),
+                         "v" + std::to_string(s) + "." + std::to_string(p), "", "");
+    table.Append("s1", "p7", "again", "", "");
+    table.Flush();
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.PrepareColumns();
+    ASSERT_EQ(columns.size(), 81u);
+    rel.LoadSample(10);
+    ASSERT_EQ(sample.size(), 3u);
+    for (const auto& row : sample) {
+        auto cells = ByColumn(columns, row);
+        std::string s = cells["subject"].substr(1);
+        EXPECT_EQ(cells["p79"], "v" + s + ".79");
+        EXPECT_EQ(cells["p7"], s == "1" ? "v1.7,again" : "v" + s + ".7") << "values still joined";
+    }
+}
+
 TEST_F(RelationalView, SeveralDatatypesGiveOneColumnEachAndOneRowPerCombination) {
     Fill({{"s1", "p", "1", "", "int"}, {"s1", "p", "x", "", "string"}});
     TRelationalStrategy rel(classes, columns, sample, query);
