@@ -1,36 +1,15 @@
 #include "URdfFileStructCache.h"
 
-#include <strings.h>
-
-#include <chrono>
-#include <vector>
-
 #include "rdf/URdfFileStruct.h"
-#include "rdf/text/UFileUtil.h"
+#include "rdf/UFileVersionCache.h"
 
 namespace velmora {
 
 namespace {
 
-struct Entry {
-    std::string fileName;
-    std::string timeText;  // validity stamp: the file's last-write time
-    std::shared_ptr<TRdfFileStruct> structure;
-};
-
-std::vector<Entry>& Entries() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-
-std::string TimeText(const std::string& fileName) {
-    return std::to_string(FileModifiedTime(fileName).time_since_epoch().count());
-}
-
-Entry* Find(const std::string& fileName) {
-    for (auto& e : Entries())
-        if (strcasecmp(e.fileName.c_str(), fileName.c_str()) == 0) return &e;
-    return nullptr;
+TFileVersionCache<TRdfFileStruct>& Cache() {
+    static TFileVersionCache<TRdfFileStruct> cache(TRdfFileStructCache::kMaxEntries);
+    return cache;
 }
 
 std::shared_ptr<TRdfFileStruct> BuildNew(const std::string& fileName) {
@@ -42,40 +21,19 @@ std::shared_ptr<TRdfFileStruct> BuildNew(const std::string& fileName) {
 }  // namespace
 
 std::shared_ptr<TRdfFileStruct> TRdfFileStructCache::GetFileStruct(const std::string& fileName) {
-    std::string timeText = TimeText(fileName);
-    if (Entry* e = Find(fileName)) {
-        if (e->timeText != timeText) {
-            std::shared_ptr<TRdfFileStruct> rebuilt;
-            try {
-                rebuilt = BuildNew(fileName);
-            } catch (...) {
-                // The old structure describes a version of the file that is gone.
-                auto& entries = Entries();
-                entries.erase(entries.begin() + (e - entries.data()));
-                throw;
-            }
-            e->structure = std::move(rebuilt);
-            e->timeText = timeText;
-        }
-        return e->structure;
-    }
-    auto structure = BuildNew(fileName);
-    auto& entries = Entries();
-    if (entries.size() >= kMaxEntries) entries.erase(entries.begin());
-    entries.push_back({fileName, timeText, structure});
-    return structure;
+    return Cache().Get(fileName, BuildNew);
 }
 
 std::size_t TRdfFileStructCache::Size() {
-    return Entries().size();
+    return Cache().Size();
 }
 
 bool TRdfFileStructCache::Contains(const std::string& fileName) {
-    return Find(fileName) != nullptr;
+    return Cache().Contains(fileName);
 }
 
 void TRdfFileStructCache::Clear() {
-    Entries().clear();
+    Cache().Clear();
 }
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "rdf/UFileVersionCache.h"
 #include "rdf/text/UFileUtil.h"
 #include "rdf/text/UStringUtil.h"
 
@@ -161,34 +162,9 @@ std::shared_ptr<xmlDoc> ParseFile(const std::string& fileName) {
     throw TXmlParseError(fileName, first.line, first.message);
 }
 
-// Validity stamp of a parsed file: modification time in nanoseconds and size, so
-// that a rewrite within one clock tick of the file system is still noticed
-// when it changes the size.
-std::string VersionStamp(const std::string& fileName) {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  FileModifiedTime(fileName).time_since_epoch())
-                  .count();
-    return std::to_string(ns) + ":" + std::to_string(GetFileSize(fileName));
-}
-
-struct Entry {
-    std::string fileName;
-    std::string stamp;  // VersionStamp at parse time
-    std::shared_ptr<xmlDoc> document;
-};
-
-// Created at first use, freed at process end; insertion order is eviction order.
-std::vector<Entry>& Entries() {
-    static std::vector<Entry> entries;
-    return entries;
-}
-
-// Names compare exactly: on this platform names that differ in case are
-// different files.
-std::vector<Entry>::iterator Find(const std::string& fileName) {
-    auto& entries = Entries();
-    return std::find_if(entries.begin(), entries.end(),
-                        [&](const Entry& e) { return e.fileName == fileName; });
+TFileVersionCache<xmlDoc>& Cache() {
+    static TFileVersionCache<xmlDoc> cache(TXmlDocCache::kMaxEntries);
+    return cache;
 }
 
 }  // namespace
@@ -201,42 +177,19 @@ TXmlParseError::TXmlParseError(const std::string& fileName, int line,
       line_(line) {}
 
 std::shared_ptr<xmlDoc> TXmlDocCache::GetDocument(const std::string& fileName) {
-    std::string stamp = VersionStamp(fileName);
-    auto& entries = Entries();
-    auto it = Find(fileName);
-    if (it != entries.end()) {
-        if (it->stamp == stamp) return it->document;
-        // Let the old version go first: two documents of one file need not be in
-        // memory at once (loaders that still hold it keep it alive).
-        it->document.reset();
-        std::shared_ptr<xmlDoc> reparsed;
-        try {
-            reparsed = ParseFile(fileName);
-        } catch (...) {
-            // The cached document describes a version of the file that is gone.
-            entries.erase(it);
-            throw;
-        }
-        it->document = std::move(reparsed);
-        it->stamp = std::move(stamp);
-        return it->document;
-    }
-    std::shared_ptr<xmlDoc> document = ParseFile(fileName);
-    if (entries.size() >= kMaxEntries) entries.erase(entries.begin());
-    entries.push_back({fileName, std::move(stamp), document});
-    return document;
+    return Cache().Get(fileName, ParseFile);
 }
 
 std::size_t TXmlDocCache::Size() {
-    return Entries().size();
+    return Cache().Size();
 }
 
 bool TXmlDocCache::Contains(const std::string& fileName) {
-    return Find(fileName) != Entries().end();
+    return Cache().Contains(fileName);
 }
 
 void TXmlDocCache::Clear() {
-    Entries().clear();
+    Cache().Clear();
 }
 
 }  // namespace velmora
