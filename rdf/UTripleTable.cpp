@@ -25,26 +25,58 @@ std::string Lowered(std::string_view s) {
 
 }  // namespace
 
-TTripleTable::TTripleTable(TSqliteDatabase& db) : db_(db), insert_(CreateTable(db)) {}
+namespace {
+
+std::string ManyRowsInsert() {
+    std::string sql =
+        "insert into t_spo (subject, predicate, object, graph_name, object_datatype) values ";
+    for (int i = 0; i < TTripleTable::kRowsPerInsert; ++i) sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+    return sql;
+}
+
+}  // namespace
+
+TTripleTable::TTripleTable(TSqliteDatabase& db)
+    : db_(db),
+      insert_(CreateTable(db)),
+      insertMany_(db.Prepare(ManyRowsInsert())),
+      collected_(static_cast<std::size_t>(kRowsPerInsert) * 5) {}
 
 void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
                           std::string_view objectDatatype) {
-    if (!db_.InTransaction()) db_.Exec("begin");
     ++generation_;
-    insert_.Bind(1, subject);
-    insert_.Bind(2, predicate);
-    insert_.Bind(3, object);
-    insert_.Bind(4, graphName);
-    insert_.Bind(5, objectDatatype);
-    insert_.Execute();
+    std::string* row = &collected_[static_cast<std::size_t>(collectedRows_) * 5];
+    row[0].assign(subject);
+    row[1].assign(predicate);
+    row[2].assign(object);
+    row[3].assign(graphName);
+    row[4].assign(objectDatatype);
+    if (++collectedRows_ == kRowsPerInsert) InsertCollected();
+}
+
+void TTripleTable::InsertCollected() {
+    if (collectedRows_ == 0) return;
+    if (!db_.InTransaction()) db_.Exec("begin");
+    if (collectedRows_ == kRowsPerInsert) {
+        for (int i = 0; i < kRowsPerInsert * 5; ++i) insertMany_.Bind(i + 1, collected_[i]);
+        insertMany_.Execute();
+    } else {
+        for (int r = 0; r < collectedRows_; ++r) {
+            for (int c = 0; c < 5; ++c) insert_.Bind(c + 1, collected_[r * 5 + c]);
+            insert_.Execute();
+        }
+    }
+    collectedRows_ = 0;
 }
 
 void TTripleTable::Flush() {
+    InsertCollected();
     if (db_.InTransaction()) db_.Exec("commit");
 }
 
 void TTripleTable::Clear() {
+    collectedRows_ = 0;
     Flush();
     db_.Exec("drop index if exists t_spo_subject");
     db_.Exec("delete from t_spo");

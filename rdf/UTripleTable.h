@@ -14,9 +14,12 @@
 
 namespace velmora {
 
-// Rows are appended through one prepared insert inside a transaction that
-// stays open until Flush, so a chunk of statements costs one commit. Values are
-// stored whole: the declared sizes (255, 60) are not enforced.
+// Rows are appended through prepared inserts inside a transaction that stays
+// open until Flush, so a chunk of statements costs one commit. Appended rows are
+// collected and inserted kRowsPerInsert at a time (one statement for many rows
+// costs the engine far less than a statement per row); Flush writes what is
+// collected, so readers of the table call it first. Values are stored whole:
+// the declared sizes (255, 60) are not enforced.
 class TTripleTable {
 public:
     // Creates "t_spo" in db; db must outlive the table.
@@ -24,10 +27,12 @@ public:
     TTripleTable(const TTripleTable&) = delete;
     TTripleTable& operator=(const TTripleTable&) = delete;
 
+    static constexpr int kRowsPerInsert = 32;
+
     // Appends one row as given (callers strip angle brackets).
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,
                 std::string_view graphName, std::string_view objectDatatype);
-    // Commits the rows appended since the last Flush.
+    // Writes the collected rows and commits the rows appended since the last Flush.
     void Flush();
     // Removes every row (flushing first).
     void Clear();
@@ -38,8 +43,13 @@ public:
     std::uint64_t Generation() const { return generation_; }
 
 private:
+    void InsertCollected();
+
     TSqliteDatabase& db_;
-    TSqliteStatement insert_;
+    TSqliteStatement insert_;      // one row
+    TSqliteStatement insertMany_;  // kRowsPerInsert rows
+    std::vector<std::string> collected_;  // 5 values per collected row; strings reused
+    int collectedRows_ = 0;
     std::uint64_t generation_ = 0;
 };
 
