@@ -81,7 +81,12 @@ void TNtLoader::ProcessNtLine(std::string_view rawLine) {
         }
     }
     rest = TrimView(rest);
-    std::string predicate = LocalName(TextBetween(rest, "<", ">"));
+    std::string_view predicateIri;
+    if (std::size_t open = rest.find('<'); open != std::string_view::npos) {
+        std::size_t close = rest.find('>', open + 1);
+        if (close != std::string_view::npos) predicateIri = rest.substr(open + 1, close - open - 1);
+    }
+    std::string predicate = LocalName(predicateIri);
 
     if (StartsWith(subject, "_:")) {
         std::string referringSubject, referringProperty;

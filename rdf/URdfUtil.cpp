@@ -63,10 +63,11 @@ std::string LocalName(std::string_view term) {
 std::string_view StripTrailingComment(std::string_view line) {
     std::size_t hash = line.find('#');
     if (hash == std::string_view::npos) return line;
+    // Most lines with a "#" hold it inside an IRI: a ">" after it settles that
+    // with one scan.
+    if (line.find('>', hash + 1) != std::string_view::npos) return line;
     std::string_view before = line.substr(0, hash);
-    std::string_view after = line.substr(hash + 1);
-    if (before.find_first_of(";.") != std::string_view::npos &&
-        after.find('>') == std::string_view::npos)
+    if (before.find(';') != std::string_view::npos || before.find('.') != std::string_view::npos)
         return TrimView(before);
     return line;
 }
