@@ -78,54 +78,52 @@ void TTurtleLoader::RegisterPrefix(const std::string& line) {
 
 void TTurtleLoader::ProcessStatement() {
     if (statement_.empty()) return;
-    const std::string& first = statement_.front();
-    const char* separator = first.find('\t') != std::string::npos ? "\t" : " ";
-    std::string subject = first.find(separator) != std::string::npos
-                              ? TextBefore(first, separator)
-                              : Trim(first);
-    subject = ExpandPrefix(subject);
-    AddStatementLine(subject, TextAfter(first, separator));
+    std::string_view first = statement_.front();
+    const char separator = first.find('\t') != std::string_view::npos ? '\t' : ' ';
+    std::size_t at = first.find(separator);
+    std::string subject = ExpandPrefix(at != std::string_view::npos ? first.substr(0, at) : TrimView(first));
+    AddStatementLine(subject, at != std::string_view::npos ? first.substr(at + 1) : std::string_view());
     for (std::size_t i = 1; i < statement_.size(); ++i) AddStatementLine(subject, statement_[i]);
     statement_.clear();
 }
 
-void TTurtleLoader::AddStatementLine(const std::string& subject, const std::string& rawLine) {
-    std::string line = Trim(rawLine);
+void TTurtleLoader::AddStatementLine(const std::string& subject, std::string_view rawLine) {
+    // Views into the statement's lines: only what outlives the line is copied.
+    std::string_view line = TrimView(rawLine);
     if (line.empty()) return;
     if (EndsWith(line, "[")) {
-        blankNodePrefix_ = LocalName(Trim(TextBefore(line, "[")));
+        blankNodePrefix_ = LocalName(TrimView(line.substr(0, line.find('['))));
         return;
     }
-    if (line.find(']') != std::string::npos && (EndsWith(line, ";") || EndsWith(line, "."))) {
+    if (line.find(']') != std::string_view::npos && (EndsWith(line, ";") || EndsWith(line, "."))) {
         blankNodePrefix_.clear();
         return;
     }
-    if (EndsWith(line, ",") || EndsWith(line, ";") || EndsWith(line, ".")) line.pop_back();
-    line = Trim(line);
+    if (EndsWith(line, ",") || EndsWith(line, ";") || EndsWith(line, ".")) line.remove_suffix(1);
+    line = TrimView(line);
 
-    const char* separator = line.find('\t') != std::string::npos ? "\t" : " ";
-    std::string objectPart;
-    if (line.find(separator) != std::string::npos) {
-        currentPredicate_ = LocalName(Trim(TextBefore(line, separator)));
-        objectPart = Trim(TextAfter(line, separator));
-    } else {
-        objectPart = line;
+    const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
+    std::string_view objectPart = line;
+    if (std::size_t at = line.find(separator); at != std::string_view::npos) {
+        currentPredicate_ = LocalName(TrimView(line.substr(0, at)));
+        objectPart = TrimView(line.substr(at + 1));
     }
 
     std::string object;
     std::string datatype;
-    if (objectPart.find("^^") != std::string::npos) {
-        object = Dequote(TextBefore(objectPart, "^^"), '"');
-        datatype = TextAfter(objectPart, "^^");
-    } else if (objectPart.find('@') != std::string::npos) {
-        if (objectPart.find(',') != std::string::npos) {
+    if (std::size_t caret = objectPart.find("^^"); caret != std::string_view::npos) {
+        object = Dequote(objectPart.substr(0, caret), '"');
+        datatype = objectPart.substr(caret + 2);
+    } else if (objectPart.find('@') != std::string_view::npos) {
+        if (std::size_t comma = objectPart.find(','); comma != std::string_view::npos) {
             // The untagged value before the comma keeps the plain predicate and
             // is not counted in the estimate.
-            AddTriple(subject, currentPredicate_, Dequote(TextBefore(objectPart, ","), '"'), "", "");
-            objectPart = TextAfter(objectPart, ",");
+            AddTriple(subject, currentPredicate_, Dequote(objectPart.substr(0, comma), '"'), "", "");
+            objectPart = objectPart.substr(comma + 1);
         }
-        object = Dequote(Trim(TextBefore(objectPart, "@")), '"');
-        datatype = TextAfter(objectPart, "@");
+        std::size_t tag = objectPart.find('@');
+        object = Dequote(tag == std::string_view::npos ? std::string_view() : TrimView(objectPart.substr(0, tag)), '"');
+        if (tag != std::string_view::npos) datatype = objectPart.substr(tag + 1);
         currentPredicate_ = LocalName(currentPredicate_) + "_" + datatype;
     } else if (currentPredicate_ == "a" || LocalName(currentPredicate_) == "type") {
         object = objectPart;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rdf/URdfLoader.h"
@@ -32,7 +33,7 @@ public:
 
     void RegisterPrefix(const std::string& line);
     void ProcessStatement();
-    void AddStatementLine(const std::string& subject, const std::string& line);
+    void AddStatementLine(const std::string& subject, std::string_view line);
 
 private:
     // Reads lines until `limit` statements were processed (no limit when < 0).
