@@ -235,14 +235,19 @@ void TBatchOperateExecutor::Prepare() {
     std::size_t at = lower.find("values");
     if (at == std::string::npos) throw std::runtime_error(insert + "\r\nno values clause");
     insertHead_ = insert.substr(0, at) + "values";
-    rowTemplate_ = "\r\n" + insert.substr(at + 6);
+    valueExprs_ = Creator->ValueExprs();
+    boundExprs_ = valueExprs_;
     rows_.clear();
     rows_.reserve(BatchSize);
 }
 
+void TBatchOperateExecutor::BeginRow() {
+    for (std::size_t i = 0; i < valueExprs_.size(); ++i) boundExprs_[i] = valueExprs_[i];
+}
+
 void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string_view value) {
     try {
-        currentRow_ = Creator->BindLiteral(currentRow_, position, value);
+        boundExprs_.at(position) = Creator->BindLiteral(valueExprs_[position], position, value);
     } catch (const std::exception& e) {
         throw std::runtime_error("TBatchOperateExecutor.SetValue " + FieldName(FieldNames, position) +
                                  "\r\n" + e.what());
@@ -251,7 +256,17 @@ void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string
 
 void TBatchOperateExecutor::EndRow(std::int64_t row) {
     LastRow = row;
-    rows_.push_back(std::move(currentRow_));
+    std::size_t size = 6;
+    for (const auto& e : boundExprs_) size += e.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "\r\n (";
+    for (std::size_t i = 0; i < boundExprs_.size(); ++i) {
+        if (i) text += ',';
+        text += boundExprs_[i];
+    }
+    text += ") ";
+    rows_.push_back(std::move(text));
     if ((row + 1) % BatchSize == 0) ExecuteBatch();
 }
 

@@ -93,7 +93,7 @@ public:
     void SetQuery(TMysqlConnection* connection) override;
     void Prepare() override;
     void Close() override;
-    void BeginRow() override { currentRow_ = rowTemplate_; }
+    void BeginRow() override;
     void SetValue(std::int64_t row, int position, std::string_view value) override;
     void EndRow(std::int64_t row) override;
     void Flush() override;
@@ -126,8 +126,12 @@ private:
                              std::vector<std::string> rows, std::int64_t firstRow);
 
     std::string insertHead_;   // "insert into ... (...) values"
-    std::string rowTemplate_;  // "\r\n(" value expressions ")"
-    std::string currentRow_;
+    // Each field's value expression with its literal filled in: binding into
+    // the field's own expression instead of the whole row keeps the work per
+    // value independent of the row's width. A row is "\r\n (" + these joined
+    // by "," + ") ", the text the insert statement has after "values".
+    std::vector<std::string> valueExprs_;
+    std::vector<std::string> boundExprs_;
     std::vector<std::string> rows_;  // collected row texts
     std::future<TOutcome> inFlight_;
     bool pipelined_ = false;  // batches may run beside the filling of the next

@@ -171,22 +171,29 @@ std::function<std::string(std::string_view)> TMysqlConnection::DetachedEscaper()
             return out;
         };
     }
-    // What mysql_real_escape_string writes for these character sets.
+    // What mysql_real_escape_string writes for these character sets; runs
+    // without special characters are copied whole.
     return [](std::string_view text) {
         std::string out;
         out.reserve(text.size() + 8);
-        for (char c : text) {
-            switch (c) {
-                case '\0': out += "\\0"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\\': out += "\\\\"; break;
-                case '\'': out += "\\'"; break;
-                case '"': out += "\\\""; break;
-                case '\x1a': out += "\\Z"; break;
-                default: out += c;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char* escaped = nullptr;
+            switch (text[i]) {
+                case '\0': escaped = "\\0"; break;
+                case '\n': escaped = "\\n"; break;
+                case '\r': escaped = "\\r"; break;
+                case '\\': escaped = "\\\\"; break;
+                case '\'': escaped = "\\'"; break;
+                case '"': escaped = "\\\""; break;
+                case '\x1a': escaped = "\\Z"; break;
+                default: continue;
             }
+            out.append(text, start, i - start);
+            out += escaped;
+            start = i + 1;
         }
+        out.append(text, start, text.size() - start);
         return out;
     };
 }
