@@ -104,6 +104,13 @@ void TUniDBWriter::SetValue(int index, std::string_view value) {
 }
 
 void TUniDBWriter::Write() {
+    if (IsBatch()) {
+        // A batch executor has taken the row even when EndRow reports the
+        // failure of a batch (an earlier one, or the one this row closed): the
+        // next row gets the next number, so batches and row numbers stay aligned.
+        Executor->EndRow(RowCount++);
+        return;
+    }
     Executor->EndRow(RowCount);
     ++RowCount;
 }

@@ -28,7 +28,8 @@ public:
     void AfterWork() override;
     void BeginRow() override;
     void SetValue(int index, std::string_view value) override;
-    // The row goes to the executor; RowCount grows only when that worked.
+    // The row goes to the executor. One by one, RowCount grows only when the
+    // row was written; in batches it grows with every row taken.
     void Write() override;
     bool IsBatch() const override { return Strategy != "one_by_one" && Strategy != "simple_upsert"; }
     std::string GetBadRowsText() const override;

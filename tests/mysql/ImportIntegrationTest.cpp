@@ -242,6 +242,24 @@ TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
     EXPECT_EQ(bad.find("'k4'"), std::string::npos) << bad;
 }
 
+TEST_F(Import, RejectedRowsOfSeveralBatchesKeepTheirRowNumbers) {
+    std::string nt;
+    for (int i = 1; i <= 3000; ++i) {
+        // Row 3 repeats row 1's key, row 2503 (a later batch) repeats row 2501's.
+        int key = i == 3 ? 1 : i == 2503 ? 2501 : i;
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/key> \"k" + std::to_string(key) + "\" .\n";
+    }
+    Table("uniq2", "k varchar(10) primary key");
+    RunResult run = Run(OneFile(tmp.Write("uniq2.nt", nt), "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
+                                                           "DestTable=uniq2\nLoadType=0\n"));
+    ASSERT_TRUE(run.executed) << run.log;
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].ErrorRows, 2) << run.log;
+    EXPECT_EQ(Rows("select count(*) from velmora_import.uniq2"), std::vector<std::string>{"2998"});
+    EXPECT_NE(run.log.find("Write error at index:  3\r\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Write error at index:  2503\r\n"), std::string::npos) << run.log;
+}
+
 TEST_F(Import, ErrorsToAllowStopsTheRun) {
     std::string nt;
     for (int i = 0; i < 20; ++i)
