@@ -33,6 +33,10 @@ std::string TMysqlDBHelper::GetUpsertSql(const std::string& schema, const std::s
         if (!assignments.empty()) assignments += ",";
         assignments += QuoteName(fieldNames[i]) + "=" + valueExprs[i];
     }
+    // With the key as the only field there is nothing to update: an existing
+    // row stays as it is (an empty update list would not be a statement).
+    if (assignments.empty() && !keyField.empty())
+        assignments = QuoteName(keyField) + "=" + QuoteName(keyField);
     return "INSERT INTO " + GetQualifiedName(schema, table) + " (" + QuoteNames(fieldNames) +
            ")\r\nVALUES (" + values + ")\r\nON DUPLICATE KEY UPDATE " + assignments;
 }

@@ -37,6 +37,9 @@ TEST(MysqlDBHelper, UpsertAssignsEveryFieldButTheKey) {
     EXPECT_EQ(
         d.GetUpsertSql("", "t", {":x", ":y"}, {"ID", "b"}, "id"),
         "INSERT INTO `t` (`ID`,`b`)\r\nVALUES (:x,:y)\r\nON DUPLICATE KEY UPDATE `ID`=:x,`b`=:y");
+    // With only the key there is nothing to update: an existing row stays.
+    EXPECT_EQ(d.GetUpsertSql("", "t", {":k"}, {"k"}, "k"),
+              "INSERT INTO `t` (`k`)\r\nVALUES (:k)\r\nON DUPLICATE KEY UPDATE `k`=`k`");
 }
 
 class TSqlDateDialect : public TDBHelper {
