@@ -10,22 +10,13 @@ n=${BENCH_TRIPLES:-1000000}
 [ -f "$data/triples-$n.ttl" ] || python3 "$root/bench/gen_rdf.py" turtle "$n" "$data/triples-$n.ttl"
 [ -f "$data/relational-10k.ttl" ] || python3 "$root/bench/gen_rdf.py" relational 10000 10 "$data/relational-10k.ttl"
 
-best() {  # best wall time of 3 runs of a command, in seconds
-  local b=""
-  for _ in 1 2 3; do
-    local s e t
-    s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
+. "$root/bench/lib.sh"
 
 for fmt in ntriples:nt turtle:ttl; do
   syntax=${fmt%%:*}; ext=${fmt##*:}
   file="$data/triples-$n.$ext"
-  ref=$(best sh -c "serdi -i $syntax -o ntriples '$file' > /dev/null")
-  ours=$(best "$bin" load "$file")
+  ref=$(best 3 sh -c "serdi -i $syntax -o ntriples '$file' > /dev/null")
+  ours=$(best 3 "$bin" load "$file")
   printf '%-9s load %d triples: velmora %.2fs, serdi %.2fs, ratio %.2f (target <= 1.00)\n' \
     "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 done

@@ -16,27 +16,18 @@ json="$data/jsonld-50mb.jsonld"
 [ -f "$xml" ] || python3 "$root/bench/gen_rdf.py" rdfxml 100 "$xml"
 [ -f "$json" ] || python3 "$root/bench/gen_rdf.py" jsonld 50 "$json"
 
-best() {  # best wall time of $runs runs of a command, in seconds
-  local b=""
-  for _ in $(seq "$runs"); do
-    local s e t
-    s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
+. "$root/bench/lib.sh"
 
 mb() { echo "$(stat -c %s "$1") / 1000000" | bc -l; }
 
 rows=$("$bin" load "$xml" | cut -d' ' -f2)
-ref=$(best sh -c "rapper -q -i rdfxml -o ntriples '$xml' > /dev/null")
-ours=$(best "$bin" load "$xml")
+ref=$(best "$runs" sh -c "rapper -q -i rdfxml -o ntriples '$xml' > /dev/null")
+ours=$(best "$runs" "$bin" load "$xml")
 printf 'rdfxml  load %.0f MB (%d rows): velmora %.2fs, rapper %.2fs, ratio %.2f (target <= 1.50)\n' \
   "$(mb "$xml")" "$rows" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 
 rows=$("$bin" load "$json" | cut -d' ' -f2)
-ref=$(best python3 -c "import json, sys; json.load(open(sys.argv[1]))" "$json")
-ours=$(best "$bin" load "$json")
+ref=$(best "$runs" python3 -c "import json, sys; json.load(open(sys.argv[1]))" "$json")
+ours=$(best "$runs" "$bin" load "$json")
 printf 'jsonld  load %.0f MB (%d rows): velmora %.2fs, python json.load %.2fs, ratio %.2f (target <= 1.00)\n' \
   "$(mb "$json")" "$rows" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
