@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/UProgressMonitor.h"
+#include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -135,6 +136,35 @@ TEST(FileDownloader, RefusedConnectionFails) {
     TempDir tmp;
     TFileDownloader d;
     EXPECT_THROW(d.Download("http://127.0.0.1:1/x.nt", tmp.File("x.nt")), TDownloadError);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(RdfSourceDownload, UrlSessionDownloadsAgainOnTheCommandLine) {
+    REQUIRE_HTTP();
+    TempDir tmp;
+    test::ScopedConfigHome home(tmp.Path().string());
+    std::string local = tmp.Write("people.nt", "<http://x/stale> <http://x/p> \"old copy\" .\n");
+    std::string session = tmp.Write("s.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
+                                                 "/redirect/download/people.nt\nRdfDataMode=S-P-O\n");
+    TRdfSourceOptions source;
+    source.LoadFromFile(session, "Load");  // no window: always fetched again
+    EXPECT_EQ(ReadBytes(local), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));
+    EXPECT_EQ(source.GetSourceText(), BaseUrl() + "/redirect/download/people.nt");
+
+    std::string broken = tmp.Write("b.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
+                                                "/files/download/missing.nt\n");
+    TRdfSourceOptions failing;
+    try {
+        failing.LoadFromFile(broken, "Load");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Download exception: ", 0), 0u) << e.what();
+    }
 }
 
 }  // namespace
