@@ -2,9 +2,12 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/UDBFieldTypeMap.h"
+#include "engine/UNameList.h"
+#include "engine/UTableStruct.h"
 #include "log/ULog.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlConnection.h"
@@ -239,15 +242,69 @@ void TBatchOperateExecutor::Prepare() {
     boundExprs_ = valueExprs_;
     rows_.clear();
     rows_.reserve(BatchSize);
+    fieldTypes_.clear();
+    for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
+    slots_ = TSlots{count, {}, {}};
+    bulk_.reset();
+    bool perRecordDates = false;
+    if (Creator->Table())
+        for (const auto& [field, format] : Creator->Table()->DateFormats)
+            if (SameTextIgnoringCase(format, "detect per record")) perRecordDates = true;
+    if (pipelined_ && !perRecordDates && connection_->SupportsBulkExecution()) {
+        std::vector<std::string> paramNames;
+        for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
+        std::string positional = TOneByOneExecutor::PositionalSql(insert, paramNames, bulkPositions_);
+        bulk_.reset(mysql_stmt_init(connection_->Handle()));
+        if (bulk_ && mysql_stmt_prepare(bulk_.get(), positional.data(), positional.size()) != 0) {
+            TLog::Global().Debug(std::string("bulk insert not prepared: ") + mysql_stmt_error(bulk_.get()));
+            bulk_.reset();
+        }
+    }
+}
+
+std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::string_view raw) {
+    std::string field = FieldName(FieldNames, position);
+    TFieldType type = fieldTypes_[position];
+    if (IsNullWordValue(raw) || Creator->IsNullValue(field, raw)) return std::nullopt;
+    if (IsLobType(type)) return std::string(raw);
+    if (IsIntegerType(type) || IsFloatType(type)) {
+        std::string v = Trim(raw);
+        if (IsNoNumber(v)) return std::nullopt;
+        return Creator->ParseNumber(position, v, "DB");
+    }
+    if (type == TFieldType::Boolean) return std::string(BooleanText(Trim(raw)) ? "1" : "0");
+    if (IsDateTimeType(type)) {
+        std::string v = Trim(raw);
+        if (IsNoNumber(v)) return std::nullopt;
+        return Creator->ConvertDate(field, v);
+    }
+    return std::string(raw);
 }
 
 void TBatchOperateExecutor::BeginRow() {
     for (std::size_t i = 0; i < valueExprs_.size(); ++i) boundExprs_[i] = valueExprs_[i];
+    if (bulk_) {
+        // Every slot of the row is set, NULL until a value arrives: no slot
+        // keeps a value of an earlier row.
+        std::size_t base = rows_.size() * static_cast<std::size_t>(slots_.Fields);
+        slots_.Values.resize(base + slots_.Fields);
+        slots_.Null.resize(base + slots_.Fields);
+        for (int f = 0; f < slots_.Fields; ++f) {
+            slots_.Values[base + f].clear();
+            slots_.Null[base + f] = 1;
+        }
+    }
 }
 
 void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string_view value) {
     try {
         boundExprs_.at(position) = Creator->BindLiteral(valueExprs_[position], position, value);
+        if (bulk_) {
+            std::size_t index = rows_.size() * static_cast<std::size_t>(slots_.Fields) + position;
+            std::optional<std::string> slot = SlotValue(position, value);
+            slots_.Null[index] = slot ? 0 : 1;
+            if (slot) slots_.Values[index] = std::move(*slot);
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error("TBatchOperateExecutor.SetValue " + FieldName(FieldNames, position) +
                                  "\r\n" + e.what());
@@ -276,8 +333,10 @@ void TBatchOperateExecutor::Flush() {
     if (!rows_.empty()) {
         std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());
         TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
-        last = RunBatch(connection_, insertHead_, std::move(rows_), first);
+        last = RunBatch(connection_, insertHead_, std::move(rows_), first, bulk_.get(), &bulkPositions_,
+                        std::move(slots_));
         rows_.clear();
+        slots_ = TSlots{static_cast<int>(fieldTypes_.size()), {}, {}};
     }
     // Both outcomes are reported together: a Flush that threw for the first
     // would leave the second unreported.
@@ -315,25 +374,58 @@ void TBatchOperateExecutor::ExecuteBatch() {
     std::vector<std::string> rows = std::move(rows_);
     rows_.clear();
     rows_.reserve(BatchSize);
+    TSlots slots = std::move(slots_);
+    slots_ = TSlots{static_cast<int>(fieldTypes_.size()), {}, {}};
     if (pipelined_) {
         inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, connection_,
-                               insertHead_, std::move(rows), first);
+                               insertHead_, std::move(rows), first, bulk_.get(), &bulkPositions_,
+                               std::move(slots));
         Surface(previous);
     } else {
         Surface(previous);
-        Surface(RunBatch(connection_, insertHead_, std::move(rows), first));
+        Surface(RunBatch(connection_, insertHead_, std::move(rows), first, nullptr, nullptr, TSlots{}));
     }
 }
 
-TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(TMysqlConnection* connection,
-                                                                 const std::string& head,
-                                                                 std::vector<std::string> rows,
-                                                                 std::int64_t firstRow) {
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(
+    TMysqlConnection* connection, const std::string& head, std::vector<std::string> rows,
+    std::int64_t firstRow, MYSQL_STMT* bulk, const std::vector<int>* bulkPositions, TSlots slots) {
     TOutcome outcome;
     outcome.Valid = true;
     try {
-        // One multi-row INSERT: under InnoDB a failing statement leaves none of
-        // its rows behind, so the row-by-row retry writes every good row once.
+        if (bulk && !rows.empty() && slots.Values.size() == rows.size() * slots.Fields) {
+            // Column-wise parameter arrays: one pointer, length and indicator per row.
+            unsigned int n = static_cast<unsigned int>(rows.size());
+            std::size_t params = bulkPositions->size();
+            std::vector<MYSQL_BIND> binds(params);
+            std::vector<std::vector<char*>> pointers(params, std::vector<char*>(n));
+            std::vector<std::vector<unsigned long>> lengths(params, std::vector<unsigned long>(n));
+            std::vector<std::vector<char>> indicators(params, std::vector<char>(n));
+            for (std::size_t i = 0; i < params; ++i) {
+                int field = (*bulkPositions)[i];
+                for (unsigned int r = 0; r < n; ++r) {
+                    std::size_t index = static_cast<std::size_t>(r) * slots.Fields + field;
+                    pointers[i][r] = slots.Values[index].data();
+                    lengths[i][r] = static_cast<unsigned long>(slots.Values[index].size());
+                    indicators[i][r] = slots.Null[index] ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
+                }
+                std::memset(&binds[i], 0, sizeof binds[i]);
+                binds[i].buffer_type = MYSQL_TYPE_STRING;
+                binds[i].buffer = pointers[i].data();
+                binds[i].length = lengths[i].data();
+                binds[i].u.indicator = indicators[i].data();
+            }
+            if (mysql_stmt_attr_set(bulk, STMT_ATTR_ARRAY_SIZE, &n) == 0 &&
+                mysql_stmt_bind_param(bulk, binds.data()) == 0 && mysql_stmt_execute(bulk) == 0) {
+                mysql_stmt_free_result(bulk);
+                return outcome;
+            }
+            outcome.BatchError = mysql_stmt_error(bulk);
+        }
+        // One multi-row INSERT (unless the bulk execution above failed): under
+        // InnoDB a failing statement leaves none of its rows behind, so the
+        // row-by-row retry writes every good row once.
+        if (outcome.BatchError.empty()) {
         std::string sql = head;
         std::size_t size = sql.size();
         for (const auto& r : rows) size += r.size() + 1;
@@ -347,6 +439,7 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(TMysqlConnection
             return outcome;
         } catch (const TMysqlError& e) {
             outcome.BatchError = e.ServerMessage.empty() ? e.what() : e.ServerMessage;
+        }
         }
         for (std::size_t k = 0; k < rows.size(); ++k) {
             std::string statement = head + rows[k];

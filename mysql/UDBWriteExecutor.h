@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/UFieldType.h"
+#include "mysql/UMysqlConnection.h"
 
 namespace velmora {
 
@@ -122,8 +123,18 @@ private:
     TOutcome Collect();
     // Reports an outcome: logs, error lines, and the "Write error at index:" error.
     void Surface(const TOutcome& outcome);
+    // The parameter rows of one batch for the server's bulk execution.
+    struct TSlots {
+        int Fields = 0;
+        std::vector<std::string> Values;  // rows x fields
+        std::vector<char> Null;           // rows x fields
+    };
     static TOutcome RunBatch(TMysqlConnection* connection, const std::string& head,
-                             std::vector<std::string> rows, std::int64_t firstRow);
+                             std::vector<std::string> rows, std::int64_t firstRow,
+                             MYSQL_STMT* bulk, const std::vector<int>* bulkPositions,
+                             TSlots slots);
+    // The value a parameter slot takes, nullopt for NULL.
+    std::optional<std::string> SlotValue(int position, std::string_view value);
 
     std::string insertHead_;   // "insert into ... (...) values"
     // Each field's value expression with its literal filled in: binding into
@@ -133,6 +144,13 @@ private:
     std::vector<std::string> valueExprs_;
     std::vector<std::string> boundExprs_;
     std::vector<std::string> rows_;  // collected row texts
+    // With a server that takes parameter arrays, each batch goes as one bulk
+    // execution of the prepared insert; the row texts then serve only the
+    // row-by-row retry of a failed batch.
+    std::unique_ptr<MYSQL_STMT, MysqlStmtClose> bulk_;
+    std::vector<int> bulkPositions_;  // field position of each "?"
+    std::vector<TFieldType> fieldTypes_;
+    TSlots slots_;
     std::future<TOutcome> inFlight_;
     bool pipelined_ = false;  // batches may run beside the filling of the next
 };

@@ -198,6 +198,14 @@ std::function<std::string(std::string_view)> TMysqlConnection::DetachedEscaper()
     };
 }
 
+bool TMysqlConnection::SupportsBulkExecution() const {
+    if (!handle_) return false;
+    unsigned long capabilities = 0, extended = 0;
+    mariadb_get_infov(handle_.get(), MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+    mariadb_get_infov(handle_.get(), MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
+    return (capabilities & CLIENT_MYSQL) == 0 && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+}
+
 void TMysqlConnection::SetAutocommit(bool on) {
     if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0) ThrowError(on ? "set autocommit=1" : "set autocommit=0");
 }

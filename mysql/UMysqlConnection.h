@@ -131,6 +131,9 @@ public:
     // character set is not one in which every byte below 0x80 stands for
     // itself (then only EscapeString is right).
     std::function<std::string(std::string_view)> DetachedEscaper() const;
+    // The server takes arrays of parameter rows in one execution (MariaDB's
+    // bulk operations).
+    bool SupportsBulkExecution() const;
     // Transactions for the writers.
     void SetAutocommit(bool on);
     void Commit();
