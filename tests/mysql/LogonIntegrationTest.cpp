@@ -48,6 +48,18 @@ protected:
         admin.LogonByCmd(CmdValues(server));
         admin.Connection().Execute("create database if not exists velmora_logon");
     }
+    // Logon settings of the test server's database "velmora_logon".
+    TMysqlDBLogonOption ServerLogon() const {
+        TMysqlDBLogonOption option;
+        option.Server = server.host;
+        option.Port = std::to_string(server.port);
+        option.Username = server.user;
+        option.Password = server.password;
+        option.Database = "velmora_logon";
+        option.UseUnicode = "True";
+        return option;
+    }
+
     test::TestServer server;
     TempDir tmp;
     ScopedConfigHome home{tmp.Path().string()};
@@ -78,13 +90,7 @@ TEST_F(LogonIntegration, CommandLineLogonAndItsFailures) {
 }
 
 TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeAndReconnects) {
-    TMysqlDBLogonOption option;
-    option.Server = server.host;
-    option.Port = std::to_string(server.port);
-    option.Username = server.user;
-    option.Password = server.password;
-    option.Database = "velmora_logon";
-    option.UseUnicode = "True";
+    TMysqlDBLogonOption option = ServerLogon();
     std::string session = tmp.File("s.rif");
     option.SaveToIni(session, "TargetDB");
 
@@ -192,13 +198,7 @@ protected:
     }
 
     std::string Session() {
-        TMysqlDBLogonOption option;
-        option.Server = server.host;
-        option.Port = std::to_string(server.port);
-        option.Username = server.user;
-        option.Password = server.password;
-        option.Database = "velmora_logon";
-        option.UseUnicode = "True";
+        TMysqlDBLogonOption option = ServerLogon();
         option.UseSSH = true;
         option.SSH.SSHHost = ssh.host;
         option.SSH.SSHPort = ssh.port;
