@@ -6,6 +6,7 @@
 // load-all flag, in that order, before LoadStructure runs once. The owner keeps
 // all four alive for as long as the loader and frees the loader.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,9 @@ public:
     bool LoadAll() const { return loadAll_; }
     // Estimated number of rows of the whole document.
     int EstimatedTotal() const { return estimatedTotal_; }
+    // Statements that could not be read and were skipped (each logged as a
+    // warning naming the file and line), counted since the loader was created.
+    std::int64_t SkippedStatements() const { return skippedStatements_; }
 
 protected:
     std::string fileName_;
@@ -54,6 +58,7 @@ protected:
     TTripleTable* table_ = nullptr;    // not owned
     bool loadAll_ = false;
     int estimatedTotal_ = 0;
+    std::int64_t skippedStatements_ = 0;
 };
 
 }  // namespace velmora
