@@ -1,36 +1,29 @@
 #pragma once
-// N-Quads: one line, one statement with its graph. Predicates are stored as
-// full IRIs, the graph fills "graph_name", and language tags leave the
-// predicate unchanged.
+// N-Quads: one line, one statement with its graph, read term by term.
+// Predicates are stored as full IRIs, the graph fills "graph_name", and
+// language tags leave the predicate unchanged.
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "rdf/URdfLoader.h"
+#include "rdf/ULineRdfLoader.h"
+#include "rdf/UNtLineParser.h"
 
 namespace velmora {
 
-class TBlockTextReader;
-
-class TNqLoader : public TRdfLoader {
+class TNqLoader : public TLineRdfLoader {
 public:
-    static constexpr int kChunkLines = 1000;
+    // Opens the file as UTF-8; throws when it cannot be opened.
+    explicit TNqLoader(std::string fileName) : TLineRdfLoader(std::move(fileName)) {}
 
-    explicit TNqLoader(std::string fileName);
-    ~TNqLoader() override;
-
-    void LoadStructure() override;
-    bool HasMore() override;
-    void LoadNextChunk() override;
-    void Restart() override;
-
+    // A line that is not one N-Quads statement is skipped with a warning.
     void ProcessNqLine(std::string_view line);
 
-private:
-    void ProcessLines(int limit);
+protected:
+    void ProcessLine(std::string_view line) override { ProcessNqLine(line); }
 
-    std::unique_ptr<TBlockTextReader> reader_;
+private:
+    TNtLineParser parser_{TNtLineParser::kQuads};
 };
 
 }  // namespace velmora

@@ -1,9 +1,6 @@
 #include "UNtLoader.h"
 
 #include "rdf/URdfUtil.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
 
 namespace velmora {
 
@@ -18,110 +15,48 @@ TSqliteStatement CreateBlankNodeTable(TSqliteDatabase& db) {
 }  // namespace
 
 TNtLoader::TNtLoader(std::string fileName)
-    : TRdfLoader(std::move(fileName)),
-      reader_(std::make_unique<TBlockTextReader>()),
+    : TLineRdfLoader(std::move(fileName)),
       insertBlankNode_(CreateBlankNodeTable(blankNodes_)),
       findBlankNode_(
-          blankNodes_.Prepare("select subject,property from t_create_id where create_id=?")) {
-    reader_->Open(fileName_);
-    reader_->SetEncodingName("UTF-8");
-}
+          blankNodes_.Prepare("select subject,property from t_create_id where create_id=?")) {}
 
 TNtLoader::~TNtLoader() = default;
 
-void TNtLoader::LoadStructure() {
-    estimatedTotal_ = static_cast<int>(TFileLineCountCache::GetLineCount(fileName_));
-    ProcessLines(loadAll_ ? -1 : kChunkLines);
-}
-
-bool TNtLoader::HasMore() {
-    return reader_->HasNext();
-}
-
-void TNtLoader::LoadNextChunk() {
-    table_->Clear();
-    ProcessLines(kChunkLines);
-}
-
-void TNtLoader::Restart() {
-    reader_->Reset();
-    LoadNextChunk();
-}
-
-void TNtLoader::ProcessLines(int limit) {
-    int processed = 0;
-    while ((limit < 0 || processed < limit) && reader_->HasNext()) {
-        reader_->ReadLine();
-        std::string_view line = TrimView(reader_->CurrentLine());
-        if (line.empty() || line.front() == '#') continue;
-        ProcessNtLine(line);
-        ++processed;
-    }
-    table_->Flush();
-}
-
-void TNtLoader::ProcessNtLine(std::string_view rawLine) {
-    std::string_view line = StripTrailingComment(rawLine);
-    char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
-    std::string subject;
-    std::string_view rest;
-    if (StartsWith(line, "<")) {
-        std::size_t close = line.find('>');
-        if (close == std::string_view::npos) {
-            subject = std::string(line);
-        } else {
-            subject = std::string(line.substr(0, close + 1));
-            rest = line.substr(close + 1);
-        }
-    } else {
-        std::size_t sep = line.find(separator);
-        if (sep != std::string_view::npos) {
-            subject = std::string(line.substr(0, sep));
-            rest = line.substr(sep + 1);
-        }
-    }
-    rest = TrimView(rest);
-    std::string_view predicateIri;
-    if (std::size_t open = rest.find('<'); open != std::string_view::npos) {
-        std::size_t close = rest.find('>', open + 1);
-        if (close != std::string_view::npos) predicateIri = rest.substr(open + 1, close - open - 1);
-    }
-    std::string predicate = LocalName(predicateIri);
-
-    if (StartsWith(subject, "_:")) {
-        std::string referringSubject, referringProperty;
-        if (FindBlankNode(subject, referringSubject, referringProperty)) {
-            subject = std::move(referringSubject);
-            predicate = std::move(referringProperty);
-        }
-    }
-
-    std::string_view objectPart;
-    std::size_t predicateEnd = rest.find('>');
-    if (predicateEnd != std::string_view::npos) objectPart = rest.substr(predicateEnd + 1);
-    if (EndsWith(objectPart, ".")) objectPart.remove_suffix(1);
-    objectPart = TrimView(objectPart);
-
-    std::string object;
-    std::string datatype;
-    if (objectPart.find("^^") != std::string_view::npos) {
-        object = Dequote(TextBefore(objectPart, "^^"), '"');
-        datatype = TextAfter(objectPart, "^^");
-    } else if (objectPart.find('@') != std::string_view::npos && !IsEmailLike(objectPart)) {
-        object = Dequote(TextBefore(objectPart, "@"), '"');
-        datatype = TextAfter(objectPart, "@");
-        predicate += "_";
-        predicate += datatype;
-    } else {
-        object = Dequote(objectPart, '"');
-        if (LocalName(predicate) == "type") classes_->Add(StripAngleBrackets(object));
-    }
-
-    if (StartsWith(object, "_:") && !StartsWith(subject, "_:")) {
-        RememberBlankNode(subject, predicate, object);
+void TNtLoader::ProcessNtLine(std::string_view line) {
+    if (!parser_.Parse(line)) {
+        SkipStatement(LineNo(), parser_.Error());
         return;
     }
-    AddTriple(subject, predicate, object, "", datatype);
+    const TNtTerm& subject = parser_.Subject();
+    const TNtTerm& object = parser_.Object();
+    subject_.assign(subject.value);
+    predicate_ = LocalName(parser_.Predicate().value);
+    bool blankSubject = subject.kind == TNtTerm::Blank;
+    if (blankSubject) {
+        std::string referringSubject, referringProperty;
+        if (FindBlankNode(subject_, referringSubject, referringProperty)) {
+            subject_ = std::move(referringSubject);
+            predicate_ = std::move(referringProperty);
+            blankSubject = false;
+        }
+    }
+
+    std::string_view datatype;
+    if (object.kind == TNtTerm::Literal && !object.datatype.empty()) {
+        datatype = object.datatype;
+    } else if (object.kind == TNtTerm::Literal && !object.lang.empty()) {
+        datatype = object.lang;
+        predicate_ += '_';
+        predicate_ += object.lang;
+    } else if (LocalName(predicate_) == "type") {
+        classes_->Add(object.value);
+    }
+
+    if (object.kind == TNtTerm::Blank && !blankSubject) {
+        RememberBlankNode(subject_, predicate_, object.value);
+        return;
+    }
+    AddRow(subject_, predicate_, object.value, "", datatype);
 }
 
 void TNtLoader::RememberBlankNode(std::string_view subject, std::string_view property,
@@ -132,8 +67,7 @@ void TNtLoader::RememberBlankNode(std::string_view subject, std::string_view pro
     insertBlankNode_.Execute();
 }
 
-bool TNtLoader::FindBlankNode(std::string_view label, std::string& subject,
-                              std::string& property) {
+bool TNtLoader::FindBlankNode(std::string_view label, std::string& subject, std::string& property) {
     findBlankNode_.Bind(1, label);
     bool found = findBlankNode_.Step();
     if (found) {

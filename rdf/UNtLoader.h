@@ -1,47 +1,42 @@
 #pragma once
-// N-Triples: one line, one statement. Predicates are stored by local name,
-// language tags extend the predicate name, and a blank node referred to by a
-// non-blank subject is folded into that subject: later statements about the
-// node are stored on the referring subject under the referring predicate.
+// N-Triples: one line, one statement, read term by term. Predicates are stored
+// by local name, language tags extend the predicate name, and a blank node
+// referred to by a non-blank subject is folded into that subject: later
+// statements about the node are stored on the referring subject under the
+// referring predicate.
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "rdf/URdfLoader.h"
+#include "rdf/ULineRdfLoader.h"
+#include "rdf/UNtLineParser.h"
 #include "rdf/USqliteDB.h"
 
 namespace velmora {
 
-class TBlockTextReader;
-
-class TNtLoader : public TRdfLoader {
+class TNtLoader : public TLineRdfLoader {
 public:
-    static constexpr int kChunkLines = 1000;
-
     // Opens the file as UTF-8 and creates the empty blank-node table
     // "t_create_id" (subject, property, create_id) in a database of its own.
     explicit TNtLoader(std::string fileName);
     ~TNtLoader() override;
 
-    void LoadStructure() override;
-    bool HasMore() override;
-    void LoadNextChunk() override;
-    void Restart() override;
-
+    // A line that is not one N-Triples statement is skipped with a warning.
     void ProcessNtLine(std::string_view line);
     void RememberBlankNode(std::string_view subject, std::string_view property,
                            std::string_view label);
     // True and the referring subject and property when label is known.
     bool FindBlankNode(std::string_view label, std::string& subject, std::string& property);
 
-private:
-    void ProcessLines(int limit);
+protected:
+    void ProcessLine(std::string_view line) override { ProcessNtLine(line); }
 
-    std::unique_ptr<TBlockTextReader> reader_;
+private:
+    TNtLineParser parser_{TNtLineParser::kTriples};
     TSqliteDatabase blankNodes_;  // spans chunks and restarts; never emptied
     TSqliteStatement insertBlankNode_;
     TSqliteStatement findBlankNode_;
+    std::string subject_, predicate_;  // reused between lines
 };
 
 }  // namespace velmora

@@ -1,5 +1,8 @@
 #include "URdfLoader.h"
 
+#include <fmt/format.h>
+
+#include "log/ULog.h"
 #include "rdf/URdfUtil.h"
 
 namespace velmora {
@@ -10,6 +13,34 @@ void TRdfLoader::AddTriple(std::string_view subject, std::string_view predicate,
     table_->Append(StripAngleBrackets(subject), StripAngleBrackets(predicate),
                    StripAngleBrackets(object), StripAngleBrackets(graphName),
                    StripAngleBrackets(objectDatatype));
+}
+
+namespace {
+
+// A file of garbage would otherwise put a line in the log for every statement.
+constexpr int kWarningsListed = 100;
+
+}  // namespace
+
+void TRdfLoader::Warn(std::int64_t line, std::string_view what) {
+    ++warnings_;
+    if (warnings_ > kWarningsListed) {
+        if (warnings_ == kWarningsListed + 1) {
+            std::string text = fmt::format("{}: more warnings; only the first {} are listed",
+                                           fileName_, kWarningsListed);
+            TLog::Global().Log(TLogLevel::Warn, text);
+            TLog::CmdLine().Log(TLogLevel::Warn, text);
+        }
+        return;
+    }
+    std::string text = fmt::format("{}, line {}: {}", fileName_, line, what);
+    TLog::Global().Log(TLogLevel::Warn, text);
+    TLog::CmdLine().Log(TLogLevel::Warn, text);
+}
+
+void TRdfLoader::SkipStatement(std::int64_t line, std::string_view what) {
+    ++skippedStatements_;
+    Warn(line, fmt::format("{}; the statement was skipped", what));
 }
 
 std::string TRdfLoader::ExpandPrefix(std::string_view term) const {

@@ -52,6 +52,19 @@ public:
     std::int64_t SkippedStatements() const { return skippedStatements_; }
 
 protected:
+    // Appends one row with the values exactly as given: the loaders that read
+    // terms by their syntax pass IRIs without brackets already, and a literal
+    // such as "<b>bold</b>" keeps its brackets.
+    void AddRow(std::string_view subject, std::string_view predicate, std::string_view object,
+                std::string_view graphName, std::string_view objectDatatype) {
+        table_->Append(subject, predicate, object, graphName, objectDatatype);
+    }
+    // Counts a statement that could not be read and logs a warning that names
+    // the file, the line and what was expected there.
+    void SkipStatement(std::int64_t line, std::string_view what);
+    // Logs a warning that names the file and the line; nothing is skipped.
+    void Warn(std::int64_t line, std::string_view what);
+
     std::string fileName_;
     TPrefixList* prefixes_ = nullptr;  // not owned
     TClassList* classes_ = nullptr;    // not owned
@@ -59,6 +72,9 @@ protected:
     bool loadAll_ = false;
     int estimatedTotal_ = 0;
     std::int64_t skippedStatements_ = 0;
+
+private:
+    std::int64_t warnings_ = 0;  // logged or not; past a limit only counted
 };
 
 }  // namespace velmora

@@ -24,4 +24,10 @@ std::string_view StripAngleBrackets(std::string_view term);
 // the line unchanged (a "#" inside an IRI never starts a comment).
 std::string_view StripTrailingComment(std::string_view line);
 
+// The reference resolved against the base IRI as RFC 3986 (section 5.2)
+// resolves it, dot segments removed. A reference with a scheme of its own is
+// returned unchanged but for its dot segments; an empty base leaves every
+// reference unchanged.
+std::string ResolveIri(std::string_view base, std::string_view reference);
+
 }  // namespace velmora

@@ -41,6 +41,49 @@ TEST(LocalNameRule, IrisPrefixedNamesAndPlainWords) {
     for (const auto& c : cases) EXPECT_EQ(LocalName(c.term), c.local) << c.term;
 }
 
+TEST(IriResolution, Rfc3986Examples) {
+    // The normal and abnormal examples of RFC 3986, section 5.4.
+    const std::string base = "http://a/b/c/d;p?q";
+    struct {
+        const char* reference;
+        const char* resolved;
+    } cases[] = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {";x", "http://a/b/c/;x"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveIri(base, c.reference), c.resolved) << c.reference;
+    EXPECT_EQ(ResolveIri("", "rel/x"), "rel/x") << "no base, no change";
+    EXPECT_EQ(ResolveIri("http://ex.org", "a"), "http://ex.org/a") << "empty base path";
+    EXPECT_EQ(ResolveIri("http://ex.org/doc#frag", "#x"), "http://ex.org/doc#x");
+}
+
 TEST(AngleBrackets, RemovedOnlyWhenBothPresent) {
     EXPECT_EQ(StripAngleBrackets("<http://a/b>"), "http://a/b");
     EXPECT_EQ(StripAngleBrackets("<http://a/b"), "<http://a/b");
