@@ -1,18 +1,39 @@
 #pragma once
-// Turtle and N3 documents, read line by line rather than by grammar: statements
-// are assembled from physical lines up to a line ending with ".", the subject
-// comes from the first line, and every line is split into a predicate and an
-// object with plain string rules. Blank-node property lists are flattened onto
-// the enclosing subject under compound predicate names; language tags extend
-// the predicate name; objects of "a" (or of a full IRI whose local name is
-// "type") feed the class list.
+// Turtle and N3 documents (the Turtle part of N3), read term by term as the
+// grammar defines them, whatever the layout of lines, and stored by these
+// view rules:
+// - subject: an IRI (relative ones resolved against @base/BASE when one is
+//   declared), a prefixed name expanded with its declared prefix, a blank-node
+//   label as written, or a generated "_:genid" label for "[ ... ]" and "( ... )"
+//   subjects;
+// - predicate: p:x as p_x, a full IRI by its local name, "a" as "a"; a tagged
+//   literal adds "_" and its own tag; inside a blank-node property list that
+//   is an object, "[ ... ]", the predicate that opened it comes first, joined
+//   by "_" (outer to inner when lists nest), and the list's statements are
+//   stored on the enclosing subject;
+// - object: an IRI (resolved as the subject), a prefixed name as written, a
+//   blank-node label as written, a literal's value (numbers and booleans as
+//   written); one row per object after one predicate and per member of a
+//   collection;
+// - object_datatype: the datatype as written (an IRI resolved, a prefixed
+//   name as written) or the language tag.
+// Objects of "a", of a full IRI whose local name is "type" and of a prefixed
+// name that expands to rdf:type feed the class list.
+//
+// A statement is stored only once its final "." was read; one that cannot be
+// read is skipped whole with a warning naming the file and line, and reading
+// goes on after its "." (a last statement that lacks only its "." at the end
+// of the file is stored, with a warning). Chunks end after 200 statements.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rdf/URdfLoader.h"
+#include "rdf/UTurtleLexer.h"
 
 namespace velmora {
 
@@ -26,25 +47,62 @@ public:
     explicit TTurtleLoader(std::string fileName);
     ~TTurtleLoader() override;
 
+    // Registers the prefixes of the whole first chunk in the prefix list (the
+    // default prefix ":" is used but not listed); later chunks use the
+    // prefixes they declare without listing them.
     void LoadStructure() override;
     bool HasMore() override;
     void LoadNextChunk() override;
     void Restart() override;
 
-    void RegisterPrefix(const std::string& line);
-    void ProcessStatement();
-    void AddStatementLine(const std::string& subject, std::string_view line);
-
 private:
-    // Reads lines until `limit` statements were processed (no limit when < 0).
-    void ReadStatements(bool structure, int limit);
+    struct TVerb;
+    struct TContext;
+    class TSyntaxError;
 
-    std::string currentPredicate_;       // kept between lines and statements
-    std::string blankNodePrefix_;        // predicate that opened "[", empty outside one
-    std::vector<std::string> statement_;  // lines of the statement being assembled
+    // Reads statements until limit of them were read (no limit when < 0).
+    void ReadStatements(bool structure, int limit);
+    // One directive or triples statement with its "."; true for a statement
+    // of triples.
+    bool ReadStatement(bool structure);
+    void ReadDirective(bool structure);
+    void ReadTriples();
+    void ReadPredicateObjectList(const TContext& context);
+    TVerb ReadVerb();
+    void ReadObject(const TContext& context, const TVerb& verb);
+    std::string ReadCollectionSubject();
+    void ReadLiteralObject(const TContext& context, const TVerb& verb);
+    void Add(const TContext& context, const TVerb& verb, std::string_view object,
+             std::string_view lang, std::string_view datatype);
+    void CommitStatement();
+    void SkipToStatementEnd();
+
+    void Advance();
+    void Expect(TTurtleToken::TType type, std::string_view what);
+    [[noreturn]] void Fail(std::string_view expected) const;
+    std::string Resolve(std::string_view iri) const;
+    // The IRI of a declared prefix; throws for an undeclared one.
+    const std::string& PrefixIri(const TTurtleToken& token) const;
+    std::string NewBlankLabel();
+    void ResetDocumentState();
+
     std::unique_ptr<TBlockTextReader> reader_;
-    int linesRead_ = 0;                  // statement lines buffered by LoadStructure
-    int rowsAdded_ = 0;                  // rows stored by the statement-line rule
+    TTurtleLexer lexer_;
+    TTurtleToken token_;     // the token being looked at
+    TTurtleToken previous_;  // the one before it, still readable after Advance
+    std::string base_;       // empty until @base/BASE
+    std::unordered_map<std::string, std::string> prefixIris_;  // every declared prefix, ":" too
+    std::int64_t blankNodes_ = 0;                              // generated labels so far
+    // Rows of the statement being read (subject, predicate, object, datatype),
+    // stored at its "."; the strings keep their buffers between statements.
+    std::vector<std::string> pending_;
+    std::size_t pendingRows_ = 0;
+    std::vector<std::string> pendingClasses_;
+    std::string predicate_;  // scratch for the predicate of a row
+    std::string literal_;    // a literal's value while its datatype is read
+    std::int64_t lastCountedLine_ = 0;
+    int linesRead_ = 0;  // statement lines read by LoadStructure
+    int rowsAdded_ = 0;
 };
 
 }  // namespace velmora
