@@ -139,6 +139,10 @@ bool DecodeStringEscapes(std::string_view text, std::string& out, std::string& b
             low <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             i += lowLength;
+        } else if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            // Half a pair, or beyond Unicode: no character to store.
+            bad = std::string(text.substr(slash, length));
+            return false;
         }
         AppendUtf8(out, cp);
     }
@@ -158,7 +162,8 @@ bool DecodeIri(std::string_view text, std::string& out, std::string& bad) {
                                   text.substr(i, std::min<std::size_t>(text.size() - i, 10)));
                 return false;
             }
-            if (cp < 0x80 && ExcludedFromIri(static_cast<unsigned char>(cp))) {
+            if ((cp < 0x80 && ExcludedFromIri(static_cast<unsigned char>(cp))) ||
+                (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
                 bad = fmt::format("the escaped character \"{}\"", text.substr(i, length));
                 return false;
             }

@@ -270,11 +270,11 @@ void TTurtleLexer::ReadLongString(TTurtleToken& token, char quote) {
                 continue;
             }
             std::size_t run = 0;
-            while (pos_ + run < size_ && line_[pos_ + run] == quote) ++run;
-            if (run >= 3) {
-                // Quotes right before the closing three belong to the text.
-                raw_.append(run - 3, quote);
-                pos_ += run;
+            while (pos_ + run < size_ && line_[pos_ + run] == quote && run < 3) ++run;
+            if (run == 3) {
+                // The first three quotes in a row close the string, as the
+                // grammar reads it; a fourth starts the next token.
+                pos_ += 3;
                 if (!escaped) {
                     token.type = TTurtleToken::kString;
                     std::swap(token.text, raw_);
@@ -291,11 +291,12 @@ void TTurtleLexer::ReadLongString(TTurtleToken& token, char quote) {
             raw_.append(run, quote);
             pos_ += run;
         }
+        std::string_view lineBreak = reader_.LineBreak();  // of the line just read
         if (!NextLine()) {
             Fail(token, "a long string is not closed before the end of the file");
             return;
         }
-        raw_.push_back('\n');
+        raw_.append(lineBreak);
     }
 }
 

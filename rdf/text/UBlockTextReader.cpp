@@ -134,7 +134,11 @@ void TBlockTextReader::ReadLine() {
             }
             currentLine_.assign(text_, pos_, brk - pos_);
             pos_ = brk + 1;
-            if (brk == cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+            lineBreak_ = brk == lf ? "\n" : "\r";
+            if (brk == cr && pos_ < text_.size() && text_[pos_] == '\n') {
+                ++pos_;
+                lineBreak_ = "\r\n";
+            }
             return;
         }
         if (BytesLeft()) {
@@ -144,6 +148,7 @@ void TBlockTextReader::ReadLine() {
         // The last line of the file has no break; past it the line is empty.
         currentLine_.assign(text_, pos_, npos);
         pos_ = text_.size();
+        lineBreak_ = "";
         return;
     }
 }

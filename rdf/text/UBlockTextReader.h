@@ -74,6 +74,10 @@ public:
 
     // The line delivered by the last ReadLine, without its line break.
     const std::string& CurrentLine() const { return currentLine_; }
+    // The break that ended that line: "\n", "\r" or "\r\n"; empty for a last
+    // line without one. Readers of text that may span lines (long literals)
+    // keep the break as it was.
+    std::string_view LineBreak() const { return lineBreak_; }
     // Number of ReadLine calls since Open or Reset.
     std::int64_t LineNo() const { return lineNo_; }
     const std::string& FileName() const { return fileName_; }
@@ -101,6 +105,7 @@ private:
     std::string fileName_;
     std::string currentLine_;                      // the line delivered by the last ReadLine
     std::int64_t lineNo_ = 0;                      // ReadLine calls since Open or Reset
+    std::string_view lineBreak_;                   // a literal: "\n", "\r", "\r\n" or ""
     std::unique_ptr<std::FILE, FileCloser> file_;  // open from Open until Close
     std::unique_ptr<char[]> memory_;               // the whole file, when smaller than kMemoryLimit
     bool inMemory_ = false;                        // reads are served from memory_

@@ -92,7 +92,8 @@ private:
     bool AtEnd() const { return pos_ >= line_.size(); }
     char Peek() const { return AtEnd() ? '\0' : line_[pos_]; }
     void Skip() {
-        while (!AtEnd() && (line_[pos_] == ' ' || line_[pos_] == '\t' || line_[pos_] == '\r')) ++pos_;
+        while (!AtEnd() && (line_[pos_] == ' ' || line_[pos_] == '\t' || line_[pos_] == '\r'))
+            ++pos_;
     }
     [[noreturn]] void Fail(const std::string& what) const {
         throw std::runtime_error("line " + std::to_string(lineNo_) + ": " + what + ": " + line_);
@@ -118,17 +119,38 @@ private:
             }
             char e = line_[pos_++];
             switch (e) {
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 'f': out += '\f'; break;
-                case '"': out += '"'; break;
-                case '\'': out += '\''; break;
-                case '\\': out += '\\'; break;
-                case 'u': AppendUtf8(out, Hex(4)); break;
-                case 'U': AppendUtf8(out, Hex(8)); break;
-                default: Fail("bad escape");
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\'':
+                    out += '\'';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'u':
+                    AppendUtf8(out, Hex(4));
+                    break;
+                case 'U':
+                    AppendUtf8(out, Hex(8));
+                    break;
+                default:
+                    Fail("bad escape");
             }
         }
         Expect(close);
@@ -203,10 +225,10 @@ inline std::string ShellQuote(const std::string& s) {
 inline std::vector<Statement> Serdi(const std::string& path, const std::string& syntax,
                                     const std::string& base = "") {
     int status = 0;
-    std::string out = RunCommand("serdi -i " + syntax + " -o " +
-                                     (syntax == "nquads" ? "nquads" : "ntriples") + " " +
-                                     ShellQuote(path) + (base.empty() ? "" : " " + ShellQuote(base)),
-                                 status);
+    std::string out =
+        RunCommand("serdi -i " + syntax + " -o " + (syntax == "nquads" ? "nquads" : "ntriples") +
+                       " " + ShellQuote(path) + (base.empty() ? "" : " " + ShellQuote(base)),
+                   status);
     EXPECT_EQ(status, 0) << "serdi failed on " << path;
     return CanonicalReader::Read(out);
 }
@@ -235,14 +257,15 @@ inline std::vector<ManifestEntry> ReadManifest(const std::string& suiteDir) {
     static const std::regex head(R"(<#([^>]+)>\s+(?:rdf:type|a)\s+rdft:(\w+))");
     static const std::regex action(R"(mf:action\s+<([^>]+)>)");
     static const std::regex result(R"(mf:result\s+<([^>]+)>)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), head);
+         it != std::sregex_iterator(); ++it) {
         ManifestEntry e;
         e.name = (*it)[1];
         e.type = (*it)[2];
         std::size_t from = it->position() + it->length();
         std::size_t to = text.find("\n<#", from);
-        std::string body = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        std::string body =
+            text.substr(from, to == std::string::npos ? std::string::npos : to - from);
         std::smatch m;
         if (std::regex_search(body, m, action)) e.action = m[1];
         if (std::regex_search(body, m, result)) e.result = m[1];
@@ -258,9 +281,15 @@ struct Field {
     std::vector<std::string> texts;  // accepted stored texts
 };
 
-inline Field Text(std::string t) { return Field{"", {std::move(t)}}; }
-inline Field AnyOf(std::vector<std::string> texts) { return Field{"", std::move(texts)}; }
-inline Field BlankField(std::string label) { return Field{std::move(label), {}}; }
+inline Field Text(std::string t) {
+    return Field{"", {std::move(t)}};
+}
+inline Field AnyOf(std::vector<std::string> texts) {
+    return Field{"", std::move(texts)};
+}
+inline Field BlankField(std::string label) {
+    return Field{std::move(label), {}};
+}
 
 using ExpectedRow = std::array<Field, 5>;
 
@@ -297,11 +326,16 @@ private:
 
     static const std::string& FieldOf(const Row& r, std::size_t i) {
         switch (i) {
-            case 0: return r.s;
-            case 1: return r.p;
-            case 2: return r.o;
-            case 3: return r.g;
-            default: return r.dt;
+            case 0:
+                return r.s;
+            case 1:
+                return r.p;
+            case 2:
+                return r.o;
+            case 3:
+                return r.g;
+            default:
+                return r.dt;
         }
     }
 
