@@ -399,7 +399,7 @@ void TTurtleLoader::Add(const TContext& context, const TVerb& verb, std::string_
     if (lang.empty()) {
         predicate_ += verb.name;
     } else {
-        predicate_ += LocalName(verb.name);
+        predicate_ += verb.name;
         predicate_ += '_';
         predicate_ += lang;
         datatype = lang;

@@ -388,9 +388,35 @@ private:
         bound.clear();
     }
 
+    // Whether the row could pair with the expected one under some renaming.
+    static bool Loosely(const ExpectedRow& e, const Row& a) {
+        for (std::size_t f = 0; f < e.size(); ++f) {
+            const std::string& v = FieldOf(a, f);
+            if (!e[f].blank.empty()) {
+                if (v.rfind("_:", 0) != 0) return false;
+                continue;
+            }
+            bool any = false;
+            for (const auto& t : e[f].texts) any = any || t == v;
+            if (!any) return false;
+        }
+        return true;
+    }
+
     std::string Mismatch(const std::string& why) const {
         std::ostringstream s;
-        s << why << "\nstored (" << actual_.size() << "):\n";
+        s << why << "\n";
+        for (const auto& e : expected_) {
+            bool any = false;
+            for (const auto& a : actual_) any = any || Loosely(e, a);
+            if (!any) s << "nothing stored for " << Describe(e) << "\n";
+        }
+        for (const auto& a : actual_) {
+            bool any = false;
+            for (const auto& e : expected_) any = any || Loosely(e, a);
+            if (!any) s << "not expected: " << a << "\n";
+        }
+        s << "stored (" << actual_.size() << "):\n";
         for (const auto& r : actual_) s << "  " << r << "\n";
         s << "expected (" << expected_.size() << "):\n";
         for (const auto& e : expected_) s << "  " << Describe(e) << "\n";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -392,6 +393,200 @@ TEST(W3cNTriplesSuite, EveryTestOfTheManifest) {
 
 TEST(W3cNQuadsSuite, EveryTestOfTheManifest) {
     RunLineSuite<TNqLoader>("rdf-n-quads", "nquads", "TestNQuads", NQuadsView);
+}
+
+// ------------------------------------------------ differential tests (serdi)
+
+// Documents that mix what line-cutting readers get wrong: "@", "^^", "#", "."
+// and quotes inside terms, every escape, long literals over lines, terms on one
+// line or spread over many, nested blank nodes and collections.
+class DocumentGenerator {
+public:
+    explicit DocumentGenerator(unsigned seed) : rng_(seed) {}
+
+    std::string Turtle(int statements) {
+        std::string doc =
+            "@prefix ex: <http://ex.org/ns#> .\n@prefix xsd: <http://www.w3.org/2001/XMLSchema#> "
+            ".\n"
+            "@prefix : <http://ex.org/default/> .\n";
+        for (int i = 0; i < statements; ++i) {
+            out_.clear();
+            Token(Pick({Iri(), std::string("ex:s") + std::to_string(i), ":d" + std::to_string(i),
+                        Label()}));
+            PredicateObjectList(0);
+            Token(".");
+            doc += out_ + (Chance(3) ? " # done\n" : "\n");
+        }
+        return doc;
+    }
+
+    std::string Lines(int statements, bool quads) {
+        std::string doc;
+        for (int i = 0; i < statements; ++i) {
+            std::string sep = Pick({" ", "\t", "  ", " \t "});
+            std::string line = Pick({Iri(), Label()}) + sep + Iri() + sep;
+            switch (rng_() % 4) {
+                case 0:
+                    line += Iri();
+                    break;
+                case 1:
+                    line += Label();
+                    break;
+                default:
+                    line += "\"" + Content(false) + "\"" + LiteralSuffix(false);
+            }
+            if (quads && Chance(2)) line += sep + Pick({Iri(), Label()});
+            line += sep + "." + (Chance(4) ? " # comment . with \"quotes\" and <iri>" : "");
+            doc += line + "\n";
+            if (Chance(8)) doc += "# a comment line\n\n";
+        }
+        return doc;
+    }
+
+private:
+    bool Chance(int oneIn) { return rng_() % oneIn == 0; }
+    std::string Pick(std::vector<std::string> options) { return options[rng_() % options.size()]; }
+
+    // Tokens are separated by a space, a line break, or a break with a comment.
+    void Token(const std::string& t) {
+        if (!out_.empty())
+            out_ += Pick({" ", " ", "\n    ", "\t", "  # note with \"quote\" . and ;\n  "});
+        out_ += t;
+    }
+
+    std::string Iri() {
+        return "<http://ex.org/" +
+               Pick({"a", "b#c", "p@q.org", "x.y", "mailto:a@b.org", "a%20b", "\u00E9t\u00E9",
+                     "caf\xC3\xA9", "q?x=1&y=2", "dot.", "semi;colon", "\U0001F600"}) +
+               std::to_string(rng_() % 5) + ">";
+    }
+    std::string Label() { return "_:node" + std::to_string(rng_() % 6); }
+
+    // Pieces of text; a short string quoted with quote holds it escaped.
+    std::string Content(bool longForm, char quote = '"') {
+        std::string text;
+        int pieces = 1 + static_cast<int>(rng_() % 4);
+        for (int i = 0; i < pieces; ++i)
+            text +=
+                Pick({"plain", "say \\\"hi\\\" now", "a^^b", "x <y> z", "# not a comment",
+                      "dot . inside", "a@b.org", "tab\\there", "line\\nbreak", "\\u00E9\\U0001F600",
+                      "caf\xC3\xA9", quote == '\'' ? "it\\'s" : "it's", "back\\\\slash",
+                      " ; , [ ] ( ) ", longForm ? "raw\nline \"q\" \"\"qq\"\" " : "end."});
+        return text;
+    }
+
+    std::string LiteralSuffix(bool turtle) {
+        switch (rng_() % 4) {
+            case 0:
+                return "@" + Pick({"en", "fr", "en-GB", "de-CH-1996"});
+            case 1:
+                return "^^<http://www.w3.org/2001/XMLSchema#string>";
+            case 2:
+                return turtle ? "^^xsd:int" : "^^<http://ex.org/dt#x>";
+            default:
+                return "";
+        }
+    }
+
+    std::string Literal() {
+        switch (rng_() % 5) {
+            case 0:
+                return "\"" + Content(false) + "\"" + LiteralSuffix(true);
+            case 1:
+                return "'" + Content(false, '\'') + "'" + LiteralSuffix(true);
+            case 2:
+                return "\"\"\"" + Content(true) + "\"\"\"" + LiteralSuffix(true);
+            case 3:
+                return "'''" + Content(true) + " '''" + LiteralSuffix(true);
+            default:
+                return Pick({"42", "-1.5", "1.0e3", "true", "false", "+7", ".5"});
+        }
+    }
+
+    void Object(int depth) {
+        switch (rng_() % (depth < 2 ? 8 : 5)) {
+            case 0:
+                Token(Iri());
+                return;
+            case 1:
+                Token("ex:o" + std::to_string(rng_() % 4));
+                return;
+            case 2:
+                Token(Label());
+                return;
+            case 3:
+            case 4:
+                Token(Literal());
+                return;
+            case 5:
+                Token("[");
+                PredicateObjectList(depth + 1);
+                Token("]");
+                return;
+            case 6: {
+                Token("(");
+                int members = static_cast<int>(rng_() % 3);
+                for (int i = 0; i < members; ++i) Object(depth + 1);
+                Token(")");
+                return;
+            }
+            default:
+                Token("[]");
+        }
+    }
+
+    void PredicateObjectList(int depth) {
+        int predicates = 1 + static_cast<int>(rng_() % 3);
+        for (int p = 0; p < predicates; ++p) {
+            if (p > 0) Token(";");
+            Token(Pick({"a", "ex:p" + std::to_string(rng_() % 3), Iri(), ":q"}));
+            int objects = 1 + static_cast<int>(rng_() % 3);
+            for (int o = 0; o < objects; ++o) {
+                if (o > 0) Token(",");
+                Object(depth);
+            }
+        }
+        if (Chance(4)) Token(";");
+    }
+
+    std::mt19937 rng_;
+    std::string out_;
+};
+
+TEST(SerdiDifferential, GeneratedTurtleDocuments) {
+    test::TempDir tmp;
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DocumentGenerator generator(seed);
+        std::string source = generator.Turtle(40);
+        std::string path = tmp.Write("doc" + std::to_string(seed) + ".ttl", source);
+        auto expected = Serdi(path, "turtle");
+        ASSERT_FALSE(expected.empty());
+        LoaderHarness h;
+        auto& loader = h.Load<TTurtleLoader>(path);
+        EXPECT_EQ(loader.SkippedStatements(), 0);
+        TurtleViewMapping mapping(source, "file://" + path);
+        EXPECT_EQ(MatchRows(h.Rows(), mapping.Rows(expected)), "") << source;
+    }
+}
+
+TEST(SerdiDifferential, GeneratedNTriplesAndNQuadsDocuments) {
+    test::TempDir tmp;
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DocumentGenerator generator(seed);
+        std::string triples =
+            tmp.Write("doc" + std::to_string(seed) + ".nt", generator.Lines(60, false));
+        LoaderHarness nt;
+        EXPECT_EQ(nt.Load<TNtLoader>(triples).SkippedStatements(), 0);
+        EXPECT_EQ(MatchRows(nt.Rows(), NTriplesView(Serdi(triples, "ntriples"))), "");
+
+        std::string quads =
+            tmp.Write("doc" + std::to_string(seed) + ".nq", generator.Lines(60, true));
+        LoaderHarness nq;
+        EXPECT_EQ(nq.Load<TNqLoader>(quads).SkippedStatements(), 0);
+        EXPECT_EQ(MatchRows(nq.Rows(), NQuadsView(Serdi(quads, "nquads"))), "");
+    }
 }
 
 }  // namespace
