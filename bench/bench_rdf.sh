@@ -21,6 +21,18 @@ for fmt in ntriples:nt turtle:ttl; do
     "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 done
 
+# The whole command a user runs to see a file, against serdi reading it.
+velmora="${VELMORA_BUILD_DIR:-$root/build}/velmora"
+export XDG_CONFIG_HOME="$data/config"
+for fmt in ntriples:nt turtle:ttl; do
+  syntax=${fmt%%:*}; ext=${fmt##*:}
+  file="$data/triples-$n.$ext"
+  ref=$(best 3 sh -c "serdi -i $syntax -o ntriples '$file' > /dev/null")
+  ours=$(best 3 "$velmora" preview="$file" rows=0)
+  printf '%-9s preview rows=0 of %d triples: velmora %.2fs, serdi %.2fs, ratio %.2f (target <= 1.50)\n' \
+    "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
+done
+
 read -r load pivot rows < <("$bin" pivot "$data/relational-10k.ttl" "ex:Item")
 printf 'relational 10k x 10: load %.2fs, pivot %.2fs (%d rows), pivot/load %.2f (target <= 1.00)\n' \
   "$load" "$pivot" "$rows" "$(echo "$pivot / $load" | bc -l)"
@@ -37,8 +49,6 @@ printf 'reader   %d rows of %s MB streamed: %.2fs vs load-all %.2fs, ratio %.2f 
 if [ "${BENCH_BIG:-1}" = 1 ]; then
   big="$data/triples-10000000.nt"
   [ -f "$big" ] || python3 "$root/bench/gen_rdf.py" ntriples 10000000 "$big"
-  velmora="${VELMORA_BUILD_DIR:-$root/build}/velmora"
-  export XDG_CONFIG_HOME="$data/config"
   rss=$( { /usr/bin/time -f '%M' "$velmora" preview="$big" rows=0 > /dev/null; } 2>&1 | tail -1)
   printf 'preview  rows=0 of %s MB: peak memory %d MB (target < 200)\n' \
     "$(( $(stat -c %s "$big") / 1000000 ))" "$(( rss / 1024 ))"
