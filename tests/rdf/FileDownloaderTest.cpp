@@ -34,7 +34,7 @@ std::string BaseUrl() {
     return url ? url : "";
 }
 
-#define REQUIRE_HTTP()                                                         \
+#define REQUIRE_HTTP() \
     if (BaseUrl().empty()) GTEST_SKIP() << "no test HTTP server: run through scripts/test.sh"
 
 TEST(FileDownloader, KnownLengthFileArrivesWhole) {
@@ -78,7 +78,7 @@ TEST(FileDownloader, ChunkedTransferClimbsByFiveAndCycles) {
         EXPECT_EQ(p, expected);
         EXPECT_LE(p, 95);
     }
-    EXPECT_EQ(ReadBytes(tmp.File("p.nt")).size(), 
+    EXPECT_EQ(ReadBytes(tmp.File("p.nt")).size(),
               ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt").size());
 }
 
@@ -149,15 +149,17 @@ TEST(RdfSourceDownload, UrlSessionDownloadsAgainOnTheCommandLine) {
     TempDir tmp;
     test::ScopedConfigHome home(tmp.Path().string());
     std::string local = tmp.Write("people.nt", "<http://x/stale> <http://x/p> \"old copy\" .\n");
-    std::string session = tmp.Write("s.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
-                                                 "/redirect/download/people.nt\nRdfDataMode=S-P-O\n");
+    std::string session =
+        tmp.Write("s.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
+                               "/redirect/download/people.nt\nRdfDataMode=S-P-O\n");
     TRdfSourceOptions source;
     source.LoadFromFile(session, "Load");  // no window: always fetched again
     EXPECT_EQ(ReadBytes(local), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));
     EXPECT_EQ(source.GetSourceText(), BaseUrl() + "/redirect/download/people.nt");
 
-    std::string broken = tmp.Write("b.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
-                                                "/files/download/missing.nt\n");
+    std::string broken =
+        tmp.Write("b.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
+                               "/files/download/missing.nt\n");
     TRdfSourceOptions failing;
     try {
         failing.LoadFromFile(broken, "Load");

@@ -85,7 +85,8 @@ TEST(FileStruct, ChunksWithoutRowsAreSkipped) {
     // 1000 references to blank nodes store no row; they fill a whole chunk.
     std::string doc;
     for (int i = 0; i < 2000; ++i)
-        doc += "<http://x/s" + std::to_string(i) + "> <http://x/p> _:b" + std::to_string(i) + " .\n";
+        doc +=
+            "<http://x/s" + std::to_string(i) + "> <http://x/p> _:b" + std::to_string(i) + " .\n";
     doc += NTriples(3);
     while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) doc += "# padding padding padding\n";
     TRdfFileStruct fs;
@@ -117,6 +118,26 @@ TEST(FileStruct, ModeAndClassSwitchesGiveTheSameColumnsEachTime) {
               (std::set<std::string>{"subject", "a", "ex_name"}));
     EXPECT_EQ(fs.GetRecordCount(), 1);
     EXPECT_EQ(fs.Classes().Items(), (std::vector<std::string>{"ex:Person", "ex:Org"}));
+}
+
+TEST(FileStruct, ClassNamedThroughPrefixedRdfTypeGivesItsSubjects) {
+    TempDir tmp;
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write(
+        "t.ttl",
+        "@prefix ex: <http://example.org/> .\n"
+        "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+        "ex:b1 rdf:type ex:Book ; ex:title \"One\" . ex:b2 rdf:type ex:Book ; ex:title \"Two\" .\n"
+        "ex:p1 rdf:type ex:Person ; ex:name \"Ann\" .\n"));
+    EXPECT_EQ(fs.Classes().Items(), (std::vector<std::string>{"ex:Book", "ex:Person"}));
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("ex:Book");
+    EXPECT_EQ(fs.GetRecordCount(), 2);
+    auto rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), 2u);
+    std::set<std::string> titles;
+    for (const auto& r : rows) titles.insert(r.back());
+    EXPECT_EQ(titles, (std::set<std::string>{"One", "Two"}));
 }
 
 TEST(FileStruct, DisplayNamesOfLineFormatsDisambiguateLocalNames) {
@@ -177,7 +198,8 @@ TEST_F(FileStructCacheTest, RebuildsWhenTheFileChangesAndNotOtherwise) {
 TEST_F(FileStructCacheTest, The22ndFileEvictsTheFirst) {
     TempDir tmp;
     std::vector<std::string> paths;
-    for (int i = 0; i < 22; ++i) paths.push_back(tmp.Write("f" + std::to_string(i) + ".nt", NTriples(1)));
+    for (int i = 0; i < 22; ++i)
+        paths.push_back(tmp.Write("f" + std::to_string(i) + ".nt", NTriples(1)));
     for (int i = 0; i < 21; ++i) TRdfFileStructCache::GetFileStruct(paths[i]);
     EXPECT_EQ(TRdfFileStructCache::Size(), 21u);
     EXPECT_TRUE(TRdfFileStructCache::Contains(paths[0]));

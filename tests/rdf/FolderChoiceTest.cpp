@@ -40,7 +40,9 @@ TEST(FolderChoice, OlderExtKeyGivesTheFilter) {
     struct {
         const char* keys;
         const char* filter;
-    } cases[] = {{"Ext=ttl\n", "*.ttl"}, {"Ext=all\n", "*.*"}, {"", "*.*"},
+    } cases[] = {{"Ext=ttl\n", "*.ttl"},
+                 {"Ext=all\n", "*.*"},
+                 {"", "*.*"},
                  {"Filter=*.nt\nExt=ttl\n", "*.nt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -131,7 +133,8 @@ TEST_F(SourceSetTest, NTo1WithMapColumnsLoadsTheSelection) {
 TEST_F(SourceSetTest, EmptyFolderHasNoItems) {
     TempDir tmp;
     std::filesystem::create_directories(tmp.File("in"));
-    std::string session = tmp.Write("s.rin", "[Load]\nDataFolder=" + tmp.File("in") + "\nFilter=*.nt\n");
+    std::string session =
+        tmp.Write("s.rin", "[Load]\nDataFolder=" + tmp.File("in") + "\nFilter=*.nt\n");
     auto set = NewFolderSet();
     EXPECT_NO_THROW(set.LoadFromFile(session, "Load"));
     EXPECT_EQ(set.GetItemCount(), 0);

@@ -24,11 +24,13 @@ TEST(FolderScanner, ExactExtensionFilesBeforeSubfolders) {
     scanner.SetFilter("*.ttl");
     scanner.Scan();
     EXPECT_EQ(scanner.FileCount(), 2);
-    EXPECT_EQ(scanner.Files(), (std::vector<std::string>{tmp.File("data/a.ttl"), tmp.File("data/b.ttl")}));
+    EXPECT_EQ(scanner.Files(),
+              (std::vector<std::string>{tmp.File("data/a.ttl"), tmp.File("data/b.ttl")}));
     scanner.SetRecursive(true);
     scanner.Scan();
-    EXPECT_EQ(scanner.Files(), (std::vector<std::string>{tmp.File("data/a.ttl"), tmp.File("data/b.ttl"),
-                                                         tmp.File("data/sub/c.ttl")}));
+    EXPECT_EQ(scanner.Files(),
+              (std::vector<std::string>{tmp.File("data/a.ttl"), tmp.File("data/b.ttl"),
+                                        tmp.File("data/sub/c.ttl")}));
     EXPECT_EQ(scanner.FirstFile(), tmp.File("data/a.ttl"));
 }
 

@@ -29,31 +29,52 @@ TEST_P(NTriplesRules, StoresRowsByTheLineRules) {
 INSTANTIATE_TEST_SUITE_P(
     NTriples, NTriplesRules,
     ::testing::Values(
-        LineCase{"IriTriple", "<http://x/s> <http://x/v#knows> <http://x/o> .\n",
+        LineCase{"IriTriple",
+                 "<http://x/s> <http://x/v#knows> <http://x/o> .\n",
                  {{"http://x/s", "knows", "http://x/o", "", ""}}},
         LineCase{"TypedLiteral",
                  "<http://x/s> <http://x/age> \"42\"^^<http://www.w3.org/2001/XMLSchema#int> .\n",
                  {{"http://x/s", "age", "42", "", "http://www.w3.org/2001/XMLSchema#int"}}},
-        LineCase{"TaggedLiteralExtendsPredicate", "<http://x/s> <http://x/name> \"Anna\"@en .\n",
+        LineCase{"TaggedLiteralExtendsPredicate",
+                 "<http://x/s> <http://x/name> \"Anna\"@en .\n",
                  {{"http://x/s", "name_en", "Anna", "", "en"}}},
-        LineCase{"EmailIsNotATag", "<http://x/s> <http://x/mail> \"anna.b@example.org\" .\n",
+        LineCase{"EmailIsNotATag",
+                 "<http://x/s> <http://x/mail> \"anna.b@example.org\" .\n",
                  {{"http://x/s", "mail", "anna.b@example.org", "", ""}}},
-        LineCase{"ReferenceBeforeBlankNodeFolds",
-                 "<http://x/s> <http://x/addr> _:b1 .\n"
-                 "_:b1 <http://x/city> \"Paris\" .\n"
-                 "_:b1 <http://x/zip> \"75001\" .\n",
-                 {{"http://x/s", "addr", "Paris", "", ""}, {"http://x/s", "addr", "75001", "", ""}}},
+        LineCase{
+            "ReferenceBeforeBlankNodeFolds",
+            "<http://x/s> <http://x/addr> _:b1 .\n"
+            "_:b1 <http://x/city> \"Paris\" .\n"
+            "_:b1 <http://x/zip> \"75001\" .\n",
+            {{"http://x/s", "addr", "Paris", "", ""}, {"http://x/s", "addr", "75001", "", ""}}},
         LineCase{"BlankNodeBeforeReferenceKeepsLabel",
                  "_:b1 <http://x/city> \"Paris\" .\n"
                  "_:b1 <http://x/zip> \"75001\" .\n"
                  "<http://x/s> <http://x/addr> _:b1 .\n",
                  {{"_:b1", "city", "Paris", "", ""}, {"_:b1", "zip", "75001", "", ""}}},
-        LineCase{"BlankToBlankIsAnOrdinaryRow", "_:a <http://x/p> _:b .\n",
+        LineCase{"BlankToBlankIsAnOrdinaryRow",
+                 "_:a <http://x/p> _:b .\n",
                  {{"_:a", "p", "_:b", "", ""}}},
         LineCase{"CommentsAndEmptyLinesSkipped",
                  "# comment\n\n<http://x/s> <http://x/p> \"v\" . # trailing\n",
                  {{"http://x/s", "p", "v", "", ""}}},
-        LineCase{"TabSeparated", "_:s\t<http://x/p>\t\"v\"\t.\n", {{"_:s", "p", "v", "", ""}}}),
+        LineCase{"TabSeparated", "_:s\t<http://x/p>\t\"v\"\t.\n", {{"_:s", "p", "v", "", ""}}},
+        LineCase{
+            "EscapesDecoded",
+            "<http://x/s> <http://x/p> \"say \\\"hi\\\" now\\nline2 \\u00E9\\U0001F600 \\\\\" .\n",
+            {{"http://x/s", "p", "say \"hi\" now\nline2 \u00e9\U0001F600 \\", "", ""}}},
+        LineCase{"TermSyntaxInsideLiterals",
+                 "<http://x/s> <http://x/p> \"a^^b x <y> z # . @en\" .\n",
+                 {{"http://x/s", "p", "a^^b x <y> z # . @en", "", ""}}},
+        LineCase{"TaggedLiteralHoldingAnAddress",
+                 "<http://x/s> <http://x/note> \"write to me at a@b.org today\"@en .\n",
+                 {{"http://x/s", "note_en", "write to me at a@b.org today", "", "en"}}},
+        LineCase{"IriWithAtSignAndEscape",
+                 "<http://x/s> <http://x/p> <mailto:a@b.org?x=\\u00E9> .\n",
+                 {{"http://x/s", "p", "mailto:a@b.org?x=\u00e9", "", ""}}},
+        LineCase{"LiteralThatLooksLikeALabelIsALiteral",
+                 "<http://x/s> <http://x/p> \"_:b1\" .\n",
+                 {{"http://x/s", "p", "_:b1", "", ""}}}),
     [](const auto& info) { return info.param.name; });
 
 class NQuadsRules : public ::testing::TestWithParam<LineCase> {};
@@ -68,9 +89,11 @@ TEST_P(NQuadsRules, StoresRowsByTheLineRules) {
 INSTANTIATE_TEST_SUITE_P(
     NQuads, NQuadsRules,
     ::testing::Values(
-        LineCase{"LiteralWithGraph", "<http://x/s> <http://x/p> \"v\" <http://x/g> .\n",
+        LineCase{"LiteralWithGraph",
+                 "<http://x/s> <http://x/p> \"v\" <http://x/g> .\n",
                  {{"http://x/s", "http://x/p", "v", "http://x/g", ""}}},
-        LineCase{"IriWithGraph", "<http://x/s> <http://x/p> <http://x/o> <http://x/g> .\n",
+        LineCase{"IriWithGraph",
+                 "<http://x/s> <http://x/p> <http://x/o> <http://x/g> .\n",
                  {{"http://x/s", "http://x/p", "http://x/o", "http://x/g", ""}}},
         LineCase{"TaggedLiteralKeepsPredicate",
                  "<http://x/s> <http://x/name> \"Anna\"@en <http://x/g> .\n",
@@ -78,20 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TypedLiteral",
                  "<http://x/s> <http://x/n> \"5\"^^<http://x/int> <http://x/g> .\n",
                  {{"http://x/s", "http://x/n", "5", "http://x/g", "http://x/int"}}},
-        LineCase{"NoGraphKeepsObject", "<http://x/s> <http://x/p> \"v w\" .\n",
+        LineCase{"NoGraphKeepsObject",
+                 "<http://x/s> <http://x/p> \"v w\" .\n",
                  {{"http://x/s", "http://x/p", "v w", "", ""}}},
-        LineCase{"NoGraphIriObject", "<http://x/s> <http://x/p> <http://x/o> .\n",
+        LineCase{"NoGraphIriObject",
+                 "<http://x/s> <http://x/p> <http://x/o> .\n",
                  {{"http://x/s", "http://x/p", "http://x/o", "", ""}}},
-        LineCase{"BlankSubjectKeptAsWritten", "_:b1 <http://x/p> \"v\" <http://x/g> .\n",
-                 {{"_:b1", "http://x/p", "v", "http://x/g", ""}}}),
+        LineCase{"BlankSubjectKeptAsWritten",
+                 "_:b1 <http://x/p> \"v\" <http://x/g> .\n",
+                 {{"_:b1", "http://x/p", "v", "http://x/g", ""}}},
+        LineCase{"IriObjectWithAtSign",
+                 "<http://x/s> <http://x/p> <mailto:a@b.org> <http://x/g> .\n",
+                 {{"http://x/s", "http://x/p", "mailto:a@b.org", "http://x/g", ""}}},
+        LineCase{"QuotesAndGraphSyntaxInsideLiterals",
+                 "<http://x/s> <http://x/p> \"say \\\"hi\\\" x <y> z a^^b\" <http://x/g> .\n",
+                 {{"http://x/s", "http://x/p", "say \"hi\" x <y> z a^^b", "http://x/g", ""}}},
+        LineCase{"BlankGraphLabel",
+                 "<http://x/s> <http://x/p> \"v\" _:g1 .\n",
+                 {{"http://x/s", "http://x/p", "v", "_:g1", ""}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NQuadsLoader, TypeObjectsFeedClassList) {
     TempDir tmp;
     LoaderHarness h;
-    h.Load<TNqLoader>(tmp.Write(
-        "t.nq",
-        "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/P> <http://x/g> .\n"));
+    h.Load<TNqLoader>(tmp.Write("t.nq",
+                                "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                                "<http://x/P> <http://x/g> .\n"));
     EXPECT_EQ(h.classes.Items(), std::vector<std::string>{"http://x/P"});
     EXPECT_EQ(h.Rows().at(0).o, "http://x/P");
 }
@@ -119,10 +154,26 @@ TEST(NTriplesLoader, ChunksCountProcessedLinesOnlyAndEstimateIsLineCount) {
     EXPECT_EQ(h.Rows().front().s, "http://x/s0");
 }
 
+TEST(NTriplesLoader, BadLinesAreSkippedAndCounted) {
+    TempDir tmp;
+    LoaderHarness h;
+    auto& loader = h.Load<TNtLoader>(tmp.Write("bad.nt",
+                                               "<http://x/a> <http://x/p> \"one\" .\n"
+                                               "<http://x/b> <http://x/p> \"unclosed .\n"
+                                               "<rel> <http://x/p> \"relative subject\" .\n"
+                                               "<http://x/c> <http://x/p> \"two\" <http://x/g> .\n"
+                                               "<http://x/d> <http://x/p> \"bad \\q escape\" .\n"
+                                               "<http://x/e> <http://x/p> \"three\" .\n"));
+    EXPECT_EQ(h.Rows(), (std::vector<Row>{{"http://x/a", "p", "one", "", ""},
+                                          {"http://x/e", "p", "three", "", ""}}));
+    EXPECT_EQ(loader.SkippedStatements(), 4);
+}
+
 TEST(NTriplesLoader, BlankNodesResolveAcrossChunks) {
     TempDir tmp;
     std::string doc = "<http://x/s> <http://x/addr> _:b1 .\n";
-    for (int i = 0; i < 1200; ++i) doc += "<http://x/f" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+    for (int i = 0; i < 1200; ++i)
+        doc += "<http://x/f" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
     doc += "_:b1 <http://x/city> \"Paris\" .\n";
     LoaderHarness h;
     auto& loader = h.Load<TNtLoader>(tmp.Write("b.nt", doc), false);

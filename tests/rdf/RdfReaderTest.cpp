@@ -172,7 +172,8 @@ TEST_F(RdfSourceOptionsTest, DataFileIsTheOlderNameOfSourceFile) {
     EXPECT_EQ(source.DefaultTableName, "d") << "S-P-O suggests the file's base name";
     source.Prepare();
     EXPECT_TRUE(source.AllColumnsSelected());
-    EXPECT_EQ(source.GetOriginColumnNames(), (std::vector<std::string>{"subject", "predicate", "object"}));
+    EXPECT_EQ(source.GetOriginColumnNames(),
+              (std::vector<std::string>{"subject", "predicate", "object"}));
     EXPECT_EQ(source.GetSourceText(), data + " DataMode: ");
 }
 

@@ -269,6 +269,24 @@ TEST(TurtleLoader, ChunksOf200StatementsAndRestart) {
     EXPECT_EQ(h.Rows().front().s, kEx + "s0") << "prefixes stay registered across chunks";
 }
 
+TEST(TurtleLoader, ChunksEndBetweenStatementsOfOneLine) {
+    TempDir tmp;
+    std::string doc = "@prefix ex: <http://example.org/> .\n";
+    for (int i = 0; i < 450; i += 3)
+        doc += "ex:s" + std::to_string(i) + " ex:p 1 . ex:s" + std::to_string(i + 1) +
+               " ex:p \"\"\"two\nlines\"\"\" . ex:s" + std::to_string(i + 2) + " ex:p 3 .\n";
+    LoaderHarness h;
+    auto& loader = h.Load<TTurtleLoader>(tmp.Write("lines.ttl", doc), false);
+    EXPECT_EQ(h.table.Count(), 200);
+    EXPECT_EQ(h.Rows().back().s, kEx + "s199");
+    loader.LoadNextChunk();
+    EXPECT_EQ(h.Rows().front().s, kEx + "s200") << "the next chunk starts inside the line";
+    EXPECT_EQ(h.Rows().front().o, "3");
+    loader.LoadNextChunk();
+    EXPECT_EQ(h.table.Count(), 50);
+    EXPECT_FALSE(loader.HasMore());
+}
+
 TEST(TurtleLoader, MissingFileFailsNamingIt) {
     LoaderHarness h;
     try {

@@ -12,11 +12,13 @@ TEST(RdfKind, FromExtension) {
         const char* file;
         const char* kind;
     } cases[] = {
-        {"a.TTL", "turtle"},  {"a.ttl", "turtle"},   {"x/y.n3", "n3"},         {"a.owl", "xml"},
-        {"a.rdf", "xml"},     {"a.RDFS", "xml"},     {"a.json", "jsonld"},     {"a.jsonld", "jsonld"},
-        {"a.txt", "xml"},     {"noext", "xml"},      {"a.nt", "ntriples"},     {"a.ntriples", "ntriples"},
-        {"a.nq", "nquads"},   {"a.trig", "trig"},    {"a.trix", "trix"},       {"a.html", "rdfa"},
-        {"a.svg", "rdfa"},    {"a.xml", "xml"},      {"dir.ttl/file", "xml"},  {"a.tar.nt", "ntriples"},
+        {"a.TTL", "turtle"},     {"a.ttl", "turtle"},      {"x/y.n3", "n3"},
+        {"a.owl", "xml"},        {"a.rdf", "xml"},         {"a.RDFS", "xml"},
+        {"a.json", "jsonld"},    {"a.jsonld", "jsonld"},   {"a.txt", "xml"},
+        {"noext", "xml"},        {"a.nt", "ntriples"},     {"a.ntriples", "ntriples"},
+        {"a.nq", "nquads"},      {"a.trig", "trig"},       {"a.trix", "trix"},
+        {"a.html", "rdfa"},      {"a.svg", "rdfa"},        {"a.xml", "xml"},
+        {"dir.ttl/file", "xml"}, {"a.tar.nt", "ntriples"},
     };
     for (const auto& c : cases) EXPECT_EQ(RdfKindOfFile(c.file), c.kind) << c.file;
 }
