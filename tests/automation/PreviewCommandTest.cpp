@@ -27,7 +27,7 @@ PreviewRun Preview(const std::vector<std::string>& args) {
 
 const char* kDoc =
     "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Person> .\n"
-    "<http://x/a> <http://x/name> \"Anna \"\"the\"\" first\" .\n"
+    "<http://x/a> <http://x/name> \"Anna \\\"the\\\" first\" .\n"
     "<http://x/b> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Person> .\n"
     "<http://x/b> <http://x/name> \"Bob\" .\n";
 

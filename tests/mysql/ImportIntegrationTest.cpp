@@ -215,7 +215,7 @@ TEST_F(Import, DatesNumbersNullMarkersAndFourByteCharacters) {
     EXPECT_EQ(Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
               (std::vector<std::string>{
                   "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD",
-                  "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\\\ back\\\\slash"}));
+                  "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\ back\\slash"}));
 }
 
 TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
@@ -299,7 +299,8 @@ TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
     RunResult run = Run(OneFile(tmp.Write("esc.nt", nt), "RdfDataMode=S-P-O\nDestTable=esc\nLoadType=1\n"));
     Admin().Execute("set global sql_mode=default");
     ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
-    EXPECT_EQ(Rows("select o from velmora_import.esc"), std::vector<std::string>{"a\\\\b 'q' \\\\' end"});
+    // The literal's escapes are decoded: one backslash each.
+    EXPECT_EQ(Rows("select o from velmora_import.esc"), std::vector<std::string>{"a\\b 'q' \\' end"});
 }
 
 TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
