@@ -12,6 +12,8 @@ nt="$data/triples-$n.nt"
 [ -f "$nt" ] || python3 "$root/bench/gen_rdf.py" ntriples "$n" "$nt"
 rel="$data/relational-10k.ttl"
 [ -f "$rel" ] || python3 "$root/bench/gen_rdf.py" relational 10000 10 "$rel"
+books="$data/books-100000.nt"
+[ -f "$books" ] || python3 "$root/bench/gen_rdf.py" books 100000 "$books"
 
 work=$(mktemp -d /tmp/velmora-bench.XXXXXX)
 trap '"$root/scripts/test-services.sh" stop "$work/services"; rm -rf "$work"' EXIT
@@ -24,6 +26,7 @@ logon=(mysql_server="$VELMORA_TEST_MYSQL_HOST" mysql_port="$VELMORA_TEST_MYSQL_P
        mysql_username=root mysql_password="$VELMORA_TEST_MYSQL_PASSWORD" mysql_database=bench mysql_unicode=true)
 sql -e "create database bench character set utf8mb4"
 now() { date +%s.%N; }
+. "$root/bench/lib.sh"
 
 # S-P-O, Append, batches.
 spo_table="(subject varchar(255), predicate varchar(255), object text) engine=InnoDB default charset=utf8mb4"
@@ -85,3 +88,36 @@ ours=$(echo "$(now) - $s" | bc -l)
 rows=$(sql -N -e "select count(*) from bench.item")
 printf 'Relational 10k x 10: velmora %.2fs (%d rows), LOAD DATA %.2fs, ratio %.2f (target <= 1.50)   [columns: %s]\n' \
   "$ours" "$rows" "$ref" "$(echo "$ours / $ref" | bc -l)" "$names"
+
+# Relational, 100 000 books x 10 statements (a file past the whole-load size):
+# against serdi reading the file plus LOAD DATA of the same 100 000 pivoted rows.
+book_cols="subject varchar(255), type varchar(100), title varchar(100), author varchar(100), year int,
+  isbn varchar(20), pages int, publisher varchar(100), language varchar(5), price decimal(6,2), summary varchar(200)"
+sql -e "create table bench.book ($book_cols) engine=InnoDB default charset=utf8mb4; create table bench.book_ref ($book_cols) engine=InnoDB default charset=utf8mb4"
+"$velmora" preview="$books" mode=Relational class=http://example.org/Book rows=0 | tail -n +2 > "$work/books.csv"
+cat > "$work/books.rif" <<RIF
+[Load]
+ConvertType=RdfToTable
+SourceType=Rdf
+DestType=Table
+SourceFile=$books
+RdfDataMode=Relational
+RdfClassType=http://example.org/Book
+MapColumns=1
+SelectedColumnNames=subject|type|title|author|year|isbn|pages|publisher|language|price|summary_en
+DestSchema=bench
+DestTable=book
+LoadType=0
+ErrorsToAllow=0
+RIF
+parse=$(best 3 sh -c "serdi -i ntriples -o ntriples '$books' > /dev/null")
+s=$(now)
+sql -e "load data local infile '$work/books.csv' into table bench.book_ref character set utf8mb4 fields terminated by ',' enclosed by '\"' escaped by '' lines terminated by '\n'"
+load=$(echo "$(now) - $s" | bc -l)
+ref=$(echo "$parse + $load" | bc -l)
+s=$(now)
+/usr/bin/time -f '%M' -o "$work/rss" "$velmora" session="$work/books.rif" logfile="$work/books.log" "${logon[@]}"
+ours=$(echo "$(now) - $s" | bc -l)
+rows=$(sql -N -e "select count(*) from bench.book")
+printf 'Relational books %d rows of 11 columns: velmora %.2fs, serdi %.2fs + LOAD DATA %.2fs = %.2fs, ratio %.2f (target <= 1.50), peak memory %d MB\n' \
+  "$rows" "$ours" "$parse" "$load" "$ref" "$(echo "$ours / $ref" | bc -l)" "$(( $(cat "$work/rss") / 1024 ))"

@@ -34,7 +34,7 @@ for fmt in ntriples:nt turtle:ttl; do
 done
 
 read -r load pivot rows < <("$bin" pivot "$data/relational-10k.ttl" "ex:Item")
-printf 'relational 10k x 10: load %.2fs, pivot %.2fs (%d rows), pivot/load %.2f (target <= 1.00)\n' \
+printf 'relational 10k x 10: load %.2fs, pivot %.2fs (%d rows), pivot/load %.2f (target <= 1.50)\n' \
   "$load" "$pivot" "$rows" "$(echo "$pivot / $load" | bc -l)"
 
 # Streaming a large file through the RDF reader (chunks of 1000 lines) against

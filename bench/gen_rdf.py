@@ -4,6 +4,9 @@
   gen_rdf.py ntriples N FILE      N triples as N-Triples
   gen_rdf.py turtle N FILE        the same N triples written as Turtle
   gen_rdf.py relational S P FILE  S subjects of class ex:Item with P predicates each (Turtle)
+  gen_rdf.py books N FILE [spread]  N books of 10 statements each (N-Triples); "spread" writes
+                                  one round of statements after the other, so that no book's
+                                  statements stand together
   gen_rdf.py rdfxml MB FILE       about MB megabytes of RDF/XML descriptions of the same triples
   gen_rdf.py jsonld MB FILE       about MB megabytes of JSON-LD: one "@graph" of nodes, indented
 """
@@ -69,6 +72,29 @@ def write_relational(subjects, predicates, path):
             for p in range(predicates):
                 end = " ." if p == predicates - 1 else " ;"
                 f.write(f'  ex:p{p} "value {i} {p}"{end}\n')
+
+
+def write_books(books, path, spread):
+    def statements(i):
+        s = f"<http://example.org/book/{i}>"
+        yield f"{s} <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://example.org/Book> .\n"
+        yield f'{s} <http://example.org/vocab#title> "The title of book number {i}" .\n'
+        yield f'{s} <http://example.org/vocab#author> "Author {i % 5000}" .\n'
+        yield f'{s} <http://example.org/vocab#year> "{1800 + i % 220}"^^<http://www.w3.org/2001/XMLSchema#integer> .\n'
+        yield f'{s} <http://example.org/vocab#isbn> "978-{i:010d}" .\n'
+        yield f'{s} <http://example.org/vocab#pages> "{50 + i % 900}" .\n'
+        yield f'{s} <http://example.org/vocab#publisher> <http://example.org/publisher/{i % 300}> .\n'
+        yield f'{s} <http://example.org/vocab#language> "{("en", "de", "fr", "es")[i % 4]}" .\n'
+        yield f'{s} <http://example.org/vocab#price> "{i % 100}.{i % 97:02d}" .\n'
+        yield f'{s} <http://example.org/vocab#summary> "A short summary of book {i}, for the catalogue."@en .\n'
+    with open(path, "w", encoding="utf-8") as f:
+        if spread:
+            for r in range(10):
+                for i in range(books):
+                    f.write(list(statements(i))[r])
+        else:
+            for i in range(books):
+                f.writelines(statements(i))
 
 
 def _subject_groups():
@@ -167,6 +193,8 @@ if __name__ == "__main__":
         write_rdfxml(int(sys.argv[2]), sys.argv[3])
     elif kind == "jsonld":
         write_jsonld(int(sys.argv[2]), sys.argv[3])
+    elif kind == "books":
+        write_books(int(sys.argv[2]), sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "spread")
     elif kind == "relational":
         write_relational(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     else:

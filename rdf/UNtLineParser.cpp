@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cstring>
 
 namespace velmora {
@@ -40,10 +41,14 @@ bool ReadUchar(std::string_view text, std::size_t i, std::uint32_t& codePoint,
     return true;
 }
 
-bool ExcludedFromIri(unsigned char c) {
-    return c <= 0x20 || c == '<' || c == '>' || c == '"' || c == '{' || c == '}' || c == '|' ||
-           c == '^' || c == '`' || c == '\\';
-}
+// The characters an IRI may not hold as they are, as a table: IRIs are most
+// of what a line holds, and each of their characters is checked.
+constexpr std::array<bool, 256> kExcludedFromIri = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c <= 0x20; ++c) table[c] = true;
+    for (unsigned char c : std::string_view("<>\"{}|^`\\")) table[c] = true;
+    return table;
+}();
 
 bool IsLabelChar(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -55,6 +60,10 @@ bool IsAlpha(char c) {
 }
 
 }  // namespace
+
+bool ExcludedFromIri(unsigned char c) {
+    return kExcludedFromIri[c];
+}
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;

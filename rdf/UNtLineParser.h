@@ -78,4 +78,8 @@ bool DecodeIri(std::string_view text, std::string& out, std::string& bad);
 // True when the IRI starts with a scheme ("http:", "urn:").
 bool HasScheme(std::string_view iri);
 
+// True for the characters an IRI may not hold unescaped: controls, space and
+// <>"{}|^`\.
+bool ExcludedFromIri(unsigned char c);
+
 }  // namespace velmora

@@ -18,4 +18,25 @@ void TRdfDataModeStrategy::FillSample(const std::string& sql,
     query_.Close();
 }
 
+bool TRdfDataModeStrategy::Eof() const {
+    return query_.Eof();
+}
+
+void TRdfDataModeStrategy::Next() {
+    query_.Next();
+}
+
+void TRdfDataModeStrategy::First() {
+    query_.First();
+}
+
+int TRdfDataModeStrategy::FieldCount() const {
+    return query_.Eof() ? 0 : query_.FieldCount();
+}
+
+std::string_view TRdfDataModeStrategy::FieldText(int index) const {
+    if (query_.Eof() || index < 0 || index >= query_.FieldCount()) return {};
+    return query_.FieldText(index);
+}
+
 }  // namespace velmora

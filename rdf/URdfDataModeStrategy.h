@@ -1,11 +1,13 @@
 #pragma once
 // How the triple table is shown as rows and columns: one row per statement
 // (TSPOStrategy) or one row per subject pivoted on predicates
-// (TRelationalStrategy). Everything is SQL over "t_spo" run through the file
-// structure's query object; the structure owns the lists shared here.
+// (TRelationalStrategy). Both read "t_spo" through the file structure's query
+// object; the structure owns the lists shared here. The open view is read
+// through the row cursor below (Eof, Next, FieldText), whatever produces it.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -36,6 +38,15 @@ public:
     // Opens the query object on the full view; rows are then read field by field.
     virtual void OpenQuery() = 0;
     virtual void CloseQuery() = 0;
+
+    // The open view's rows: the cursor starts on the first row; Eof is true
+    // past the last (and when no view is open). First goes back to the first
+    // row. Field texts stay valid until the cursor moves.
+    virtual bool Eof() const;
+    virtual void Next();
+    virtual void First();
+    virtual int FieldCount() const;
+    virtual std::string_view FieldText(int index) const;
 
     void SetRdfKind(const std::string& kind) { rdfKind_ = kind; }
     const std::string& RdfKind() const { return rdfKind_; }

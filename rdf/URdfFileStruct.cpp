@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "log/ULog.h"
 #include "rdf/UJsonLdLoader.h"
 #include "rdf/UNqLoader.h"
 #include "rdf/UNtLoader.h"
@@ -23,19 +24,36 @@ std::unique_ptr<TRdfLoader> CreateRdfLoader(const std::string& kind, const std::
     throw std::runtime_error("Not supported RDF format");
 }
 
-TRdfFileStruct::TRdfFileStruct()
-    : table_(db_),
-      query_(db_),
-      spo_(std::make_unique<TSPOStrategy>(classes_, columns_, sampleRows_, query_)),
-      relational_(std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, query_)) {
-    relational_->SetTripleTable(&table_);
+TRdfFileStruct::TRdfFileStruct() {
+    CreateStore(TSqliteDatabase::kMemory);
 }
 
 TRdfFileStruct::~TRdfFileStruct() {
-    query_.Close();
+    query_->Close();
+}
+
+void TRdfFileStruct::CreateStore(TSqliteDatabase::TStorage storage) {
+    // The old loader, views and table go before the database they live in.
+    loader_.reset();
+    relational_.reset();
+    spo_.reset();
+    query_.reset();
+    table_.reset();
+    db_ = std::make_unique<TSqliteDatabase>(storage);
+    table_ = std::make_unique<TTripleTable>(*db_);
+    query_ = std::make_unique<TSqliteQuery>(*db_);
+    spo_ = std::make_unique<TSPOStrategy>(classes_, columns_, sampleRows_, *query_);
+    relational_ = std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, *query_);
+    relational_->SetTripleTable(table_.get());
+    inFile_ = storage == TSqliteDatabase::kTemporaryFile;
 }
 
 TRdfDataModeStrategy& TRdfFileStruct::Current() {
+    if (relationalCurrent_) return *relational_;
+    return *spo_;
+}
+
+const TRdfDataModeStrategy& TRdfFileStruct::Current() const {
     if (relationalCurrent_) return *relational_;
     return *spo_;
 }
@@ -46,23 +64,38 @@ void TRdfFileStruct::Build(const std::string& fileName) {
     std::uint64_t size = GetFileSize(fileName);
     modeChoice_ = size <= kWholeLoadLimit;
     loadAll_ = modeChoice_;
+    query_->Close();
+    if (!loadAll_ && !inFile_) CreateStore(TSqliteDatabase::kTemporaryFile);
+    rdfKind_ = RdfKindOfFile(fileName);
+    Load();
+}
+
+void TRdfFileStruct::Load() {
     prefixes_.Clear();
     classes_.Clear();
-    query_.Close();
-    table_.Clear();
-    rdfKind_ = RdfKindOfFile(fileName);
-    loader_ = CreateRdfLoader(rdfKind_, fileName);
+    query_->Close();
+    table_->Clear();
+    loader_.reset();
+    loader_ = CreateRdfLoader(rdfKind_, fileName_);
     loader_->SetPrefixList(&prefixes_);
     loader_->SetClassList(&classes_);
-    loader_->SetTable(&table_);
+    loader_->SetTable(table_.get());
     loader_->SetLoadAll(loadAll_);
     loader_->LoadStructure();
-    table_.Flush();
+    table_->Flush();
 }
 
 void TRdfFileStruct::SetDataViewMode(const std::string& mode) {
     dataViewMode_ = mode;
     if (mode == kModeRelational) {
+        if (!loadAll_ && loader_) {
+            // Each chunk pivoted on its own would cut the subjects that
+            // straddle chunks, and leave out the columns of later chunks.
+            TLog::Global().Debug("Relational view of " + fileName_ +
+                                 ": loading the whole document");
+            loadAll_ = true;
+            Load();
+        }
         relationalCurrent_ = true;
         return;
     }
@@ -131,7 +164,7 @@ void TRdfFileStruct::CloseQuery() {
 }
 
 void TRdfFileStruct::SkipExhaustedChunks() {
-    while (query_.Eof() && !loadAll_ && loader_ && loader_->HasMore()) {
+    while (Current().Eof() && !loadAll_ && loader_ && loader_->HasMore()) {
         Current().CloseQuery();
         loader_->LoadNextChunk();
         Current().OpenQuery();
@@ -144,39 +177,34 @@ void TRdfFileStruct::MoveTo(std::int64_t n) {
         loader_->Restart();
         Current().OpenQuery();
     } else {
-        query_.First();
+        Current().First();
     }
     SkipExhaustedChunks();
-    for (std::int64_t i = 0; i < n && !query_.Eof(); ++i) Next();
+    for (std::int64_t i = 0; i < n && !Current().Eof(); ++i) Next();
 }
 
 bool TRdfFileStruct::HasMore() {
     SkipExhaustedChunks();
-    return !query_.Eof();
+    return !Current().Eof();
 }
 
 void TRdfFileStruct::Next() {
-    query_.Next();
+    Current().Next();
     SkipExhaustedChunks();
 }
 
 void TRdfFileStruct::ReadCurrentRow(std::vector<std::string>& row) const {
-    if (query_.Eof()) {
-        row.clear();
-        return;
-    }
-    int fields = query_.FieldCount();
+    int fields = Current().FieldCount();
     row.resize(fields);  // assign reuses each string's buffer from the last row
-    for (int i = 0; i < fields; ++i) row[i].assign(query_.FieldText(i));
+    for (int i = 0; i < fields; ++i) row[i].assign(Current().FieldText(i));
 }
 
 std::string_view TRdfFileStruct::FieldText(int index) const {
-    if (query_.Eof() || index < 0 || index >= query_.FieldCount()) return {};
-    return query_.FieldText(index);
+    return Current().FieldText(index);
 }
 
 int TRdfFileStruct::FieldCount() const {
-    return query_.Eof() ? 0 : query_.FieldCount();
+    return Current().FieldCount();
 }
 
 }  // namespace velmora

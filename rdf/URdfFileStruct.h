@@ -4,10 +4,13 @@
 // current view mode and class, the column lists and a sample of rows.
 //
 // Files up to kWholeLoadLimit bytes are loaded whole and the user may choose
-// the view mode; larger files are loaded a chunk at a time, and in the S-P-O
-// view their record count is the loader's estimate. Row iteration (MoveTo,
-// HasMore, Next) crosses chunk boundaries and skips chunks that store no rows,
-// so every row of the document is delivered exactly once.
+// the view mode; larger files are loaded a chunk at a time into a table that
+// lives in a temporary file (its memory bounded), and in the S-P-O view their
+// record count is the loader's estimate. Row iteration (MoveTo, HasMore, Next)
+// crosses chunk boundaries and skips chunks that store no rows, so every row
+// of the document is delivered exactly once. The relational view needs every
+// statement of a subject at once: choosing it loads a large document whole
+// (into that file), so that no subject is cut by a chunk.
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +44,7 @@ public:
 
     // Loads the file's first chunk (or all of it) with the loader of its kind.
     void Build(const std::string& fileName);
+    // "Relational" on a document loaded a chunk at a time loads it whole first.
     void SetDataViewMode(const std::string& mode);
     // Stores the class, prepares the relational columns and display names.
     void SetClassType(const std::string& classType);
@@ -73,9 +77,16 @@ public:
     const TColumnList& DisplayColumns() const { return displayColumns_; }
     const TSampleRows& SampleRows() const { return sampleRows_; }
     TRdfLoader* Loader() const { return loader_.get(); }
+    // Whether the triple table lives in a temporary file (large documents).
+    bool InTemporaryFile() const { return inFile_; }
 
 private:
     TRdfDataModeStrategy& Current();
+    const TRdfDataModeStrategy& Current() const;
+    // A new database, triple table, query object and views.
+    void CreateStore(TSqliteDatabase::TStorage storage);
+    // Creates and runs the loader; every statement when loadAll_ is set.
+    void Load();
     void RebuildDisplayNames();
     // While the view is past its last row and the document has more chunks,
     // loads the next chunk and reopens the view.
@@ -84,9 +95,12 @@ private:
     std::string fileName_;
     std::string dataViewMode_ = kModeSPO;
     std::string classType_;
-    TSqliteDatabase db_;
-    TTripleTable table_;
-    TSqliteQuery query_;
+    // Declared in the order they depend on each other: the views use the
+    // query, which uses the database, as the table does.
+    std::unique_ptr<TSqliteDatabase> db_;
+    std::unique_ptr<TTripleTable> table_;
+    std::unique_ptr<TSqliteQuery> query_;
+    bool inFile_ = false;
     std::unique_ptr<TRdfLoader> loader_;
     bool loadAll_ = true;
     bool modeChoice_ = true;

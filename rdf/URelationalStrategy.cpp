@@ -1,6 +1,8 @@
 #include "URelationalStrategy.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "log/ULog.h"
 #include "rdf/URdfUtil.h"
@@ -9,24 +11,120 @@
 
 namespace velmora {
 
+namespace {
+
+// Remembers which subjects were seen, in a fixed amount of memory; may answer
+// "seen" for a subject that was not (rarely, at the size chosen), never the
+// other way round.
+class TSeenSubjects {
+public:
+    explicit TSeenSubjects(std::int64_t expected)
+        : bits_(static_cast<std::size_t>(std::max<std::int64_t>(expected, 1024)) * 16, false) {}
+
+    bool MaybeSeen(std::string_view subject) const {
+        std::uint64_t h = std::hash<std::string_view>()(subject);
+        for (int i = 0; i < kHashes; ++i)
+            if (!bits_[Bit(h, i)]) return false;
+        return true;
+    }
+    void Add(std::string_view subject) {
+        std::uint64_t h = std::hash<std::string_view>()(subject);
+        for (int i = 0; i < kHashes; ++i) bits_[Bit(h, i)] = true;
+    }
+
+private:
+    static constexpr int kHashes = 7;
+    std::size_t Bit(std::uint64_t h, int i) const {
+        std::uint64_t h2 = (h >> 33) | 1;
+        return static_cast<std::size_t>((h + static_cast<std::uint64_t>(i) * h2) % bits_.size());
+    }
+    std::vector<bool> bits_;
+};
+
+}  // namespace
+
+// Rows written once and read back in order, in a temporary file: each row is
+// its subject and its filled cells as (discovery number, text).
+class TRelationalStrategy::TSpool {
+public:
+    TSpool() : file_(std::tmpfile()) {
+        if (!file_)
+            throw std::runtime_error("Cannot create a temporary file for the relational view");
+        std::setvbuf(file_.get(), nullptr, _IOFBF, kBuffer);
+    }
+
+    void BeginRow(std::string_view subject, std::uint32_t cells) {
+        PutText(subject);
+        Put(cells);
+    }
+    void Cell(std::uint32_t column, std::string_view text) {
+        Put(column);
+        PutText(text);
+    }
+    void Rewind() {
+        if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0) Fail();
+        rowsLeft_ = rows_;
+    }
+    void Truncate() {
+        file_.reset(std::tmpfile());
+        if (!file_) Fail();
+        std::setvbuf(file_.get(), nullptr, _IOFBF, kBuffer);
+        rows_ = rowsLeft_ = 0;
+    }
+    void EndRow() { ++rows_; }
+    // The next row: its subject, then each cell through onCell; false past
+    // the last row.
+    template <class OnCell>
+    bool Read(std::string& subject, std::string& text, OnCell onCell) {
+        if (rowsLeft_ == 0) return false;
+        --rowsLeft_;
+        GetText(subject);
+        std::uint32_t cells = Get();
+        for (std::uint32_t i = 0; i < cells; ++i) {
+            std::uint32_t column = Get();
+            GetText(text);
+            onCell(column, text);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBuffer = 1 << 20;
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    [[noreturn]] static void Fail() {
+        throw std::runtime_error("Cannot write the temporary file of the relational view");
+    }
+    void Put(std::uint32_t v) {
+        if (std::fwrite(&v, sizeof v, 1, file_.get()) != 1) Fail();
+    }
+    void PutText(std::string_view text) {
+        Put(static_cast<std::uint32_t>(text.size()));
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size())
+            Fail();
+    }
+    std::uint32_t Get() {
+        std::uint32_t v = 0;
+        if (std::fread(&v, sizeof v, 1, file_.get()) != 1) Fail();
+        return v;
+    }
+    void GetText(std::string& text) {
+        text.resize(Get());
+        if (!text.empty() && std::fread(text.data(), 1, text.size(), file_.get()) != text.size())
+            Fail();
+    }
+
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::int64_t rows_ = 0;
+    std::int64_t rowsLeft_ = 0;
+};
+
 TRelationalStrategy::TRelationalStrategy(TClassList& classes, TColumnList& columns,
                                          TSampleRows& sampleRows, TSqliteQuery& query)
-    : TRdfDataModeStrategy(classes, columns, sampleRows, query) {
-    query_.Database().Exec(
-        "create table if not exists t_group (subject text, predicate text, object text, "
-        "graph_name text, object_datatype text)");
-    query_.Database().Exec(
-        "create index if not exists t_group_subject_predicate on t_group (subject, predicate)");
-}
+    : TRdfDataModeStrategy(classes, columns, sampleRows, query) {}
 
-TRelationalStrategy::~TRelationalStrategy() {
-    try {
-        query_.Close();
-        DropPredicateTables();
-    } catch (...) {
-        // The database goes away with its owner; nothing to report at teardown.
-    }
-}
+TRelationalStrategy::~TRelationalStrategy() = default;
 
 std::string TRelationalStrategy::ColumnNameOf(const std::string& predicate) {
     std::string name = LocalName(predicate);
@@ -42,124 +140,258 @@ std::string TRelationalStrategy::ColumnNameOf(const std::string& predicate) {
 }
 
 void TRelationalStrategy::PrepareColumns() {
-    columns_.clear();
-    columns_.push_back("subject");
+    CloseQuery();
+    if (!spool_) spool_ = std::make_unique<TSpool>();
+    bool known = table_ && table_->Generation() == groupedGeneration_;
+    // Read in document order, checking on the way that subjects stand
+    // together; a subject met again means reading again, sorted by subject.
+    bool grouped = (known ? grouped_ : true) && ReadSubjects(false);
+    if (!grouped) ReadSubjects(true);
+    grouped_ = grouped;
+    if (table_) groupedGeneration_ = table_->Generation();
+    spooledClass_ = classType_;
+    spooledGeneration_ = table_ ? table_->Generation() : ~0ull;
+}
+
+bool TRelationalStrategy::ReadSubjects(bool sorted) {
     query_.Close();
-    // The class restriction joins t_spo with itself on subject; an index for
-    // the pivot's lifetime is far cheaper than the join without it. Loading
-    // drops it again (TTripleTable::Clear) so that inserts stay index-free.
-    query_.Database().Exec("create index if not exists t_spo_subject on t_spo (subject)");
-    if (classType_.empty()) {
-        query_.Open("select distinct predicate, object_datatype from t_spo");
-    } else {
-        query_.Open(
-            "select distinct t1.predicate, t1.object_datatype from t_spo t1, t_spo t2 where "
-            "t1.subject=t2.subject and t2.object=?",
-            {classType_});
+    spool_->Truncate();
+    columns_.assign(1, "subject");
+    columnIndex_.clear();
+    recordCount_ = 0;
+    std::unique_ptr<TSeenSubjects> seen;
+    if (!sorted)
+        seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
+    TSqliteStatement scan = query_.Database().Prepare(
+        std::string(
+            "select subject, predicate, object_datatype, object, rowid from t_spo order by ") +
+        (sorted ? "subject, rowid" : "rowid"));
+
+    // Columns in discovery order, with the row that showed each first.
+    std::vector<std::string> keys;
+    std::vector<std::int64_t> firstRows;
+    std::unordered_map<std::string, std::uint32_t> discovered;
+    // The subject being read: its cells by discovery number, in the order
+    // first filled, with the first row of each (for columns not yet known).
+    std::vector<std::uint32_t> order;
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> rows;
+    std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
+    std::unordered_map<std::uint32_t, std::size_t> slot;  // discovery number -> position
+    std::string subject;
+    bool more = scan.Step();
+    while (more) {
+        subject.assign(scan.ColumnText(0));
+        if (seen) {
+            if (seen->MaybeSeen(subject)) return false;
+            seen->Add(subject);
+        }
+        bool ofClass = classType_.empty();
+        order.clear();
+        slot.clear();
+        std::size_t used = 0;
+        do {
+            std::string_view predicate = scan.ColumnText(1);
+            std::string_view object = scan.ColumnText(3);
+            if (!ofClass && object == classType_) ofClass = true;
+            if (predicate != "subject") {
+                key_.assign(predicate);
+                key_.push_back('\0');
+                key_.append(scan.ColumnText(2));
+                // Undiscovered keys get provisional numbers past the known
+                // ones, made final only when the subject turns out to be of
+                // the class.
+                auto it = discovered.find(key_);
+                std::uint32_t number;
+                if (it != discovered.end()) {
+                    number = it->second;
+                } else {
+                    auto pending = std::find(pendingKeys.begin(), pendingKeys.begin() + used, key_);
+                    std::size_t at = static_cast<std::size_t>(pending - pendingKeys.begin());
+                    if (pending == pendingKeys.begin() + used) {
+                        if (used == pendingKeys.size()) pendingKeys.emplace_back();
+                        pendingKeys[used].assign(key_);
+                        ++used;
+                    }
+                    number = static_cast<std::uint32_t>(keys.size() + at);
+                }
+                auto [pos, added] = slot.emplace(number, order.size());
+                if (added) {
+                    order.push_back(number);
+                    if (texts.size() < order.size()) texts.emplace_back(), rows.emplace_back();
+                    texts[order.size() - 1].assign(object);
+                    rows[order.size() - 1] = scan.ColumnInt(4);
+                } else {
+                    std::string& text = texts[pos->second];
+                    text.push_back(',');
+                    text.append(object);
+                }
+            }
+            more = scan.Step();
+        } while (more && scan.ColumnText(0) == subject);
+        if (!ofClass) continue;
+        ++recordCount_;
+        std::uint32_t known = static_cast<std::uint32_t>(keys.size());
+        for (std::size_t i = 0; i < used; ++i) {
+            discovered.emplace(pendingKeys[i], known + static_cast<std::uint32_t>(i));
+            keys.push_back(pendingKeys[i]);
+            firstRows.push_back(0);
+        }
+        spool_->BeginRow(subject, static_cast<std::uint32_t>(order.size()));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            std::uint32_t number = order[i];
+            if (number >= known || rows[i] < firstRows[number]) firstRows[number] = rows[i];
+            spool_->Cell(number, texts[i]);
+        }
+        spool_->EndRow();
     }
-    while (!query_.Eof()) {
-        columns_.emplace_back(query_.FieldText(0));
-        query_.Next();
+
+    // First appearance in the document decides the order of the columns, so
+    // that the same file always shows the same columns.
+    std::vector<std::uint32_t> byFirstRow(keys.size());
+    for (std::uint32_t i = 0; i < byFirstRow.size(); ++i) byFirstRow[i] = i;
+    std::stable_sort(byFirstRow.begin(), byFirstRow.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return firstRows[a] < firstRows[b]; });
+    spoolColumn_.assign(keys.size(), 0);
+    for (std::uint32_t number : byFirstRow) {
+        spoolColumn_[number] = static_cast<int>(columns_.size());
+        columnIndex_[keys[number]] = static_cast<int>(columns_.size());
+        columns_.push_back(keys[number].substr(0, keys[number].find('\0')));
     }
-    query_.Close();
+    rowWidth_ = columns_.size();
+    return true;
+}
+
+bool TRelationalStrategy::SpoolCurrent() const {
+    return spool_ && spooledClass_ == classType_ &&
+           (!table_ || table_->Generation() == spooledGeneration_);
 }
 
 std::int64_t TRelationalStrategy::GetRecordCount() {
     query_.Close();
-    if (classType_.empty()) return query_.ScalarInteger("select count(distinct subject) from t_spo");
+    // Preparing the columns counted the subjects already.
+    if (SpoolCurrent()) return recordCount_;
+    if (classType_.empty())
+        return query_.ScalarInteger("select count(distinct subject) from t_spo");
     return query_.ScalarInteger("select count(distinct subject) from t_spo where object=?",
                                 {classType_});
 }
 
-void TRelationalStrategy::BuildGroupTable() {
-    TSqliteDatabase& db = query_.Database();
+bool TRelationalStrategy::SubjectsGrouped() {
+    if (table_ && table_->Generation() == groupedGeneration_) return grouped_;
     query_.Close();
-    if (table_ && table_->Generation() == groupGeneration_) return;  // still current
-    db.Exec("delete from t_group");
-    db.Exec(
-        "insert into t_group select subject,predicate,group_concat(object),graph_name,"
-        "object_datatype from t_spo group by subject,predicate,graph_name,object_datatype");
-    if (table_) groupGeneration_ = table_->Generation();
-}
-
-void TRelationalStrategy::DropPredicateTables() {
-    for (const auto& name : predicateTables_) query_.Database().Exec("drop view if exists " + name);
-    predicateTables_.clear();
-}
-
-std::string TRelationalStrategy::BuildPivot(int limit, std::vector<std::string>& params) {
-    query_.Close();
-    DropPredicateTables();
-    BuildGroupTable();
-    params.clear();
-    std::vector<std::string> subjectParams, joinParams;
-    std::string subjects = "select distinct subject from t_spo";
-    if (!classType_.empty()) {
-        subjects += " where object=?";
-        subjectParams.push_back(classType_);
-    }
-    std::string select = "ts.subject";
-    std::string joins;
-    std::size_t pivoted = 0;
-    for (const auto& c : columns_)
-        if (c != "subject") ++pivoted;
-    // The engine joins at most 64 tables in one statement. Wider classes take
-    // each value from a correlated look-up instead, which reads the same
-    // grouped rows through the same index.
-    const bool wide = pivoted + 1 > kMaxJoinedTables;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const std::string& predicate = columns_[i];
-        if (predicate == "subject") continue;
-        std::string table = "t_p" + std::to_string(i);
-        if (wide) {
-            select += ",(select object from t_group g where g.subject=ts.subject and g.predicate=? limit 1) as " +
-                      SqlQuoteIdentifier(ColumnNameOf(predicate));
-            params.push_back(predicate);
-            continue;
+    TSeenSubjects seen(query_.ScalarInteger("select count(1) from t_spo"));
+    TSqliteStatement scan = query_.Database().Prepare("select subject from t_spo order by rowid");
+    std::string previous;
+    bool grouped = true;
+    bool first = true;
+    while (scan.Step()) {
+        std::string_view subject = scan.ColumnText(0);
+        if (!first && subject == previous) continue;
+        if (seen.MaybeSeen(subject)) {
+            grouped = false;
+            break;
         }
-        query_.Database().Exec("create temp view " + table + " as select * from t_group");
-        predicateTables_.push_back(table);
-        select += "," + table + ".object as " + SqlQuoteIdentifier(ColumnNameOf(predicate));
-        joins += " left outer join " + table + " on ts.subject=" + table + ".subject and " +
-                 table + ".predicate=? ";
-        joinParams.push_back(predicate);
+        seen.Add(subject);
+        previous.assign(subject);
+        first = false;
     }
-    // Parameters in the order their markers stand: select list, subjects, joins.
-    params.insert(params.end(), subjectParams.begin(), subjectParams.end());
-    params.insert(params.end(), joinParams.begin(), joinParams.end());
-    std::string sql = "select " + select + " from (" + subjects + ") ts " + joins;
-    if (limit >= 0) sql += " limit " + std::to_string(limit);
-    TLog::Global().Debug(sql);
-    return sql;
-}
-
-void TRelationalStrategy::LoadSample(int n) {
-    sampleRows_.clear();
-    std::vector<std::string> params;
-    std::string sql = BuildPivot(n, params);
-    try {
-        FillSample(sql, params);
-    } catch (...) {
-        DropPredicateTables();
-        throw;
-    }
-    DropPredicateTables();
+    grouped_ = grouped;
+    if (table_) groupedGeneration_ = table_->Generation();
+    return grouped_;
 }
 
 void TRelationalStrategy::OpenQuery() {
-    std::vector<std::string> params;
-    std::string sql = BuildPivot(-1, params);
-    try {
-        query_.Open(sql, params);
-    } catch (...) {
-        DropPredicateTables();
-        throw;
+    CloseQuery();
+    // The column list is shared with the other view; the row keeps the width
+    // the columns were prepared with.
+    cells_.assign(rowWidth_, std::string());
+    filled_.assign(rowWidth_, false);
+    eof_ = false;
+    if (SpoolCurrent()) {
+        replaying_ = true;
+        spool_->Rewind();
+    } else {
+        // The table changed since the columns were prepared: read it again.
+        bool grouped = SubjectsGrouped();
+        scan_ = std::make_unique<TSqliteStatement>(query_.Database().Prepare(
+            std::string("select subject, predicate, object_datatype, object from t_spo order by ") +
+            (grouped ? "rowid" : "subject, rowid")));
+        scanHasRow_ = scan_->Step();
     }
+    ReadNextRow();
 }
 
 void TRelationalStrategy::CloseQuery() {
     query_.Close();
-    DropPredicateTables();
+    scan_.reset();
+    scanHasRow_ = false;
+    replaying_ = false;
+    eof_ = true;
+}
+
+void TRelationalStrategy::Next() {
+    if (!eof_) ReadNextRow();
+}
+
+void TRelationalStrategy::ReadNextRow() {
+    if (!replaying_) {
+        GatherNextSubject();
+        return;
+    }
+    for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
+    bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
+        int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
+        if (column > 0 && column < static_cast<int>(cells_.size())) cells_[column].assign(text);
+    });
+    if (!read) eof_ = true;
+}
+
+int TRelationalStrategy::ColumnOf(std::string_view predicate, std::string_view datatype) {
+    key_.assign(predicate);
+    key_.push_back('\0');
+    key_.append(datatype);
+    auto it = columnIndex_.find(key_);
+    return it == columnIndex_.end() ? -1 : it->second;
+}
+
+void TRelationalStrategy::GatherNextSubject() {
+    while (scanHasRow_) {
+        cells_[0].assign(scan_->ColumnText(0));
+        for (std::size_t i = 1; i < cells_.size(); ++i) {
+            cells_[i].clear();
+            filled_[i] = false;
+        }
+        bool ofClass = classType_.empty();
+        do {
+            std::string_view object = scan_->ColumnText(3);
+            if (!ofClass && object == classType_) ofClass = true;
+            int column = ColumnOf(scan_->ColumnText(1), scan_->ColumnText(2));
+            if (column > 0 && column < static_cast<int>(cells_.size())) {
+                if (filled_[column]) cells_[column].push_back(',');
+                cells_[column].append(object);
+                filled_[column] = true;
+            }
+            scanHasRow_ = scan_->Step();
+        } while (scanHasRow_ && scan_->ColumnText(0) == cells_[0]);
+        if (ofClass) return;
+    }
+    eof_ = true;
+}
+
+std::string_view TRelationalStrategy::FieldText(int index) const {
+    if (eof_ || index < 0 || index >= static_cast<int>(cells_.size())) return {};
+    return cells_[index];
+}
+
+void TRelationalStrategy::LoadSample(int n) {
+    sampleRows_.clear();
+    OpenQuery();
+    for (int i = 0; i < n && !eof_; ++i) {
+        sampleRows_.push_back(cells_);
+        Next();
+    }
+    CloseQuery();
 }
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ namespace {
 
 }  // namespace
 
-TSqliteDatabase::TSqliteDatabase() {
+TSqliteDatabase::TSqliteDatabase(TStorage storage) {
     // Each database has one owner on one thread: the library's memory
     // statistics and connection mutexes only cost time here.
     static const bool configured = [] {
@@ -21,13 +21,21 @@ TSqliteDatabase::TSqliteDatabase() {
     }();
     (void)configured;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    // An empty name is a private file that SQLite deletes when it closes.
+    const char* name = storage == kMemory ? ":memory:" : "";
+    int rc = sqlite3_open_v2(
+        name, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
-    if (rc != SQLITE_OK) ThrowSql(raw, ":memory:");
+    if (rc != SQLITE_OK) ThrowSql(raw, name);
     // Nothing here needs to survive a crash: skip the journal and syncing.
-    Exec("pragma journal_mode=off; pragma synchronous=off; pragma temp_store=memory;");
+    Exec("pragma journal_mode=off; pragma synchronous=off;");
+    if (storage == kMemory) {
+        Exec("pragma temp_store=memory;");
+    } else {
+        // Sorts of a whole large document spill to files instead of growing
+        // in memory.
+        Exec("pragma temp_store=file; pragma cache_size=-" + std::to_string(kFileCacheKiB) + ";");
+    }
 }
 
 void TSqliteDatabase::Exec(const std::string& sql) {

@@ -30,10 +30,18 @@ struct SqliteFinalizer {
 
 class TSqliteStatement;
 
-// One private in-memory database. Not thread-safe; one owner uses it.
+// One private database. Not thread-safe; one owner uses it.
 class TSqliteDatabase {
 public:
-    TSqliteDatabase();
+    enum TStorage {
+        kMemory,         // all in memory
+        kTemporaryFile,  // a private file deleted on close; memory bounded by kFileCacheKiB
+    };
+    // Pages a temporary-file database keeps in memory, and the memory its sorts
+    // use before they spill to temporary files.
+    static constexpr int kFileCacheKiB = 65536;
+
+    explicit TSqliteDatabase(TStorage storage = kMemory);
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 

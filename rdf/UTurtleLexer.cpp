@@ -196,9 +196,7 @@ void TTurtleLexer::ReadIri(TTurtleToken& token) {
     pos_ = close - line_ + 1;
     bool plain = true;
     for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || c == '<' || c == '"' || c == '{' || c == '}' || c == '|' || c == '^' ||
-            c == '`' || c == '\\') {
+        if (ExcludedFromIri(static_cast<unsigned char>(c))) {
             plain = false;
             break;
         }

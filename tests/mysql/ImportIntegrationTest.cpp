@@ -3,8 +3,10 @@
 // by the MySQL writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "TestServer.h"
 #include "app/UApp.h"
@@ -15,6 +17,7 @@
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/UMysqlClasses.h"
+#include "rdf/URdfFileStruct.h"
 #include "rdf/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
@@ -113,7 +116,8 @@ protected:
     }
 
     static std::string OneFile(const std::string& file, const std::string& more) {
-        return "ConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + file + "\n" + more;
+        return "ConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + file + "\n" +
+               more;
     }
 
     test::TestServer server;
@@ -152,14 +156,66 @@ TEST_F(Import, EveryFormatInBothViews) {
                   (std::vector<std::string>{"Alice", "Bob"}));
 
         Table("person", "uri varchar(255), name varchar(100)");
-        RunResult rel = Run(OneFile(file, std::string("RdfDataMode=Relational\nRdfClassType=") + c.classType +
-                                              "\nMapColumns=1\nSelectedColumnNames=subject|" + c.nameColumn +
-                                              "\nDestTable=person\nLoadType=1\n"));
+        RunResult rel =
+            Run(OneFile(file, std::string("RdfDataMode=Relational\nRdfClassType=") + c.classType +
+                                  "\nMapColumns=1\nSelectedColumnNames=subject|" + c.nameColumn +
+                                  "\nDestTable=person\nLoadType=1\n"));
         ASSERT_TRUE(rel.executed) << rel.log;
         EXPECT_EQ(Rows("select uri, name from velmora_import.person order by name"),
-                  (std::vector<std::string>{"http://example.org/alice|Alice", "http://example.org/bob|Bob"}))
+                  (std::vector<std::string>{"http://example.org/alice|Alice",
+                                            "http://example.org/bob|Bob"}))
             << rel.log;
     }
+}
+
+TEST_F(Import, RelationalViewOfALargeFileHasEverySubjectWhole) {
+    // Issue 15: past the whole-load size only the first chunk reached the
+    // table, and a subject cut by a chunk boundary lost values. Here every
+    // subject's statements are spread over the whole file (one round of
+    // statements after the other), so each chunk holds a piece of every book.
+    const int books = 70000;
+    std::map<std::string, std::string> expected;  // subject -> title|year|tags, pivoted here
+    std::string nt;
+    nt.reserve(26 * 1024 * 1024);
+    auto subject = [](int i) { return "http://x/book/" + std::to_string(i); };
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < books; ++i) {
+            std::string s = "<" + subject(i) + "> ";
+            switch (round) {
+                case 0:
+                    nt += s + "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/" +
+                          (i % 10 == 9 ? "Magazine" : "Book") + "> .\n";
+                    break;
+                case 1:
+                    nt += s + "<http://x/title> \"Title number " + std::to_string(i) +
+                          " of the collection\" .\n";
+                    break;
+                case 2:
+                    nt += s + "<http://x/year> \"" + std::to_string(1900 + i % 120) + "\" .\n";
+                    break;
+                default:
+                    nt += s + "<http://x/tag> \"t" + std::to_string(round) + "-" +
+                          std::to_string(i % 7) + "\" .\n";
+            }
+        }
+    for (int i = 0; i < books; ++i)
+        if (i % 10 != 9)
+            expected[subject(i)] = "Title number " + std::to_string(i) + " of the collection|" +
+                                   std::to_string(1900 + i % 120) + "|t3-" + std::to_string(i % 7) +
+                                   ",t4-" + std::to_string(i % 7);
+    std::string file = tmp.Write("books.nt", nt);
+    ASSERT_GT(std::filesystem::file_size(file), TRdfFileStruct::kWholeLoadLimit);
+
+    Table("books", "uri varchar(100) primary key, title varchar(100), year int, tags varchar(100)");
+    RunResult run =
+        Run(OneFile(file,
+                    "RdfDataMode=Relational\nRdfClassType=http://x/Book\nMapColumns=1\n"
+                    "SelectedColumnNames=subject|title|year|tag\nDestTable=books\nLoadType=1\n"));
+    ASSERT_TRUE(run.executed) << run.log;
+    EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+    std::vector<std::string> want;
+    for (const auto& [s, cells] : expected) want.push_back(s + "|" + cells);  // in subject order
+    EXPECT_EQ(Rows("select uri, title, year, tags from velmora_import.books order by uri"), want);
 }
 
 TEST_F(Import, LoadTypesAppendReplaceUpdateUpsert) {
@@ -168,14 +224,16 @@ TEST_F(Import, LoadTypesAppendReplaceUpdateUpsert) {
         std::istringstream in(rows);
         std::string code, name;
         while (in >> code >> name)
-            nt += "<http://x/p" + code + "> <http://x/code> \"" + code + "\" .\n<http://x/p" + code +
-                  "> <http://x/name> \"" + name + "\" .\n";
+            nt += "<http://x/p" + code + "> <http://x/code> \"" + code + "\" .\n<http://x/p" +
+                  code + "> <http://x/name> \"" + name + "\" .\n";
         return tmp.Write("p" + std::to_string(rows.size()) + ".nt", nt);
     };
     Table("people", "code int primary key, name varchar(50)");
     auto session = [&](const std::string& file, const std::string& load) {
-        return OneFile(file, "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=code|name\n"
-                             "DestTable=people\nDestFields=code;int;;|name;varchar(50);;\n" + load);
+        return OneFile(file,
+                       "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=code|name\n"
+                       "DestTable=people\nDestFields=code;int;;|name;varchar(50);;\n" +
+                           load);
     };
     std::string first = people("1 Ann 2 Ben 3 Cid");
     EXPECT_TRUE(Run(session(first, "LoadType=0\n")).result.Succeeded(1));
@@ -183,11 +241,14 @@ TEST_F(Import, LoadTypesAppendReplaceUpdateUpsert) {
     EXPECT_EQ(Rows("select count(*) from velmora_import.people"), std::vector<std::string>{"3"});
 
     RunResult again = Run(session(first, "LoadType=0\n"));
-    EXPECT_FALSE(again.result.Succeeded(1)) << "appending the same keys again is refused row by row";
+    EXPECT_FALSE(again.result.Succeeded(1))
+        << "appending the same keys again is refused row by row";
     EXPECT_EQ(again.result.Items.at(0).ErrorRows, 3);
 
-    EXPECT_TRUE(Run(session(people("2 Bea 3 Cyd"), "LoadType=2\nUpdateKey=code\n")).result.Succeeded(1));
-    EXPECT_TRUE(Run(session(people("3 Cy 4 Dot"), "LoadType=3\nUpdateKey=code\n")).result.Succeeded(1));
+    EXPECT_TRUE(
+        Run(session(people("2 Bea 3 Cyd"), "LoadType=2\nUpdateKey=code\n")).result.Succeeded(1));
+    EXPECT_TRUE(
+        Run(session(people("3 Cy 4 Dot"), "LoadType=3\nUpdateKey=code\n")).result.Succeeded(1));
     EXPECT_EQ(Rows("select code, name from velmora_import.people order by code"),
               (std::vector<std::string>{"1|Ann", "2|Bea", "3|Cy", "4|Dot"}));
 }
@@ -204,18 +265,21 @@ TEST_F(Import, DatesNumbersNullMarkersAndFourByteCharacters) {
         "<http://x/b> <http://x/amount> \"0,5\" .\n"
         "<http://x/b> <http://x/note> \"kept\" .\n"
         "<http://x/b> <http://x/text> \"it's a \\\\ back\\\\slash\" .\n";
-    Table("typed", "day date, at datetime, amount decimal(10,2), note varchar(20), txt varchar(100)");
-    RunResult run = Run(OneFile(tmp.Write("typed.nt", nt),
-                                "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=day|at|amount|note|text\n"
-                                "DestTable=typed\nLoadType=1\n"
-                                "DestFields=day;date;auto detect;|at;datetime;auto detect;|amount;decimal;;|"
-                                "note;varchar;;N/A|txt;varchar;;\n"));
+    Table("typed",
+          "day date, at datetime, amount decimal(10,2), note varchar(20), txt varchar(100)");
+    RunResult run = Run(OneFile(
+        tmp.Write("typed.nt", nt),
+        "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=day|at|amount|note|text\n"
+        "DestTable=typed\nLoadType=1\n"
+        "DestFields=day;date;auto detect;|at;datetime;auto detect;|amount;decimal;;|"
+        "note;varchar;;N/A|txt;varchar;;\n"));
     ASSERT_TRUE(run.executed) << run.log;
     EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
-    EXPECT_EQ(Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
-              (std::vector<std::string>{
-                  "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD",
-                  "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\ back\\slash"}));
+    EXPECT_EQ(
+        Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
+        (std::vector<std::string>{
+            "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD",
+            "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\ back\\slash"}));
 }
 
 TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
@@ -226,8 +290,9 @@ TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
         nt += "<http://x/r" + std::to_string(i) + "> <http://x/key> \"" + keys[i] + "\" .\n";
     Table("uniq", "k varchar(10) primary key");
     std::string source = tmp.Write("uniq.nt", nt);
-    RunResult run = Run(OneFile(source, "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
-                                        "DestTable=uniq\nLoadType=0\n"));
+    RunResult run = Run(OneFile(source,
+                                "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
+                                "DestTable=uniq\nLoadType=0\n"));
     ASSERT_TRUE(run.executed) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);
     EXPECT_EQ(run.result.Items[0].State, "Partly");
@@ -247,11 +312,13 @@ TEST_F(Import, RejectedRowsOfSeveralBatchesKeepTheirRowNumbers) {
     for (int i = 1; i <= 3000; ++i) {
         // Row 3 repeats row 1's key, row 2503 (a later batch) repeats row 2501's.
         int key = i == 3 ? 1 : i == 2503 ? 2501 : i;
-        nt += "<http://x/r" + std::to_string(i) + "> <http://x/key> \"k" + std::to_string(key) + "\" .\n";
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/key> \"k" + std::to_string(key) +
+              "\" .\n";
     }
     Table("uniq2", "k varchar(10) primary key");
-    RunResult run = Run(OneFile(tmp.Write("uniq2.nt", nt), "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
-                                                           "DestTable=uniq2\nLoadType=0\n"));
+    RunResult run = Run(OneFile(tmp.Write("uniq2.nt", nt),
+                                "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=object\n"
+                                "DestTable=uniq2\nLoadType=0\n"));
     ASSERT_TRUE(run.executed) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);
     EXPECT_EQ(run.result.Items[0].ErrorRows, 2) << run.log;
@@ -267,9 +334,10 @@ TEST_F(Import, ErrorsToAllowStopsTheRun) {
     Table("nums", "s varchar(100) primary key, n int not null");
     Admin().Execute("set global sql_mode='STRICT_TRANS_TABLES'");
     Logon();
-    RunResult run = Run(OneFile(tmp.Write("nums.nt", nt),
-                                "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=subject|object\n"
-                                "DestTable=nums\nLoadType=3\nUpdateKey=s\nErrorsToAllow=3\n"));
+    RunResult run =
+        Run(OneFile(tmp.Write("nums.nt", nt),
+                    "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=subject|object\n"
+                    "DestTable=nums\nLoadType=3\nUpdateKey=s\nErrorsToAllow=3\n"));
     Admin().Execute("set global sql_mode=default");
     EXPECT_FALSE(run.result.Succeeded(1));
     ASSERT_EQ(run.result.Items.size(), 1u);
@@ -277,14 +345,17 @@ TEST_F(Import, ErrorsToAllowStopsTheRun) {
 }
 
 TEST_F(Import, ManyFilesOfAFolderIntoOneTable) {
-    tmp.Write("in/a.nt", "<http://x/a1> <http://x/p> \"one\" .\n<http://x/a2> <http://x/p> \"two\" .\n");
+    tmp.Write("in/a.nt",
+              "<http://x/a1> <http://x/p> \"one\" .\n<http://x/a2> <http://x/p> \"two\" .\n");
     tmp.Write("in/b.nt", "<http://x/b1> <http://x/p> \"three\" .\n");
     tmp.Write("in/sub/c.nt", "<http://x/c1> <http://x/p> \"four\" .\n");
     Table("many", "s varchar(100), p varchar(100), o varchar(100)");
-    RunResult run = Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
-                            tmp.File("in") + "\nFilter=*.nt\nRecursive=1\nRdfDataMode=S-P-O\n"
-                            "DestTable=many\nLoadType=0\n",
-                        "s.rin");
+    RunResult run =
+        Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+                tmp.File("in") +
+                "\nFilter=*.nt\nRecursive=1\nRdfDataMode=S-P-O\n"
+                "DestTable=many\nLoadType=0\n",
+            "s.rin");
     ASSERT_TRUE(run.executed) << run.log;
     EXPECT_TRUE(run.result.Succeeded(3)) << run.log;
     EXPECT_EQ(Rows("select o from velmora_import.many order by s"),
@@ -296,27 +367,31 @@ TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
     Logon();
     std::string nt = "<http://x/a> <http://x/v> \"a\\\\b 'q' \\\\' end\" .\n";
     Table("esc", "s varchar(100), p varchar(100), o varchar(100)");
-    RunResult run = Run(OneFile(tmp.Write("esc.nt", nt), "RdfDataMode=S-P-O\nDestTable=esc\nLoadType=1\n"));
+    RunResult run =
+        Run(OneFile(tmp.Write("esc.nt", nt), "RdfDataMode=S-P-O\nDestTable=esc\nLoadType=1\n"));
     Admin().Execute("set global sql_mode=default");
     ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
     // The literal's escapes are decoded: one backslash each.
-    EXPECT_EQ(Rows("select o from velmora_import.esc"), std::vector<std::string>{"a\\b 'q' \\' end"});
+    EXPECT_EQ(Rows("select o from velmora_import.esc"),
+              std::vector<std::string>{"a\\b 'q' \\' end"});
 }
 
 TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     std::string nt;
-    for (int i = 0; i < 5000; ++i) nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+    for (int i = 0; i < 5000; ++i)
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
     Table("gone", "s varchar(100), p varchar(100), o varchar(100)");
     std::string id = dbFactory->GetConnection().QueryValue("select connection_id()").value();
     int rows = 0;
     bool killed = false;
-    RunResult run = Run(OneFile(tmp.Write("gone.nt", nt), "RdfDataMode=S-P-O\nDestTable=gone\nLoadType=0\n"),
-                        "s.rif", [&] {
-                            if (++rows == 2500 && !killed) {
-                                killed = true;
-                                Admin().Execute("kill " + id);
-                            }
-                        });
+    RunResult run =
+        Run(OneFile(tmp.Write("gone.nt", nt), "RdfDataMode=S-P-O\nDestTable=gone\nLoadType=0\n"),
+            "s.rif", [&] {
+                if (++rows == 2500 && !killed) {
+                    killed = true;
+                    Admin().Execute("kill " + id);
+                }
+            });
     ASSERT_TRUE(killed);
     EXPECT_FALSE(run.result.Succeeded(1)) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);

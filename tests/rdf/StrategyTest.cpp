@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <random>
 #include <set>
 
 #include "rdf/URelationalStrategy.h"
@@ -112,7 +115,7 @@ TEST_F(RelationalView, PivotsOneRowPerSubjectJoiningRepeatedValues) {
     EXPECT_EQ(bySubject["http://x/bob"]["name"], "Bob");
     EXPECT_EQ(bySubject["http://x/bob"]["knows"], "");
     EXPECT_EQ(bySubject["http://x/bob"][kType], "http://x/Person");
-    EXPECT_EQ(rel.PredicateTableCount(), 0u) << "a sample leaves no predicate tables behind";
+    EXPECT_TRUE(rel.Eof()) << "a sample leaves no view open";
 }
 
 TEST_F(RelationalView, WithoutClassEverySubjectAndPredicate) {
@@ -122,15 +125,14 @@ TEST_F(RelationalView, WithoutClassEverySubjectAndPredicate) {
     EXPECT_EQ(AsSet(columns), (std::set<std::string>{"subject", kType, "name", "knows", "label"}));
     EXPECT_EQ(rel.GetRecordCount(), 3);
     rel.OpenQuery();
-    EXPECT_EQ(rel.PredicateTableCount(), 4u);
     int rows = 0;
-    for (; !query.Eof(); query.Next()) {
+    for (; !rel.Eof(); rel.Next()) {
         ++rows;
-        EXPECT_EQ(query.FieldCount(), 5);
+        EXPECT_EQ(rel.FieldCount(), 5);
     }
     EXPECT_EQ(rows, 3);
     rel.CloseQuery();
-    EXPECT_EQ(rel.PredicateTableCount(), 0u);
+    EXPECT_TRUE(rel.Eof());
 }
 
 TEST_F(RelationalView, SampleLimitsRows) {
@@ -175,9 +177,10 @@ TEST_F(RelationalView, KeywordAndOddColumnNamesStillRun) {
           {"s1", "subject", "stored as a plain predicate", "", ""}});
     TRelationalStrategy rel(classes, columns, sample, query);
     rel.PrepareColumns();
+    EXPECT_EQ(columns.size(), 4u) << "a predicate stored as subject is not pivoted";
     rel.OpenQuery();
-    ASSERT_FALSE(query.Eof());
-    EXPECT_EQ(query.FieldCount(), 4) << "a predicate stored as subject is not pivoted";
+    ASSERT_FALSE(rel.Eof());
+    EXPECT_EQ(rel.FieldCount(), 4) << "columns and fields stay aligned";
     rel.CloseQuery();
 }
 
@@ -213,13 +216,66 @@ TEST_F(RelationalView, ClassesWiderThanTheEnginesJoinLimitStillPivot) {
     }
 }
 
-TEST_F(RelationalView, SeveralDatatypesGiveOneColumnEachAndOneRowPerCombination) {
-    Fill({{"s1", "p", "1", "", "int"}, {"s1", "p", "x", "", "string"}});
+TEST_F(RelationalView, SeveralDatatypesGiveOneColumnEachAndOneRowPerSubject) {
+    // Issue 15: a predicate with two datatypes gave one row per combination.
+    Fill({{"s1", "p", "1", "", "int"},
+          {"s1", "p", "x", "", "string"},
+          {"s1", "p", "2", "g2", "int"}});
     TRelationalStrategy rel(classes, columns, sample, query);
     rel.PrepareColumns();
     EXPECT_EQ(columns, (TColumnList{"subject", "p", "p"}));
     rel.LoadSample(10);
-    EXPECT_EQ(sample.size(), 4u);
+    EXPECT_EQ(sample, (TSampleRows{{"s1", "1,2", "x"}})) << "graphs joined into one cell";
+}
+
+// A pivot computed here from the statements, independently of the view.
+std::map<std::string, std::map<std::string, std::string>> PivotOf(
+    const std::vector<std::array<std::string, 3>>& statements) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (const auto& [s, p, o] : statements) {
+        std::string& cell = out[s][p];
+        cell += (cell.empty() ? "" : ",") + o;
+    }
+    return out;
+}
+
+TEST_F(RelationalView, SubjectsSpreadOverTheDocumentAreGatheredWhole) {
+    // Statements in a shuffled order, so that every subject's are spread.
+    std::vector<std::array<std::string, 3>> statements;
+    for (int s = 0; s < 300; ++s)
+        for (int p = 0; p < 4; ++p)
+            statements.push_back({"s" + std::to_string(s), "p" + std::to_string(p),
+                                  "v" + std::to_string(s) + "." + std::to_string(p)});
+    for (int s = 0; s < 300; s += 7) statements.push_back({"s" + std::to_string(s), "p1", "extra"});
+    std::mt19937 rng(15);
+    std::shuffle(statements.begin(), statements.end(), rng);
+    for (const auto& [s, p, o] : statements) table.Append(s, p, o, "", "");
+    table.Flush();
+    auto expected = PivotOf(statements);
+
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.SetTripleTable(&table);
+    EXPECT_FALSE(rel.SubjectsGrouped());
+    rel.PrepareColumns();
+    rel.OpenQuery();
+    std::map<std::string, std::map<std::string, std::string>> seen;
+    for (; !rel.Eof(); rel.Next()) {
+        std::string subject(rel.FieldText(0));
+        EXPECT_EQ(seen.count(subject), 0u) << subject << " came twice";
+        for (int i = 1; i < rel.FieldCount(); ++i) seen[subject][columns[i]] = rel.FieldText(i);
+    }
+    // Values of one cell are joined in document order, as the pivot here does.
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(RelationalView, GroupedDocumentsAreReadInDocumentOrder) {
+    Fill({{"b", "p", "1", "", ""}, {"b", "q", "2", "", ""}, {"a", "p", "3", "", ""}});
+    TRelationalStrategy rel(classes, columns, sample, query);
+    rel.SetTripleTable(&table);
+    EXPECT_TRUE(rel.SubjectsGrouped());
+    rel.PrepareColumns();
+    rel.LoadSample(10);
+    EXPECT_EQ(sample, (TSampleRows{{"b", "1", "2"}, {"a", "3", ""}}));
 }
 
 }  // namespace
