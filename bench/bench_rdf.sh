@@ -52,4 +52,13 @@ if [ "${BENCH_BIG:-1}" = 1 ]; then
   rss=$( { /usr/bin/time -f '%M' "$velmora" preview="$big" rows=0 > /dev/null; } 2>&1 | tail -1)
   printf 'preview  rows=0 of %s MB: peak memory %d MB (target < 200)\n' \
     "$(( $(stat -c %s "$big") / 1000000 ))" "$(( rss / 1024 ))"
+  # The relational view needs the whole document at once: it lives in a
+  # temporary file, and the rows are spooled.
+  s=$(date +%s.%N)
+  rss=$( { /usr/bin/time -f '%M' "$velmora" preview="$big" mode=Relational class=http://example.org/Thing rows=0 \
+           > "$data/big-relational.csv"; } 2>&1 | tail -1)
+  printf 'preview  mode=Relational of %s MB: %d rows in %.0fs, peak memory %d MB (target < 300)\n' \
+    "$(( $(stat -c %s "$big") / 1000000 ))" "$(( $(wc -l < "$data/big-relational.csv") - 1 ))" \
+    "$(echo "$(date +%s.%N) - $s" | bc -l)" "$(( rss / 1024 ))"
+  rm -f "$data/big-relational.csv"
 fi
