@@ -9,6 +9,7 @@
 #include "rdf/URdfUtil.h"
 #include "rdf/URelationalStrategy.h"
 #include "rdf/USPOStrategy.h"
+#include "rdf/UTripleSpool.h"
 #include "rdf/UTurtleLoader.h"
 #include "rdf/UXmlLoader.h"
 #include "rdf/text/UFileUtil.h"
@@ -35,6 +36,7 @@ TRdfFileStruct::~TRdfFileStruct() {
 void TRdfFileStruct::CreateStore(TSqliteDatabase::TStorage storage) {
     // The old loader, views and table go before the database they live in.
     loader_.reset();
+    spool_.reset();
     relational_.reset();
     spo_.reset();
     query_.reset();
@@ -46,6 +48,36 @@ void TRdfFileStruct::CreateStore(TSqliteDatabase::TStorage storage) {
     relational_ = std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, *query_);
     relational_->SetTripleTable(table_.get());
     inFile_ = storage == TSqliteDatabase::kTemporaryFile;
+}
+
+void TRdfFileStruct::LoadWholeIntoSpool() {
+    TLog::Global().Debug("Relational view of " + fileName_ + ": reading the whole document");
+    prefixes_.Clear();
+    classes_.Clear();
+    query_->Close();
+    table_->Clear();
+    loader_.reset();
+    // About one statement per 80 bytes sizes the spool's record of subjects.
+    spool_ = std::make_unique<TTripleSpool>(static_cast<std::int64_t>(GetFileSize(fileName_) / 80));
+    loader_ = CreateRdfLoader(rdfKind_, fileName_);
+    loader_->SetPrefixList(&prefixes_);
+    loader_->SetClassList(&classes_);
+    loader_->SetTable(spool_.get());
+    loader_->SetLoadAll(true);
+    loader_->LoadStructure();
+    spool_->Flush();
+    loadAll_ = true;
+    if (spool_->Grouped()) {
+        relational_->SetTripleSpool(spool_.get());
+        return;
+    }
+    // Spread subjects need sorting: the table (in its file) does that.
+    TLog::Global().Debug("Relational view of " + fileName_ + ": subjects are spread, sorting them");
+    for (spool_->Rewind(); spool_->Next();)
+        table_->Append(spool_->Subject(), spool_->Predicate(), spool_->Object(),
+                       spool_->GraphName(), spool_->ObjectDatatype());
+    table_->Flush();
+    spool_.reset();
 }
 
 TRdfDataModeStrategy& TRdfFileStruct::Current() {
@@ -88,16 +120,18 @@ void TRdfFileStruct::Load() {
 void TRdfFileStruct::SetDataViewMode(const std::string& mode) {
     dataViewMode_ = mode;
     if (mode == kModeRelational) {
-        if (!loadAll_ && loader_) {
-            // Each chunk pivoted on its own would cut the subjects that
-            // straddle chunks, and leave out the columns of later chunks.
-            TLog::Global().Debug("Relational view of " + fileName_ +
-                                 ": loading the whole document");
-            loadAll_ = true;
-            Load();
-        }
+        // Each chunk pivoted on its own would cut the subjects that straddle
+        // chunks, and leave out the columns of later chunks.
+        if (!loadAll_ && loader_ && !spool_) LoadWholeIntoSpool();
         relationalCurrent_ = true;
         return;
+    }
+    if (spool_) {
+        // The statements are in the spool, not in the table: back to chunks.
+        relational_->SetTripleSpool(nullptr);
+        spool_.reset();
+        loadAll_ = modeChoice_;
+        Load();
     }
     relationalCurrent_ = false;
     spo_->SetRdfKind(rdfKind_);

@@ -26,6 +26,7 @@ namespace velmora {
 class TRdfLoader;
 class TSPOStrategy;
 class TRelationalStrategy;
+class TTripleSpool;
 
 // The loader for a kind ("turtle", "n3", "ntriples", "nquads", "xml",
 // "jsonld"); throws std::runtime_error("Not supported RDF format") otherwise.
@@ -87,6 +88,9 @@ private:
     void CreateStore(TSqliteDatabase::TStorage storage);
     // Creates and runs the loader; every statement when loadAll_ is set.
     void Load();
+    // Reads a document loaded a chunk at a time whole into a spool, for the
+    // relational view; spread subjects go on into the table to be sorted.
+    void LoadWholeIntoSpool();
     void RebuildDisplayNames();
     // While the view is past its last row and the document has more chunks,
     // loads the next chunk and reopens the view.
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<TTripleTable> table_;
     std::unique_ptr<TSqliteQuery> query_;
     bool inFile_ = false;
+    std::unique_ptr<TTripleSpool> spool_;  // the whole document, while the relational view reads it
     std::unique_ptr<TRdfLoader> loader_;
     bool loadAll_ = true;
     bool modeChoice_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "rdf/UTripleSink.h"
 #include "rdf/UTripleTable.h"
 
 namespace velmora {
@@ -33,7 +34,7 @@ public:
 
     void SetPrefixList(TPrefixList* prefixes) { prefixes_ = prefixes; }
     void SetClassList(TClassList* classes) { classes_ = classes; }
-    void SetTable(TTripleTable* table) { table_ = table; }
+    void SetTable(TTripleSink* table) { table_ = table; }
     void SetLoadAll(bool loadAll) { loadAll_ = loadAll; }
 
     // Appends one row, each value without enclosing angle brackets.
@@ -68,7 +69,7 @@ protected:
     std::string fileName_;
     TPrefixList* prefixes_ = nullptr;  // not owned
     TClassList* classes_ = nullptr;    // not owned
-    TTripleTable* table_ = nullptr;    // not owned
+    TTripleSink* table_ = nullptr;     // not owned
     bool loadAll_ = false;
     int estimatedTotal_ = 0;
     std::int64_t skippedStatements_ = 0;

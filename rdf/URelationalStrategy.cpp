@@ -7,6 +7,7 @@
 #include "log/ULog.h"
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
+#include "rdf/UTripleSpool.h"
 #include "rdf/UTripleTable.h"
 
 namespace velmora {
@@ -39,6 +40,39 @@ private:
         return static_cast<std::size_t>((h + static_cast<std::uint64_t>(i) * h2) % bits_.size());
     }
     std::vector<bool> bits_;
+};
+
+// The table's statements through one scan.
+class TTableRows {
+public:
+    TTableRows(TSqliteDatabase& db, bool sorted)
+        : scan_(db.Prepare(std::string("select subject, predicate, object_datatype, object, rowid "
+                                       "from t_spo order by ") +
+                           (sorted ? "subject, rowid" : "rowid"))) {}
+    bool Next() { return scan_.Step(); }
+    std::string_view Subject() const { return scan_.ColumnText(0); }
+    std::string_view Predicate() const { return scan_.ColumnText(1); }
+    std::string_view Datatype() const { return scan_.ColumnText(2); }
+    std::string_view Object() const { return scan_.ColumnText(3); }
+    std::int64_t RowNumber() const { return scan_.ColumnInt(4); }
+
+private:
+    TSqliteStatement scan_;
+};
+
+// A spool's statements in the order they were read.
+class TSpoolRows {
+public:
+    explicit TSpoolRows(TTripleSpool& spool) : spool_(spool) { spool_.Rewind(); }
+    bool Next() { return spool_.Next(); }
+    std::string_view Subject() const { return spool_.Subject(); }
+    std::string_view Predicate() const { return spool_.Predicate(); }
+    std::string_view Datatype() const { return spool_.ObjectDatatype(); }
+    std::string_view Object() const { return spool_.Object(); }
+    std::int64_t RowNumber() const { return spool_.RowNumber(); }
+
+private:
+    TTripleSpool& spool_;
 };
 
 }  // namespace
@@ -139,33 +173,49 @@ std::string TRelationalStrategy::ColumnNameOf(const std::string& predicate) {
     return name;
 }
 
+void TRelationalStrategy::SetTripleSpool(TTripleSpool* spool) {
+    CloseQuery();
+    tripleSpool_ = spool;
+    ++sourceVersion_;
+}
+
 void TRelationalStrategy::PrepareColumns() {
     CloseQuery();
     if (!spool_) spool_ = std::make_unique<TSpool>();
-    bool known = table_ && table_->Generation() == groupedGeneration_;
-    // Read in document order, checking on the way that subjects stand
-    // together; a subject met again means reading again, sorted by subject.
-    bool grouped = (known ? grouped_ : true) && ReadSubjects(false);
-    if (!grouped) ReadSubjects(true);
-    grouped_ = grouped;
-    if (table_) groupedGeneration_ = table_->Generation();
+    if (tripleSpool_) {
+        // Only a spool whose subjects stand together is read in its order.
+        if (!tripleSpool_->Grouped())
+            throw std::logic_error("Relational view over a spool of spread subjects");
+        TSpoolRows rows(*tripleSpool_);
+        ReadSubjects(rows, false);
+    } else {
+        bool known = table_ && table_->Generation() == groupedGeneration_;
+        // Read in document order, checking on the way that subjects stand
+        // together; a subject met again means reading again, sorted by subject.
+        bool grouped = (known ? grouped_ : true) && ReadTable(false);
+        if (!grouped) ReadTable(true);
+        grouped_ = grouped;
+        if (table_) groupedGeneration_ = table_->Generation();
+    }
     spooledClass_ = classType_;
     spooledGeneration_ = table_ ? table_->Generation() : ~0ull;
+    spooledSource_ = sourceVersion_;
 }
 
-bool TRelationalStrategy::ReadSubjects(bool sorted) {
+bool TRelationalStrategy::ReadTable(bool sorted) {
     query_.Close();
+    TTableRows rows(query_.Database(), sorted);
+    return ReadSubjects(rows, !sorted);
+}
+
+template <class Rows>
+bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     spool_->Truncate();
     columns_.assign(1, "subject");
-    columnIndex_.clear();
     recordCount_ = 0;
     std::unique_ptr<TSeenSubjects> seen;
-    if (!sorted)
+    if (checkOrder)
         seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
-    TSqliteStatement scan = query_.Database().Prepare(
-        std::string(
-            "select subject, predicate, object_datatype, object, rowid from t_spo order by ") +
-        (sorted ? "subject, rowid" : "rowid"));
 
     // Columns in discovery order, with the row that showed each first.
     std::vector<std::string> keys;
@@ -179,9 +229,9 @@ bool TRelationalStrategy::ReadSubjects(bool sorted) {
     std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
     std::unordered_map<std::uint32_t, std::size_t> slot;  // discovery number -> position
     std::string subject;
-    bool more = scan.Step();
+    bool more = scan.Next();
     while (more) {
-        subject.assign(scan.ColumnText(0));
+        subject.assign(scan.Subject());
         if (seen) {
             if (seen->MaybeSeen(subject)) return false;
             seen->Add(subject);
@@ -191,13 +241,13 @@ bool TRelationalStrategy::ReadSubjects(bool sorted) {
         slot.clear();
         std::size_t used = 0;
         do {
-            std::string_view predicate = scan.ColumnText(1);
-            std::string_view object = scan.ColumnText(3);
+            std::string_view predicate = scan.Predicate();
+            std::string_view object = scan.Object();
             if (!ofClass && object == classType_) ofClass = true;
             if (predicate != "subject") {
                 key_.assign(predicate);
                 key_.push_back('\0');
-                key_.append(scan.ColumnText(2));
+                key_.append(scan.Datatype());
                 // Undiscovered keys get provisional numbers past the known
                 // ones, made final only when the subject turns out to be of
                 // the class.
@@ -220,15 +270,15 @@ bool TRelationalStrategy::ReadSubjects(bool sorted) {
                     order.push_back(number);
                     if (texts.size() < order.size()) texts.emplace_back(), rows.emplace_back();
                     texts[order.size() - 1].assign(object);
-                    rows[order.size() - 1] = scan.ColumnInt(4);
+                    rows[order.size() - 1] = scan.RowNumber();
                 } else {
                     std::string& text = texts[pos->second];
                     text.push_back(',');
                     text.append(object);
                 }
             }
-            more = scan.Step();
-        } while (more && scan.ColumnText(0) == subject);
+            more = scan.Next();
+        } while (more && scan.Subject() == subject);
         if (!ofClass) continue;
         ++recordCount_;
         std::uint32_t known = static_cast<std::uint32_t>(keys.size());
@@ -255,7 +305,6 @@ bool TRelationalStrategy::ReadSubjects(bool sorted) {
     spoolColumn_.assign(keys.size(), 0);
     for (std::uint32_t number : byFirstRow) {
         spoolColumn_[number] = static_cast<int>(columns_.size());
-        columnIndex_[keys[number]] = static_cast<int>(columns_.size());
         columns_.push_back(keys[number].substr(0, keys[number].find('\0')));
     }
     rowWidth_ = columns_.size();
@@ -263,7 +312,7 @@ bool TRelationalStrategy::ReadSubjects(bool sorted) {
 }
 
 bool TRelationalStrategy::SpoolCurrent() const {
-    return spool_ && spooledClass_ == classType_ &&
+    return spool_ && spooledClass_ == classType_ && spooledSource_ == sourceVersion_ &&
            (!table_ || table_->Generation() == spooledGeneration_);
 }
 
@@ -302,30 +351,21 @@ bool TRelationalStrategy::SubjectsGrouped() {
 }
 
 void TRelationalStrategy::OpenQuery() {
+    // Columns prepared before the statements changed (or for another class)
+    // would misplace the values: prepare them again.
+    if (!SpoolCurrent()) PrepareColumns();
     CloseQuery();
     // The column list is shared with the other view; the row keeps the width
     // the columns were prepared with.
     cells_.assign(rowWidth_, std::string());
-    filled_.assign(rowWidth_, false);
     eof_ = false;
-    if (SpoolCurrent()) {
-        replaying_ = true;
-        spool_->Rewind();
-    } else {
-        // The table changed since the columns were prepared: read it again.
-        bool grouped = SubjectsGrouped();
-        scan_ = std::make_unique<TSqliteStatement>(query_.Database().Prepare(
-            std::string("select subject, predicate, object_datatype, object from t_spo order by ") +
-            (grouped ? "rowid" : "subject, rowid")));
-        scanHasRow_ = scan_->Step();
-    }
+    replaying_ = true;
+    spool_->Rewind();
     ReadNextRow();
 }
 
 void TRelationalStrategy::CloseQuery() {
     query_.Close();
-    scan_.reset();
-    scanHasRow_ = false;
     replaying_ = false;
     eof_ = true;
 }
@@ -335,48 +375,12 @@ void TRelationalStrategy::Next() {
 }
 
 void TRelationalStrategy::ReadNextRow() {
-    if (!replaying_) {
-        GatherNextSubject();
-        return;
-    }
     for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
     bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
         int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
         if (column > 0 && column < static_cast<int>(cells_.size())) cells_[column].assign(text);
     });
     if (!read) eof_ = true;
-}
-
-int TRelationalStrategy::ColumnOf(std::string_view predicate, std::string_view datatype) {
-    key_.assign(predicate);
-    key_.push_back('\0');
-    key_.append(datatype);
-    auto it = columnIndex_.find(key_);
-    return it == columnIndex_.end() ? -1 : it->second;
-}
-
-void TRelationalStrategy::GatherNextSubject() {
-    while (scanHasRow_) {
-        cells_[0].assign(scan_->ColumnText(0));
-        for (std::size_t i = 1; i < cells_.size(); ++i) {
-            cells_[i].clear();
-            filled_[i] = false;
-        }
-        bool ofClass = classType_.empty();
-        do {
-            std::string_view object = scan_->ColumnText(3);
-            if (!ofClass && object == classType_) ofClass = true;
-            int column = ColumnOf(scan_->ColumnText(1), scan_->ColumnText(2));
-            if (column > 0 && column < static_cast<int>(cells_.size())) {
-                if (filled_[column]) cells_[column].push_back(',');
-                cells_[column].append(object);
-                filled_[column] = true;
-            }
-            scanHasRow_ = scan_->Step();
-        } while (scanHasRow_ && scan_->ColumnText(0) == cells_[0]);
-        if (ofClass) return;
-    }
-    eof_ = true;
 }
 
 std::string_view TRelationalStrategy::FieldText(int index) const {

@@ -24,6 +24,7 @@
 namespace velmora {
 
 class TSqliteStatement;
+class TTripleSpool;
 class TTripleTable;
 
 class TRelationalStrategy : public TRdfDataModeStrategy {
@@ -52,6 +53,10 @@ public:
     // The triple table the view reads (not owned), whose generation tells
     // whether what PrepareColumns learnt still holds.
     void SetTripleTable(const TTripleTable* table) { table_ = table; }
+    // Statements to read instead of the table (not owned; null for the
+    // table): a large document kept whole in a spool whose subjects stand
+    // together.
+    void SetTripleSpool(TTripleSpool* spool);
     const std::string& ClassType() const { return classType_; }
 
     // SQL alias of a predicate: LocalName, "-" and "." turned into "_", and
@@ -65,35 +70,31 @@ public:
 
 private:
     class TSpool;
-    // Reads the table subject by subject (in document order, or sorted by
-    // subject), collects the columns of the class's subjects in discovery
+    // Reads the statements subject by subject (in document order, or sorted
+    // by subject), collects the columns of the class's subjects in discovery
     // order, counts the subjects and spools their rows. In document order,
     // false as soon as a subject is met again after another one.
-    bool ReadSubjects(bool sorted);
+    template <class Rows>
+    bool ReadSubjects(Rows& rows, bool checkOrder);
+    bool ReadTable(bool sorted);
     // Whether the spool holds the rows of the current class and table.
     bool SpoolCurrent() const;
     // Moves to the next row of the view; Eof past the last.
     void ReadNextRow();
-    // The next subject of the class gathered straight from the scan.
-    void GatherNextSubject();
-    // Column of a predicate and datatype, or -1 when it is not pivoted.
-    int ColumnOf(std::string_view predicate, std::string_view datatype);
 
     std::string classType_;
     const TTripleTable* table_ = nullptr;  // not owned; may be null
-    // Column index by predicate + '\0' + datatype, for every pivoted column.
-    std::unordered_map<std::string, int> columnIndex_;
-    std::string key_;  // reused lookup key
-    std::unique_ptr<TSpool> spool_;
-    std::vector<int> spoolColumn_;  // column of each spooled cell's discovery number
-    std::string spooledClass_;      // class and table generation of the spool
+    TTripleSpool* tripleSpool_ = nullptr;  // not owned; null: the table
+    std::uint64_t sourceVersion_ = 0;      // changes with the statements' source
+    std::string key_;                      // reused key and cell text
+    std::unique_ptr<TSpool> spool_;        // the rows of the view, written by PrepareColumns
+    std::vector<int> spoolColumn_;         // column of each spooled cell's discovery number
+    std::string spooledClass_;             // class, table generation and source of the spool
     std::uint64_t spooledGeneration_ = ~0ull;
-    bool replaying_ = false;                  // the open view reads the spool
-    std::unique_ptr<TSqliteStatement> scan_;  // or this scan
-    bool scanHasRow_ = false;
+    std::uint64_t spooledSource_ = ~0ull;
+    bool replaying_ = false;  // a view is open
     bool eof_ = true;
     std::vector<std::string> cells_;           // the current row: subject, then one cell per column
-    std::vector<bool> filled_;                 // whether a cell holds a value yet
     std::size_t rowWidth_ = 1;                 // columns of the last PrepareColumns
     std::int64_t recordCount_ = 0;             // subjects of the class, counted by PrepareColumns
     std::uint64_t groupedGeneration_ = ~0ull;  // table generation SubjectsGrouped answered for

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rdf/USqliteDB.h"
+#include "rdf/UTripleSink.h"
 
 namespace velmora {
 
@@ -20,7 +21,7 @@ namespace velmora {
 // costs the engine far less than a statement per row); Flush writes what is
 // collected, so readers of the table call it first. Values are stored whole:
 // the declared sizes (255, 60) are not enforced.
-class TTripleTable {
+class TTripleTable : public TTripleSink {
 public:
     // Creates "t_spo" in db; db must outlive the table.
     explicit TTripleTable(TSqliteDatabase& db);
@@ -31,11 +32,11 @@ public:
 
     // Appends one row as given (callers strip angle brackets).
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,
-                std::string_view graphName, std::string_view objectDatatype);
+                std::string_view graphName, std::string_view objectDatatype) override;
     // Writes the collected rows and commits the rows appended since the last Flush.
-    void Flush();
+    void Flush() override;
     // Removes every row (flushing first).
-    void Clear();
+    void Clear() override;
     std::int64_t Count();
     TSqliteDatabase& Database() { return db_; }
     // Changes whenever rows are added or removed, so that what is derived from
@@ -46,8 +47,8 @@ private:
     void InsertCollected();
 
     TSqliteDatabase& db_;
-    TSqliteStatement insert_;      // one row
-    TSqliteStatement insertMany_;  // kRowsPerInsert rows
+    TSqliteStatement insert_;             // one row
+    TSqliteStatement insertMany_;         // kRowsPerInsert rows
     std::vector<std::string> collected_;  // 5 values per collected row; strings reused
     int collectedRows_ = 0;
     std::uint64_t generation_ = 0;

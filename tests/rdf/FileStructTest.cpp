@@ -140,6 +140,39 @@ TEST(FileStruct, ClassNamedThroughPrefixedRdfTypeGivesItsSubjects) {
     EXPECT_EQ(titles, (std::set<std::string>{"One", "Two"}));
 }
 
+TEST(FileStruct, LargeDocumentInTheRelationalViewIsReadWhole) {
+    // Issue 15: a subject cut by a chunk boundary lost its values, and only
+    // the first chunk was pivoted. Three statements a subject, grouped, so
+    // that chunks of 1000 lines cut subjects; past the whole-load size.
+    TempDir tmp;
+    std::string doc;
+    int subjects = 0;
+    while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) {
+        std::string s = "<http://x/s" + std::to_string(subjects) + "> ";
+        doc += s + "<http://x/a> \"a" + std::to_string(subjects) + "\" .\n" + s +
+               "<http://x/b> \"b\" .\n" + s + "<http://x/c> \"c\" .\n";
+        ++subjects;
+    }
+    TRdfFileStruct fs;
+    fs.Build(tmp.Write("big.nt", doc));
+    ASSERT_FALSE(fs.LoadAll());
+    EXPECT_TRUE(fs.InTemporaryFile());
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("");
+    EXPECT_EQ(fs.Columns(), (TColumnList{"subject", "a", "b", "c"}));
+    EXPECT_EQ(fs.GetRecordCount(), subjects);
+    auto rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(subjects));
+    for (std::size_t i = 0; i < rows.size(); i += 997)
+        EXPECT_EQ(rows[i], (std::vector<std::string>{"http://x/s" + std::to_string(i),
+                                                     "a" + std::to_string(i), "b", "c"}));
+
+    // Back to the statements, a chunk at a time.
+    fs.SetDataViewMode("S-P-O");
+    EXPECT_TRUE(fs.IsPartial());
+    EXPECT_EQ(ReadAll(fs).size(), static_cast<std::size_t>(subjects) * 3);
+}
+
 TEST(FileStruct, DisplayNamesOfLineFormatsDisambiguateLocalNames) {
     TempDir tmp;
     TRdfFileStruct fs;
