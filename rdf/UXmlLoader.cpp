@@ -539,16 +539,24 @@ void TXmlLoader::ProcessProperty(xmlNode* element, const TNode& node, int& liCou
             }
             std::string reification = attrs.id ? IdIri(attrs.id, *scope, element) : "";
             if (attrs.id && reification.empty()) return;
-            if (!reification.empty())
-                Warn(xmlGetLineNo(element),
-                     fmt::format("rdf:ID \"{}\" of the collection {} names no single statement; "
-                                 "it was not stored",
-                                 AttributeValue(attrs.id), name));
-            if (content.elements == 0) AddSeparate(name, predicate, kRdfNil, "", isType);
+            // The statement's object in the view is every member, as for the
+            // statement itself.
+            bool reified = false;
+            auto addMember = [&](const std::string& member) {
+                AddSeparate(name, predicate, member, "", isType);
+                if (reification.empty()) return;
+                if (!reified)
+                    Reify(reification, node.subject, predicate, member, "");
+                else
+                    AddExtraRow(reification, std::string(kRdfNamespace) + "object", member, "",
+                                false);
+                reified = true;
+            };
+            if (content.elements == 0) addMember(kRdfNil);
             for (xmlNode* child = content.firstElement; child; child = FirstElement(child->next)) {
                 TNode member;
                 if (!StartNode(child, *scope, member)) continue;
-                AddSeparate(name, predicate, member.subject, "", isType);
+                addMember(member.subject);
                 pending_.push_back(std::move(member));
             }
             return;
