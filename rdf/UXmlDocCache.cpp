@@ -101,16 +101,23 @@ bool HoldsXmlLiteral(const xmlNode* element) {
     return false;
 }
 
-// The parser's handler for white space that NOBLANKS would drop: kept only
-// inside an XML literal, whose text is its value.
+// The parser's handler for white space that NOBLANKS would drop. Only what
+// stands next to an element (indentation) goes: white space next to CDATA,
+// comments and processing instructions is part of a literal's text, and inside
+// an XML literal all of it is.
 void KeepLiteralWhitespace(void* ctx, const xmlChar* chars, int length) {
     auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-    for (const xmlNode* node = ctxt->node; node && node->type == XML_ELEMENT_NODE;
+    const xmlNode* parent = ctxt->node;
+    if (!parent) return;
+    const xmlChar* next = ctxt->input ? ctxt->input->cur : nullptr;
+    bool beforeElement =
+        next && next[0] == '<' && next[1] != '/' && next[1] != '!' && next[1] != '?';
+    bool afterElement = parent->last && parent->last->type == XML_ELEMENT_NODE;
+    bool keep = !beforeElement && !afterElement;
+    for (const xmlNode* node = parent; !keep && node && node->type == XML_ELEMENT_NODE;
          node = node->parent)
-        if (HoldsXmlLiteral(node)) {
-            xmlSAX2Characters(ctx, chars, length);
-            return;
-        }
+        keep = HoldsXmlLiteral(node);
+    if (keep) xmlSAX2Characters(ctx, chars, length);
 }
 
 // Whether the file holds nothing but white space, an XML declaration, comments

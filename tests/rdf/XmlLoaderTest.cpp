@@ -215,8 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a", kEx + "label", "  Hi  ", "", "en"},
                  {"a", kEx + "empty", "", "", "http://d/t"}},
                 {}},
+        XmlCase{"WhiteSpaceBesideCdataAndCommentsIsText",
+                Doc("<rdf:Description rdf:about=\"a\">\n  <ex:p>  <![CDATA[x]]>  </ex:p>\n"
+                    "  <ex:q> a <!-- c --> b </ex:q>\n  <ex:r> <!-- c --> </ex:r>\n"
+                    "</rdf:Description>\n"),
+                {{"a", kEx + "p", "  x  ", "", ""},
+                 {"a", kEx + "q", " a  b ", "", ""},
+                 {"a", kEx + "r", "  ", "", ""}},
+                {}},
         XmlCase{"LanguageIsInheritedAndJoinsOnlyItsOwn",
-                Doc("<rdf:Description rdf:about=\"a\" xml:lang=\"de\" ex:u=\"w\">"
+                // The element's own xml:lang counts for its property attributes
+                // wherever it stands among them.
+                Doc("<rdf:Description rdf:about=\"a\" ex:u=\"w\" xml:lang=\"de\">"
                     "<ex:p>x</ex:p><ex:p xml:lang=\"en\">y</ex:p><ex:p>z</ex:p>"
                     "<ex:q xml:lang=\"\">n</ex:q><ex:r rdf:parseType=\"Resource\"><ex:s>s</ex:s>"
                     "</ex:r><ex:t rdf:datatype=\"http://d\">1</ex:t></rdf:Description>\n"),

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ public:
         for (auto& w : written) {
             resolved_[ResolveIri(documentIri_, w)].insert(w);
             resolved_[ResolveIri(documentIri_, "#" + w)].insert(w);
+            written_[Lowered(w)].insert(w);
         }
     }
 
@@ -112,6 +114,11 @@ public:
     }
 
 private:
+    static std::string Lowered(std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }
     Field IriField(const std::string& iri) const {
         Field f = w3c::Text(iri);
         auto it = resolved_.find(iri);
@@ -127,7 +134,15 @@ private:
     }
     Field DatatypeField(const Term& t) const {
         if (t.kind != Term::Literal) return w3c::Text("");
-        if (!t.lang.empty()) return w3c::Text(t.lang);
+        if (!t.lang.empty()) {
+            // Tags compare ignoring case; the view keeps them as written.
+            Field f = w3c::Text(t.lang);
+            auto it = written_.find(Lowered(t.lang));
+            if (it != written_.end())
+                for (const auto& w : it->second)
+                    if (w != t.lang) f.texts.push_back(w);
+            return f;
+        }
         return t.datatype.empty() ? w3c::Text("") : IriField(t.datatype);
     }
     // Every order of the members, every accepted text of each.
@@ -192,18 +207,49 @@ private:
     std::string documentIri_;
     bool collections_;
     std::map<std::string, std::set<std::string>> resolved_;  // IRI -> texts resolving to it
+    std::map<std::string, std::set<std::string>> written_;   // lower-cased -> texts
 };
 
-// Empty when the stored rows match one of the views, else why the first did not.
+// Whether a stored row could pair with an expected one, blank nodes aside.
+inline bool Fits(const Row& r, const ExpectedRow& e) {
+    const std::string* fields[] = {&r.s, &r.p, &r.o, &r.g, &r.dt};
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        if (!e[i].blank.empty()) {
+            if (fields[i]->rfind("_:", 0) != 0) return false;
+        } else if (std::find(e[i].texts.begin(), e[i].texts.end(), *fields[i]) ==
+                   e[i].texts.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows of either side that nothing on the other side fits: what a
+// mismatch is about, where the full listing would bury it.
+inline std::string Unpaired(const std::vector<Row>& stored, const std::vector<ExpectedRow>& view) {
+    std::ostringstream out;
+    for (const auto& r : stored)
+        if (std::none_of(view.begin(), view.end(), [&](const auto& e) { return Fits(r, e); }))
+            out << "stored, not expected: " << r << "\n";
+    for (const auto& e : view)
+        if (std::none_of(stored.begin(), stored.end(), [&](const auto& r) { return Fits(r, e); }))
+            out << "expected, not stored: " << w3c::Describe(e) << "\n";
+    return out.str();
+}
+
+// Empty when the stored rows match one of the views, else why the closest
+// (fewest unpaired rows) did not.
 inline std::string MatchAnyView(const std::vector<Row>& stored,
                                 const std::vector<std::vector<ExpectedRow>>& views) {
-    std::string first;
+    std::string closest;
     for (const auto& view : views) {
         std::string why = w3c::MatchRows(stored, view);
         if (why.empty()) return "";
-        if (first.empty()) first = why;
+        std::string unpaired = Unpaired(stored, view);
+        if (!unpaired.empty()) why = unpaired;
+        if (closest.empty() || why.size() < closest.size()) closest = why;
     }
-    return first;
+    return closest;
 }
 
 // Texts that may stand for an IRI as written: the document's attribute values
