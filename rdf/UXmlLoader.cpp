@@ -102,11 +102,10 @@ bool IsText(const xmlNode* node) {
 
 // The element's text (text and CDATA children) exactly as written: white
 // space around it belongs to the literal.
-std::string OwnText(const xmlNode* element) {
-    std::string out;
+void OwnText(const xmlNode* element, std::string& out) {
+    out.clear();
     for (const xmlNode* child = element->children; child; child = child->next)
         if (IsText(child)) out.append(Chars(child->content));
-    return out;
 }
 
 xmlNode* FirstElement(xmlNode* node) {
@@ -329,6 +328,7 @@ xmlNode* TXmlLoader::FirstTopLevel() const {
 
 void TXmlLoader::LoadStructure() {
     document_ = TXmlDocCache::GetDocument(fileName_);
+    names_.clear();
     topLevelElements_ = 0;
     rootScope_ = TScope();
     ResetDocumentState();
@@ -444,8 +444,7 @@ void TXmlLoader::ProcessNode(TNode& node) {
     if (!node.propertiesOnly) {
         std::string_view rdfLocal = RdfLocalName(element->ns, element->name);
         if (rdfLocal != "Description" && (element->ns || !rdfLocal.empty())) {
-            std::string name = QualifiedName(element->ns, element->name);
-            AddSeparate("", kRdfType, Expanded(element->ns, element->name, name), "", true);
+            AddSeparate("", kRdfType, NameOf(element->ns, element->name).predicate, "", true);
         }
         TAttributes attrs(element);
         for (const xmlAttr* attr :
@@ -454,13 +453,12 @@ void TXmlLoader::ProcessNode(TNode& node) {
                 Skip(element, fmt::format("the attribute {} is not allowed on a description",
                                           AttributeName(attr)));
         for (const xmlAttr* attr : attrs.properties) {
-            std::string name = AttributeName(attr);
-            std::string predicate = Expanded(attr->ns, attr->name, name);
+            const TName& name = NameOf(attr->ns, attr->name);
+            AttributeValue(attr, text_);
             if (IsTypeAttribute(attr))
-                AddSeparate(name, std::move(predicate), Iri(AttributeValue(attr), node.scope), "",
-                            true);
+                AddSeparate(name.qualified, name.predicate, Iri(text_, node.scope), "", true);
             else
-                AddValue(name, std::move(predicate), AttributeValue(attr), node.scope.lang, false);
+                AddValue(name.qualified, name.predicate, text_, node.scope.lang, false);
         }
     }
     int liCount = 0;
@@ -484,18 +482,22 @@ void TXmlLoader::ProcessNode(TNode& node) {
 
 void TXmlLoader::ProcessProperty(xmlNode* element, const TNode& node, int& liCount) {
     std::string_view rdfLocal = RdfLocalName(element->ns, element->name);
-    std::string name = QualifiedName(element->ns, element->name);
+    const TName& cached = NameOf(element->ns, element->name);
     if (ForbiddenPropertyName(rdfLocal)) {
-        Skip(element, fmt::format("{} is not allowed as a property", name));
+        Skip(element, fmt::format("{} is not allowed as a property", cached.qualified));
         return;
     }
-    std::string predicate;
+    std::string_view name = cached.qualified;
+    std::string_view predicate = cached.predicate;
+    // rdf:li is rdf:_1, rdf:_2, ... in the order of its description's members.
+    std::string memberName;
+    std::string memberPredicate;
     if (rdfLocal == "li") {
         std::string member = fmt::format("_{}", ++liCount);
-        name.replace(name.size() - 2, 2, member);
-        predicate = Expanded(element->ns, BAD_CAST member.c_str(), name);
-    } else {
-        predicate = Expanded(element->ns, element->name, name);
+        memberName = cached.qualified.substr(0, cached.qualified.size() - 2) + member;
+        memberPredicate = Expanded(element->ns, member, memberName);
+        name = memberName;
+        predicate = memberPredicate;
     }
     const bool isType = rdfLocal == "type";
     TAttributes attrs(element);
@@ -611,9 +613,9 @@ void TXmlLoader::ProcessProperty(xmlNode* element, const TNode& node, int& liCou
             attrs.datatype ? Iri(AttributeValue(attrs.datatype), *scope) : scope->lang;
         std::string reification = attrs.id ? IdIri(attrs.id, *scope, element) : "";
         if (attrs.id && reification.empty()) return;
-        std::string value = OwnText(element);
-        if (!reification.empty()) Reify(reification, node.subject, predicate, value, datatype);
-        AddValue(name, std::move(predicate), std::move(value), std::move(datatype), isType);
+        OwnText(element, text_);
+        if (!reification.empty()) Reify(reification, node.subject, predicate, text_, datatype);
+        AddValue(name, predicate, text_, datatype, isType);
         return;
     }
     if (attrs.resource && attrs.nodeId) {
@@ -636,29 +638,29 @@ void TXmlLoader::ProcessProperty(xmlNode* element, const TNode& node, int& liCou
     if (!objectNode) {
         // An empty literal, in the language in scope.
         if (!reification.empty()) Reify(reification, node.subject, predicate, "", scope->lang);
-        AddValue(name, std::move(predicate), "", scope->lang, isType);
+        AddValue(name, predicate, "", scope->lang, isType);
         return;
     }
     if (object.empty() && !attrs.resource) object = NewBlank();
     if (!reification.empty()) Reify(reification, node.subject, predicate, object, "");
-    AddValue(name, std::move(predicate), object, "", isType);
+    AddValue(name, predicate, object, "", isType);
     AddAttributeRows(attrs, object, *scope);
 }
 
 void TXmlLoader::AddAttributeRows(const TAttributes& attrs, const std::string& subject,
                                   const TScope& scope) {
     for (const xmlAttr* attr : attrs.properties) {
-        std::string predicate = Expanded(attr->ns, attr->name, AttributeName(attr));
+        const std::string& predicate = NameOf(attr->ns, attr->name).predicate;
         if (IsTypeAttribute(attr))
-            AddExtraRow(subject, std::move(predicate), Iri(AttributeValue(attr), scope), "", true);
+            AddExtraRow(subject, predicate, Iri(AttributeValue(attr), scope), "", true);
         else
-            AddExtraRow(subject, std::move(predicate), AttributeValue(attr), scope.lang, false);
+            AddExtraRow(subject, predicate, AttributeValue(attr), scope.lang, false);
     }
 }
 
-void TXmlLoader::Reify(const std::string& statement, const std::string& subject,
-                       const std::string& predicate, const std::string& object,
-                       const std::string& datatype) {
+void TXmlLoader::Reify(std::string_view statement, std::string_view subject,
+                       std::string_view predicate, std::string_view object,
+                       std::string_view datatype) {
     const std::string ns(kRdfNamespace);
     AddExtraRow(statement, kRdfType, ns + "Statement", "", true);
     AddExtraRow(statement, ns + "subject", subject, "", false);
@@ -688,14 +690,23 @@ std::string TXmlLoader::NewBlank() {
     return fmt::format("_:genid{}", ++blankNodes_);
 }
 
-std::string TXmlLoader::Expanded(const xmlNs* ns, const xmlChar* localName,
-                                 const std::string& qualified) {
+std::string TXmlLoader::Expanded(const xmlNs* ns, std::string_view localName,
+                                 const std::string& qualified) const {
     std::string expanded = ExpandPrefix(qualified);
     // No prefix of the document element expands it (a default namespace, a
     // prefix declared further in): the namespace the name has in the document.
     if (expanded == qualified && ns && ns->href)
-        return std::string(Chars(ns->href)) + std::string(Chars(localName));
+        return std::string(Chars(ns->href)) + std::string(localName);
     return expanded;
+}
+
+const TXmlLoader::TName& TXmlLoader::NameOf(const xmlNs* ns, const xmlChar* name) {
+    auto [it, added] = names_.try_emplace({ns, name});
+    if (added) {
+        it->second.qualified = QualifiedName(ns, name);
+        it->second.predicate = Expanded(ns, Chars(name), it->second.qualified);
+    }
+    return it->second;
 }
 
 TXmlLoader::TProperty* TXmlLoader::FindProperty(std::string_view name, std::string_view datatype) {
@@ -713,20 +724,17 @@ TXmlLoader::TProperty* TXmlLoader::FindProperty(std::string_view name, std::stri
     return it == propertyIndex_.end() ? nullptr : &properties_[it->second];
 }
 
-void TXmlLoader::AddValue(std::string_view name, std::string predicate, std::string value,
-                          std::string datatype, bool isType) {
-    if (isType) {
-        AddSeparate(std::string(name), std::move(predicate), std::move(value), std::move(datatype),
-                    true);
-        return;
+void TXmlLoader::AddValue(std::string_view name, std::string_view predicate, std::string_view value,
+                          std::string_view datatype, bool isType) {
+    if (!isType) {
+        if (TProperty* entry = FindProperty(name, datatype)) {
+            entry->value.push_back(',');
+            entry->value.append(value);
+            return;
+        }
     }
-    if (TProperty* entry = FindProperty(name, datatype)) {
-        entry->value.push_back(',');
-        entry->value.append(value);
-        return;
-    }
-    AddSeparate(std::string(name), std::move(predicate), std::move(value), std::move(datatype),
-                false);
+    AddSeparate(name, predicate, value, datatype, isType);
+    if (isType) return;
     TProperty& added = properties_[propertyCount_ - 1];
     added.joinable = true;
     auto keyOf = [](const TProperty& p) {
@@ -743,22 +751,22 @@ void TXmlLoader::AddValue(std::string_view name, std::string predicate, std::str
     }
 }
 
-void TXmlLoader::AddSeparate(std::string name, std::string predicate, std::string value,
-                             std::string datatype, bool isType) {
+void TXmlLoader::AddSeparate(std::string_view name, std::string_view predicate,
+                             std::string_view value, std::string_view datatype, bool isType) {
     if (propertyCount_ == properties_.size()) properties_.emplace_back();
     TProperty& p = properties_[propertyCount_++];
-    p.name = std::move(name);
-    p.predicate = std::move(predicate);
-    p.value = std::move(value);
-    p.datatype = std::move(datatype);
+    p.name.assign(name);
+    p.predicate.assign(predicate);
+    p.value.assign(value);
+    p.datatype.assign(datatype);
     p.joinable = false;
     p.isType = isType;
 }
 
-void TXmlLoader::AddExtraRow(std::string subject, std::string predicate, std::string object,
-                             std::string datatype, bool isType) {
-    extraRows_.push_back(TRow{std::move(subject), std::move(predicate), std::move(object),
-                              std::move(datatype), isType});
+void TXmlLoader::AddExtraRow(std::string_view subject, std::string_view predicate,
+                             std::string_view object, std::string_view datatype, bool isType) {
+    extraRows_.push_back(TRow{std::string(subject), std::string(predicate), std::string(object),
+                              std::string(datatype), isType});
 }
 
 void TXmlLoader::AddProperty(const std::string& subject, const std::string& predicate,

@@ -107,26 +107,36 @@ private:
     // Property attributes of an empty property element: rows about its object.
     void AddAttributeRows(const TAttributes& attrs, const std::string& subject,
                           const TScope& scope);
-    void AddValue(std::string_view name, std::string predicate, std::string value,
-                  std::string datatype, bool isType);
-    void AddSeparate(std::string name, std::string predicate, std::string value,
-                     std::string datatype, bool isType);
-    void AddExtraRow(std::string subject, std::string predicate, std::string object,
-                     std::string datatype, bool isType);
+    // A value of the description being processed, joined with the earlier
+    // values of its name and datatype unless it is a type.
+    void AddValue(std::string_view name, std::string_view predicate, std::string_view value,
+                  std::string_view datatype, bool isType);
+    // A row of the description being processed that joins with nothing.
+    void AddSeparate(std::string_view name, std::string_view predicate, std::string_view value,
+                     std::string_view datatype, bool isType);
+    void AddExtraRow(std::string_view subject, std::string_view predicate, std::string_view object,
+                     std::string_view datatype, bool isType);
     void AddProperty(const std::string& subject, const std::string& predicate,
                      const std::string& value, const std::string& datatype, bool isType);
     // The four rows that describe the statement subject-predicate-object under
     // the IRI of its rdf:ID.
-    void Reify(const std::string& statement, const std::string& subject,
-               const std::string& predicate, const std::string& object,
-               const std::string& datatype);
+    void Reify(std::string_view statement, std::string_view subject, std::string_view predicate,
+               std::string_view object, std::string_view datatype);
     // The IRI of rdf:ID: resolved against the base, else the name as written;
     // empty (after a warning) for a name that is not valid or used before.
     std::string IdIri(const xmlAttr* id, const TScope& scope, const xmlNode* element);
     std::string Iri(std::string_view reference, const TScope& scope) const;
     std::string NewBlank();
     // The predicate (or class) of an element or attribute name.
-    std::string Expanded(const xmlNs* ns, const xmlChar* localName, const std::string& qualified);
+    std::string Expanded(const xmlNs* ns, std::string_view localName,
+                         const std::string& qualified) const;
+    struct TName {
+        std::string qualified;  // prefix:name as written
+        std::string predicate;  // Expanded
+    };
+    // The names of an element or attribute, worked out once per document: the
+    // parser keeps one copy of each name, so namespace and name pointers key it.
+    const TName& NameOf(const xmlNs* ns, const xmlChar* name);
     TProperty* FindProperty(std::string_view name, std::string_view datatype);
     void Skip(const xmlNode* element, std::string_view what);
 
@@ -144,9 +154,16 @@ private:
     std::vector<TRow> extraRows_;
     std::vector<TNode> pending_;           // nested descriptions, first met first
     std::unordered_set<std::string> ids_;  // rdf:ID IRIs met so far
-    TScope rootScope_;                     // of the element that holds the top-level ones
-    xmlNode* next_ = nullptr;              // next top-level element, nullptr past the last
-    long long blankNodes_ = 0;             // generated blank-node labels
+    struct TNameKeyHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& key) const {
+            return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, TName, TNameKeyHash> names_;
+    std::string text_;          // literal text of the property being processed
+    TScope rootScope_;          // of the element that holds the top-level ones
+    xmlNode* next_ = nullptr;   // next top-level element, nullptr past the last
+    long long blankNodes_ = 0;  // generated blank-node labels
     int descriptionsProcessed_ = 0;
     int rowsAdded_ = 0;
     int topLevelElements_ = 0;
