@@ -62,12 +62,14 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 
 // Names the grammar keeps for its own syntax or has removed.
 bool ForbiddenNodeName(std::string_view rdfLocal) {
-    return OneOf(rdfLocal, {"RDF", "ID", "about", "parseType", "resource", "nodeID", "datatype",
+    return !rdfLocal.empty() &&
+           OneOf(rdfLocal, {"RDF", "ID", "about", "parseType", "resource", "nodeID", "datatype",
                             "li", "aboutEach", "aboutEachPrefix", "bagID"});
 }
 
 bool ForbiddenPropertyName(std::string_view rdfLocal) {
-    return OneOf(rdfLocal, {"RDF", "ID", "about", "parseType", "resource", "nodeID", "datatype",
+    return !rdfLocal.empty() &&
+           OneOf(rdfLocal, {"RDF", "ID", "about", "parseType", "resource", "nodeID", "datatype",
                             "Description", "aboutEach", "aboutEachPrefix", "bagID"});
 }
 
