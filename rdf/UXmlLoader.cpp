@@ -457,8 +457,10 @@ void TXmlLoader::ProcessNode(TNode& node) {
         for (const xmlAttr* attr : attrs.properties) {
             const TName& name = NameOf(attr->ns, attr->name);
             AttributeValue(attr, text_);
+            // An rdf:type attribute (or the unqualified "type" of early RDF/XML)
+            // is a type statement like a typed node's.
             if (IsTypeAttribute(attr))
-                AddSeparate(name.qualified, name.predicate, Iri(text_, node.scope), "", true);
+                AddSeparate(name.qualified, kRdfType, Iri(text_, node.scope), "", true);
             else
                 AddValue(name.qualified, name.predicate, text_, node.scope.lang, false);
         }
@@ -654,7 +656,7 @@ void TXmlLoader::AddAttributeRows(const TAttributes& attrs, const std::string& s
     for (const xmlAttr* attr : attrs.properties) {
         const std::string& predicate = NameOf(attr->ns, attr->name).predicate;
         if (IsTypeAttribute(attr))
-            AddExtraRow(subject, predicate, Iri(AttributeValue(attr), scope), "", true);
+            AddExtraRow(subject, kRdfType, Iri(AttributeValue(attr), scope), "", true);
         else
             AddExtraRow(subject, predicate, AttributeValue(attr), scope.lang, false);
     }

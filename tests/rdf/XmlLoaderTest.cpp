@@ -114,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "<ex:n>B</ex:n></rdf:Description>\n"),
                 {{"a", kEx + "n", "A,B", "", ""}, {"a", kRdf + "type", "http://x/C", "", ""}},
                 {"http://x/C"}},
+        XmlCase{"UnqualifiedSyntaxNamesOfEarlyRdfXml",
+                "<r xmlns:ex=\"" + kEx +
+                    "\"><d about=\"a\" type=\"http://x/C\"><ex:p resource=\"b\"/>"
+                    "<ex:q parseType=\"Resource\"><ex:r>1</ex:r></ex:q></d><d ID=\"i\"/></r>\n",
+                {{"a", kRdf + "type", "http://x/C", "", ""},
+                 {"a", kEx + "p", "b", "", ""},
+                 {"a", kEx + "q", "_:genid1", "", ""},
+                 {"_:genid1", kEx + "r", "1", "", ""}},
+                {"http://x/C"}},
         XmlCase{"DescriptionWithoutSubjectIsABlankNode",
                 Doc("<rdf:Description><ex:p>1</ex:p></rdf:Description>\n"
                     "<rdf:Description><ex:p>2</ex:p></rdf:Description>\n"),
