@@ -16,11 +16,14 @@
 //  - a nested description (a node element in a property element, a
 //    parseType="Resource" property, an empty property element with property
 //    attributes) is linked by its subject and gives rows of its own after the
-//    rows of the description that holds it; a parseType="Collection" property
-//    gives one row per member, in order (rdf:nil when it has none);
-//  - object_datatype holds rdf:datatype (rdf:XMLLiteral for parseType
-//    "Literal", whose value is the exclusive canonical XML of the content) or
-//    the xml:lang in scope.
+//    rows of the description that holds it;
+//  - a parseType="Collection" property gives one row per member, in order, as
+//    the Turtle view does for collections: no list nodes, rdf:nil when it has
+//    no member (its reification, one rdf:object row per member);
+//  - literals keep their text exactly, white space included; an empty
+//    property element is the empty literal; object_datatype holds rdf:datatype
+//    (rdf:XMLLiteral for parseType "Literal", whose value is the exclusive
+//    canonical XML of the content) or the xml:lang in scope.
 // What the grammar forbids is skipped with a warning naming the line.
 //
 // The document comes from TXmlDocCache and is shared with every other loader
@@ -33,6 +36,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "rdf/URdfLoader.h"
@@ -93,6 +97,15 @@ private:
         std::string subject, predicate, object, datatype;
         bool isType;
     };
+    struct TName {
+        std::string qualified;  // prefix:name as written
+        std::string predicate;  // Expanded
+    };
+    struct TNameKeyHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& key) const {
+            return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+        }
+    };
     struct TAttributes;
 
     xmlNode* FirstTopLevel() const;
@@ -116,6 +129,7 @@ private:
                      std::string_view datatype, bool isType);
     void AddExtraRow(std::string_view subject, std::string_view predicate, std::string_view object,
                      std::string_view datatype, bool isType);
+    // Stores one row; a type's value also enters the class list.
     void AddProperty(const std::string& subject, const std::string& predicate,
                      const std::string& value, const std::string& datatype, bool isType);
     // The four rows that describe the statement subject-predicate-object under
@@ -130,10 +144,6 @@ private:
     // The predicate (or class) of an element or attribute name.
     std::string Expanded(const xmlNs* ns, std::string_view localName,
                          const std::string& qualified) const;
-    struct TName {
-        std::string qualified;  // prefix:name as written
-        std::string predicate;  // Expanded
-    };
     // The names of an element or attribute, worked out once per document: the
     // parser keeps one copy of each name, so namespace and name pointers key it.
     const TName& NameOf(const xmlNs* ns, const xmlChar* name);
@@ -154,11 +164,6 @@ private:
     std::vector<TRow> extraRows_;
     std::vector<TNode> pending_;           // nested descriptions, first met first
     std::unordered_set<std::string> ids_;  // rdf:ID IRIs met so far
-    struct TNameKeyHash {
-        std::size_t operator()(const std::pair<const void*, const void*>& key) const {
-            return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
-        }
-    };
     std::unordered_map<std::pair<const void*, const void*>, TName, TNameKeyHash> names_;
     std::string text_;          // literal text of the property being processed
     TScope rootScope_;          // of the element that holds the top-level ones
