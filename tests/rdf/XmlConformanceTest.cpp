@@ -130,7 +130,7 @@ TEST_F(XmlConformance, NegativeSyntaxTestsStoreNoRowOfTheBadStatement) {
         EXPECT_GE(loader.SkippedStatements(), 1) << "the bad statement was not reported";
         TXmlDocCache::Clear();
     }
-    EXPECT_EQ(total, 40);
+    EXPECT_EQ(total, 40);  // the suite as shipped, as above
 }
 
 }  // namespace
