@@ -1,7 +1,9 @@
 #include "rdf/UXmlDocCache.h"
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
@@ -70,10 +72,53 @@ private:
 
 // Internal entities are substituted (OWL files write IRIs as "&owl;Class");
 // NOBLANKS drops the indentation between elements, which is most of the text
-// nodes of an RDF/XML document. No XML_PARSE_HUGE: its limits on depth, text
-// node size and entity expansion are what stop hostile input.
+// nodes of an RDF/XML document (see KeepLiteralWhitespace for where it must
+// not). BIG_LINES keeps line numbers past 65535 for the loader's warnings. No
+// XML_PARSE_HUGE: its limits on depth, text node size and entity expansion are
+// what stop hostile input.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOBLANKS |
-                              XML_PARSE_COMPACT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+                              XML_PARSE_COMPACT | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR |
+                              XML_PARSE_NOWARNING;
+
+constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+
+std::string_view Chars(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// rdf:parseType="Literal" (or any value but Resource and Collection): the
+// element's content is an XML literal, white space between its elements included.
+bool HoldsXmlLiteral(const xmlNode* element) {
+    for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+        std::string_view name = Chars(attr->name);
+        bool parseType = attr->ns ? name == "parseType" && Chars(attr->ns->href) == kRdfNamespace
+                                  : name == "parseType" || name == "rdf:parseType";
+        if (!parseType) continue;
+        const xmlNode* text = attr->children;
+        std::string_view value = text && text->type == XML_TEXT_NODE ? Chars(text->content) : "";
+        return value != "Resource" && value != "Collection";
+    }
+    return false;
+}
+
+// The parser's handler for white space that NOBLANKS would drop. Only what
+// stands next to an element (indentation) goes: white space next to CDATA,
+// comments and processing instructions is part of a literal's text, and inside
+// an XML literal all of it is.
+void KeepLiteralWhitespace(void* ctx, const xmlChar* chars, int length) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+    const xmlNode* parent = ctxt->node;
+    if (!parent) return;
+    const xmlChar* next = ctxt->input ? ctxt->input->cur : nullptr;
+    bool beforeElement =
+        next && next[0] == '<' && next[1] != '/' && next[1] != '!' && next[1] != '?';
+    bool afterElement = parent->last && parent->last->type == XML_ELEMENT_NODE;
+    bool keep = !beforeElement && !afterElement;
+    for (const xmlNode* node = parent; !keep && node && node->type == XML_ELEMENT_NODE;
+         node = node->parent)
+        keep = HoldsXmlLiteral(node);
+    if (keep) xmlSAX2Characters(ctx, chars, length);
+}
 
 // Whether the file holds nothing but white space, an XML declaration, comments
 // and processing instructions: a document without a document element, which
@@ -139,12 +184,29 @@ std::shared_ptr<xmlDoc> ParseFile(const std::string& fileName) {
     FirstError first;
     ctxt->_private = &first;
     ctxt->sax->serror = KeepFirstError;
+    // What xmlCtxtReadFd does, but with the white-space handler installed after
+    // the options (which would replace it).
+    xmlCtxtUseOptions(ctxt.get(), kParseOptions);
+    ctxt->sax->ignorableWhitespace = KeepLiteralWhitespace;
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateFd(fd.Get(), XML_CHAR_ENCODING_NONE);
+    if (!buffer) throw std::bad_alloc();
+    buffer->closecallback = nullptr;  // the descriptor closes itself
+    xmlParserInputPtr stream = xmlNewIOInputStream(ctxt.get(), buffer, XML_CHAR_ENCODING_NONE);
+    if (!stream) {
+        xmlFreeParserInputBuffer(buffer);
+        throw std::bad_alloc();
+    }
+    stream->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST fileName.c_str()));
+    inputPush(ctxt.get(), stream);
     std::unique_ptr<xmlDoc, XmlDocFreer> doc;
     {
         NoExternalEntities guard;
-        doc.reset(xmlCtxtReadFd(ctxt.get(), fd.Get(), fileName.c_str(), nullptr, kParseOptions));
+        xmlParseDocument(ctxt.get());
+        doc.reset(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
     }
-    if (doc) return std::shared_ptr<xmlDoc>(std::move(doc));
+    if (doc && ctxt->wellFormed) return std::shared_ptr<xmlDoc>(std::move(doc));
+    doc.reset();
 
     if (!first.seen) {
         if (const xmlError* last = xmlCtxtGetLastError(ctxt.get())) {
