@@ -250,7 +250,7 @@ struct ManifestEntry {
 // The entries of a suite's manifest.ttl: name, test type (the rdft: local
 // name), action and result file names. The manifests are regular enough for a
 // pattern; each entry is "<#name> rdf:type|a rdft:Type ; ... ." up to a line
-// holding only ".".
+// holding only "."; entries on comment lines are left out.
 inline std::vector<ManifestEntry> ReadManifest(const std::string& suiteDir) {
     std::string text = ReadFileText(suiteDir + "/manifest.ttl");
     std::vector<ManifestEntry> out;
@@ -259,6 +259,10 @@ inline std::vector<ManifestEntry> ReadManifest(const std::string& suiteDir) {
     static const std::regex result(R"(mf:result\s+<([^>]+)>)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), head);
          it != std::sregex_iterator(); ++it) {
+        // Withdrawn tests stay in a manifest as comment lines.
+        std::size_t lineStart = text.rfind('\n', it->position());
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        if (text.compare(lineStart, 1, "#") == 0) continue;
         ManifestEntry e;
         e.name = (*it)[1];
         e.type = (*it)[2];

@@ -30,13 +30,8 @@ std::string SuitePath(const std::string& file) {
     return test::w3c::SuiteDir("rdf-xml") + "/" + file;
 }
 
-// The suite's manifest keeps withdrawn tests as comments.
 std::vector<ManifestEntry> SuiteEntries() {
-    std::string manifest = test::w3c::ReadFileText(SuitePath("manifest.ttl"));
-    std::vector<ManifestEntry> out;
-    for (auto& e : test::w3c::ReadManifest(test::w3c::SuiteDir("rdf-xml")))
-        if (manifest.find("\n#<#" + e.name + ">") == std::string::npos) out.push_back(e);
-    return out;
+    return test::w3c::ReadManifest(test::w3c::SuiteDir("rdf-xml"));
 }
 
 // Evaluation tests the view stores differently from the graph on purpose.
