@@ -30,13 +30,25 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
     const TNtTerm& subject = parser_.Subject();
     const TNtTerm& object = parser_.Object();
     subject_.assign(subject.value);
-    predicate_ = LocalName(parser_.Predicate().value);
+    std::string_view iri = parser_.Predicate().value;
+    auto known = predicateNames_.find(iri);
+    if (known == predicateNames_.end()) {
+        // Bounded, for documents that coin a predicate per line.
+        if (predicateNames_.size() >= 4096) predicateNames_.clear();
+        std::string name = LocalName(iri);
+        bool isType = LocalName(name) == "type";
+        known = predicateNames_.emplace(std::string(iri), TPredicateName{std::move(name), isType})
+                    .first;
+    }
+    predicate_.assign(known->second.name);
+    bool isType = known->second.isType;
     bool blankSubject = subject.kind == TNtTerm::Blank;
     if (blankSubject) {
         std::string referringSubject, referringProperty;
         if (FindBlankNode(subject_, referringSubject, referringProperty)) {
             subject_ = std::move(referringSubject);
             predicate_ = std::move(referringProperty);
+            isType = LocalName(predicate_) == "type";
             blankSubject = false;
         }
     }
@@ -48,7 +60,7 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
         datatype = object.lang;
         predicate_ += '_';
         predicate_ += object.lang;
-    } else if (LocalName(predicate_) == "type") {
+    } else if (isType) {
         classes_->Add(object.value);
     }
 

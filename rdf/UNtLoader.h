@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "rdf/ULineRdfLoader.h"
 #include "rdf/UNtLineParser.h"
@@ -37,6 +38,19 @@ private:
     TSqliteStatement insertBlankNode_;
     TSqliteStatement findBlankNode_;
     std::string subject_, predicate_;  // reused between lines
+    // Local names of the predicates met, and whether they name "type": a
+    // document uses a few predicates on millions of lines.
+    struct TPredicateName {
+        std::string name;
+        bool isType;
+    };
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, TPredicateName, TTextHash, std::equal_to<>> predicateNames_;
 };
 
 }  // namespace velmora

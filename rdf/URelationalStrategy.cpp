@@ -6,6 +6,7 @@
 
 #include "log/ULog.h"
 #include "rdf/URdfUtil.h"
+#include "rdf/USpoolFile.h"
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleSpool.h"
 #include "rdf/UTripleTable.h"
@@ -81,75 +82,41 @@ private:
 // its subject and its filled cells as (discovery number, text).
 class TRelationalStrategy::TSpool {
 public:
-    TSpool() : file_(std::tmpfile()) {
-        if (!file_)
-            throw std::runtime_error("Cannot create a temporary file for the relational view");
-        std::setvbuf(file_.get(), nullptr, _IOFBF, kBuffer);
-    }
-
     void BeginRow(std::string_view subject, std::uint32_t cells) {
-        PutText(subject);
-        Put(cells);
+        file_.PutText(subject);
+        file_.PutCount(cells);
     }
     void Cell(std::uint32_t column, std::string_view text) {
-        Put(column);
-        PutText(text);
+        file_.PutCount(column);
+        file_.PutText(text);
     }
+    void EndRow() { ++rows_; }
     void Rewind() {
-        if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0) Fail();
+        file_.Rewind();
         rowsLeft_ = rows_;
     }
     void Truncate() {
-        file_.reset(std::tmpfile());
-        if (!file_) Fail();
-        std::setvbuf(file_.get(), nullptr, _IOFBF, kBuffer);
+        file_.Reset();
         rows_ = rowsLeft_ = 0;
     }
-    void EndRow() { ++rows_; }
     // The next row: its subject, then each cell through onCell; false past
     // the last row.
     template <class OnCell>
     bool Read(std::string& subject, std::string& text, OnCell onCell) {
         if (rowsLeft_ == 0) return false;
         --rowsLeft_;
-        GetText(subject);
-        std::uint32_t cells = Get();
+        file_.GetText(subject);
+        std::uint32_t cells = file_.GetCount();
         for (std::uint32_t i = 0; i < cells; ++i) {
-            std::uint32_t column = Get();
-            GetText(text);
+            std::uint32_t column = file_.GetCount();
+            file_.GetText(text);
             onCell(column, text);
         }
         return true;
     }
 
 private:
-    static constexpr std::size_t kBuffer = 1 << 20;
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    [[noreturn]] static void Fail() {
-        throw std::runtime_error("Cannot write the temporary file of the relational view");
-    }
-    void Put(std::uint32_t v) {
-        if (std::fwrite(&v, sizeof v, 1, file_.get()) != 1) Fail();
-    }
-    void PutText(std::string_view text) {
-        Put(static_cast<std::uint32_t>(text.size()));
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size())
-            Fail();
-    }
-    std::uint32_t Get() {
-        std::uint32_t v = 0;
-        if (std::fread(&v, sizeof v, 1, file_.get()) != 1) Fail();
-        return v;
-    }
-    void GetText(std::string& text) {
-        text.resize(Get());
-        if (!text.empty() && std::fread(text.data(), 1, text.size(), file_.get()) != text.size())
-            Fail();
-    }
-
-    std::unique_ptr<std::FILE, Closer> file_;
+    TSpoolFile file_;
     std::int64_t rows_ = 0;
     std::int64_t rowsLeft_ = 0;
 };
@@ -227,7 +194,11 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     std::vector<std::string> texts;
     std::vector<std::int64_t> rows;
     std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
-    std::unordered_map<std::uint32_t, std::size_t> slot;  // discovery number -> position
+    std::vector<std::int32_t> slot;        // discovery number -> position in order, -1 for none
+    // The previous subject's keys row by row: subjects mostly repeat the
+    // predicates of the one before in the same order, and a comparison is
+    // cheaper than a look-up.
+    std::vector<std::pair<std::string, std::uint32_t>> previous, current;
     std::string subject;
     bool more = scan.Next();
     while (more) {
@@ -237,9 +208,10 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
             seen->Add(subject);
         }
         bool ofClass = classType_.empty();
+        for (std::uint32_t number : order) slot[number] = -1;
         order.clear();
-        slot.clear();
         std::size_t used = 0;
+        std::size_t row = 0;
         do {
             std::string_view predicate = scan.Predicate();
             std::string_view object = scan.Object();
@@ -251,9 +223,11 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
                 // Undiscovered keys get provisional numbers past the known
                 // ones, made final only when the subject turns out to be of
                 // the class.
-                auto it = discovered.find(key_);
                 std::uint32_t number;
-                if (it != discovered.end()) {
+                auto it = discovered.end();
+                if (row < previous.size() && previous[row].first == key_) {
+                    number = previous[row].second;
+                } else if ((it = discovered.find(key_)) != discovered.end()) {
                     number = it->second;
                 } else {
                     auto pending = std::find(pendingKeys.begin(), pendingKeys.begin() + used, key_);
@@ -265,20 +239,31 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
                     }
                     number = static_cast<std::uint32_t>(keys.size() + at);
                 }
-                auto [pos, added] = slot.emplace(number, order.size());
-                if (added) {
+                if (number < keys.size()) {
+                    if (current.size() <= row) current.emplace_back();
+                    current[row].first.assign(key_);
+                    current[row].second = number;
+                    ++row;
+                }
+                if (slot.size() <= number) slot.resize(number + 1, -1);
+                if (slot[number] < 0) {
+                    slot[number] = static_cast<std::int32_t>(order.size());
                     order.push_back(number);
                     if (texts.size() < order.size()) texts.emplace_back(), rows.emplace_back();
                     texts[order.size() - 1].assign(object);
                     rows[order.size() - 1] = scan.RowNumber();
                 } else {
-                    std::string& text = texts[pos->second];
+                    std::string& text = texts[static_cast<std::size_t>(slot[number])];
                     text.push_back(',');
                     text.append(object);
                 }
             }
             more = scan.Next();
         } while (more && scan.Subject() == subject);
+        // Only rows of known keys were recorded, in order, up to the first
+        // new one: enough for the next subject to compare against.
+        std::swap(previous, current);
+        previous.resize(row);
         if (!ofClass) continue;
         ++recordCount_;
         std::uint32_t known = static_cast<std::uint32_t>(keys.size());

@@ -2,38 +2,24 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
 namespace velmora {
 
 namespace {
 
-constexpr std::size_t kBuffer = 1 << 20;
 constexpr int kHashes = 7;
 // Bits of the record of subjects per expected row: with seven hashes, even a
 // document of one statement per subject is rarely mistaken for a spread one.
 constexpr std::int64_t kBitsPerRow = 32;
-
-[[noreturn]] void Fail() {
-    throw std::runtime_error("Cannot use a temporary file for the statements of the document");
-}
 
 }  // namespace
 
 TTripleSpool::TTripleSpool(std::int64_t expectedRows)
     : seen_(
           static_cast<std::size_t>(std::max<std::int64_t>(expectedRows, 65536) * kBitsPerRow / 64),
-          0) {
-    Open();
-}
+          0) {}
 
 TTripleSpool::~TTripleSpool() = default;
-
-void TTripleSpool::Open() {
-    file_.reset(std::tmpfile());
-    if (!file_) Fail();
-    std::setvbuf(file_.get(), nullptr, _IOFBF, kBuffer);
-}
 
 bool TTripleSpool::MaybeSeen(std::uint64_t h) const {
     std::uint64_t bits = seen_.size() * 64;
@@ -65,40 +51,31 @@ void TTripleSpool::Append(std::string_view subject, std::string_view predicate,
         }
         lastSubject_.assign(subject);
     }
-    std::string_view values[5] = {subject, predicate, object, graphName, objectDatatype};
-    std::uint32_t sizes[5];
-    for (int i = 0; i < 5; ++i) sizes[i] = static_cast<std::uint32_t>(values[i].size());
-    if (std::fwrite(sizes, sizeof sizes, 1, file_.get()) != 1) Fail();
-    for (const auto& v : values)
-        if (!v.empty() && std::fwrite(v.data(), 1, v.size(), file_.get()) != v.size()) Fail();
+    file_.PutText(subject);
+    file_.PutText(predicate);
+    file_.PutText(object);
+    file_.PutText(graphName);
+    file_.PutText(objectDatatype);
     ++rows_;
 }
 
-void TTripleSpool::Flush() {
-    if (std::fflush(file_.get()) != 0) Fail();
-}
+void TTripleSpool::Flush() {}
 
 void TTripleSpool::Clear() {
-    Open();
+    file_.Reset();
     rows_ = read_ = 0;
     grouped_ = true;
     std::fill(seen_.begin(), seen_.end(), 0);
 }
 
 void TTripleSpool::Rewind() {
-    Flush();
-    if (std::fseek(file_.get(), 0, SEEK_SET) != 0) Fail();
+    file_.Rewind();
     read_ = 0;
 }
 
 bool TTripleSpool::Next() {
     if (read_ >= rows_) return false;
-    std::uint32_t sizes[5];
-    if (std::fread(sizes, sizeof sizes, 1, file_.get()) != 1) Fail();
-    for (int i = 0; i < 5; ++i) {
-        fields_[i].resize(sizes[i]);
-        if (sizes[i] && std::fread(fields_[i].data(), 1, sizes[i], file_.get()) != sizes[i]) Fail();
-    }
+    for (auto& field : fields_) file_.GetText(field);
     ++read_;
     return true;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "rdf/USpoolFile.h"
 #include "rdf/UTripleSink.h"
 
 namespace velmora {
@@ -54,14 +55,10 @@ public:
     std::int64_t RowNumber() const { return read_; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    void Open();
     bool MaybeSeen(std::uint64_t hash) const;
     void Remember(std::uint64_t hash);
 
-    std::unique_ptr<std::FILE, Closer> file_;
+    TSpoolFile file_;
     std::int64_t rows_ = 0;
     std::int64_t read_ = 0;
     std::string fields_[5];
