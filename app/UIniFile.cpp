@@ -1,6 +1,10 @@
 #include "UIniFile.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,22 +139,22 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key,
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.push_back({section, {}});
-        s = &sections_.back();
-    }
     std::string v = SingleLine(value);
-    bool found = false;
-    for (auto& e : s->entries) {
-        if (SameText(e.key, key)) {
-            e.value = v;
-            found = true;
-            break;
+    Modify([&] {
+        Section* s = FindSection(section);
+        if (!s) {
+            sections_.push_back({section, {}});
+            s = &sections_.back();
         }
-    }
-    if (!found) s->entries.push_back({key, v});
-    Save();
+        for (auto& e : s->entries) {
+            if (SameText(e.key, key)) {
+                e.value = v;
+                return true;
+            }
+        }
+        s->entries.push_back({key, v});
+        return true;
+    });
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key,
@@ -188,25 +192,77 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (SameText(it->name, section)) {
-            sections_.erase(it);
-            Save();
-            return;
+    Modify([&] {
+        for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+            if (SameText(it->name, section)) {
+                sections_.erase(it);
+                return true;
+            }
         }
-    }
+        return false;
+    });
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    Section* s = FindSection(section);
-    if (!s) return;
-    for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
-        if (SameText(it->key, key)) {
-            s->entries.erase(it);
-            Save();
-            return;
+    Modify([&] {
+        Section* s = FindSection(section);
+        if (!s) return false;
+        for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+            if (SameText(it->key, key)) {
+                s->entries.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+namespace {
+
+// The process's umask, read without changing it (umask(2) would, for a moment,
+// for every thread).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+// An exclusive lock on path, held while the object lives.
+class TFileLock {
+public:
+    explicit TFileLock(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot lock \"" + path + "\"");
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd_);
+            throw std::system_error(err, std::generic_category(), "Cannot lock \"" + path + "\"");
         }
     }
+    ~TFileLock() { ::close(fd_); }
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+template <typename Change>
+void TIniFile::Modify(Change change) {
+    if (!shared_) {
+        if (change()) Save();
+        return;
+    }
+    TFileLock lock(fileName_ + ".lock");
+    Reload();
+    if (change()) Save();
 }
 
 void TIniFile::Save() const {
@@ -218,25 +274,37 @@ void TIniFile::Save() const {
         out << '[' << s.name << "]\n";
         for (const auto& e : s.entries) out << e.key << '=' << e.value << '\n';
     }
-    std::string tmp = fileName_ + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            throw std::system_error(errno, std::generic_category(),
-                                    "Cannot write \"" + fileName_ + "\"");
+    const std::string text = out.str();
+    auto fail = [this](int error) {
+        throw std::system_error(error, std::generic_category(),
+                                "Cannot write \"" + fileName_ + "\"");
+    };
+    struct stat st {};
+    mode_t mode =
+        ::stat(fileName_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (private_) mode = (mode & 0700) | 0600;
+    // A name of its own: two processes saving at once never write into one
+    // temporary file. mkstemp creates it for the owner only.
+    std::string tmp = fileName_ + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) fail(errno);
+    std::size_t written = 0;
+    int error = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
         }
-        f << out.str();
-        f.flush();
-        if (!f) {
-            std::remove(tmp.c_str());
-            throw std::system_error(EIO, std::generic_category(),
-                                    "Cannot write \"" + fileName_ + "\"");
-        }
+        written += static_cast<std::size_t>(n);
     }
-    if (std::rename(tmp.c_str(), fileName_.c_str()) != 0) {
-        int err = errno;
+    if (!error && ::fchmod(fd, mode) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(tmp.c_str(), fileName_.c_str()) != 0) error = errno;
+    if (error) {
         std::remove(tmp.c_str());
-        throw std::system_error(err, std::generic_category(), "Cannot write \"" + fileName_ + "\"");
+        fail(error);
     }
 }
 

@@ -13,6 +13,11 @@
 //   boolean (non-zero is true).
 // - Values are single lines: line breaks inside a written value are replaced by
 //   spaces, as the file format has no way to carry them.
+// - Writing goes through a temporary file of a unique name in the same folder,
+//   renamed over the file: an existing file keeps its permissions, a new one
+//   gets the umask's (owner-only when SetPrivate). With SetShared several
+//   processes may write the same file: each change takes a lock, re-reads the
+//   file and writes it whole, so that no process loses another's change.
 
 #include <cstdint>
 #include <string>
@@ -50,6 +55,12 @@ public:
     // Re-reads the file from disk (another writer may have changed it).
     void Reload();
 
+    // The file holds secrets: it is created, and on every write kept, readable
+    // and writable by its owner only.
+    void SetPrivate(bool on) { private_ = on; }
+    // Other processes write the file too (see the header comment).
+    void SetShared(bool on) { shared_ = on; }
+
     // Parses a whole decimal integer with optional sign and surrounding blanks.
     static bool TryParseInteger(const std::string& text, std::int64_t& value);
 
@@ -66,9 +77,15 @@ private:
     const Section* FindSection(const std::string& name) const;
     Section* FindSection(const std::string& name);
     void Save() const;
+    // Applies change (which returns whether it changed anything) and saves;
+    // for a shared file under the lock, on the file as it is now.
+    template <typename Change>
+    void Modify(Change change);
 
     std::string fileName_;
     std::vector<Section> sections_;
+    bool private_ = false;
+    bool shared_ = false;
 };
 
 }  // namespace velmora

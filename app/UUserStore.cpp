@@ -1,13 +1,18 @@
 #include "UUserStore.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "rdf/text/UFileUtil.h"
 
 namespace velmora {
 
-TUserStore::TUserStore(std::string fileName) : ini_(std::move(fileName)) {}
+TUserStore::TUserStore(std::string fileName) : ini_(std::move(fileName)) {
+    // Saved logons hold passwords, and every run of the program (a window, and
+    // cron jobs beside it) writes here.
+    ini_.SetPrivate(true);
+    ini_.SetShared(true);
+}
 
 std::string TUserStore::DefaultFileName() {
     return AppDataFolder("Velmora") + "registry.ini";
@@ -96,8 +101,8 @@ void TUserStore::WriteList(const std::string& keyPath, const std::vector<std::st
         ini_.WriteString(keyPath, "Item" + std::to_string(i), items[i]);
 }
 
-std::vector<std::string> TUserStore::PushToList(const std::string& keyPath,
-                                                const std::string& item, std::size_t maxCount) {
+std::vector<std::string> TUserStore::PushToList(const std::string& keyPath, const std::string& item,
+                                                std::size_t maxCount) {
     std::vector<std::string> items = ReadList(keyPath);
     items.erase(std::remove(items.begin(), items.end(), item), items.end());
     items.insert(items.begin(), item);

@@ -2,7 +2,9 @@
 // The per-user key-value store that stands in for the current user's registry
 // hive: one file ("registry.ini" in the settings folder), a section per key path
 // ("Software\Keltavo\Velmora\Recent"), text and integer values, and ordered
-// most-recently-used lists. Every change is written at once, atomically.
+// most-recently-used lists. Every change is written at once, atomically, under
+// a lock that other processes writing the store respect; the file is readable
+// by its owner only.
 
 #include <cstdint>
 #include <memory>

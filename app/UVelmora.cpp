@@ -1,6 +1,7 @@
 #include "UVelmora.h"
 
 #include <clocale>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -76,11 +77,30 @@ void InitializeModules() {
     Initializers().clear();
 }
 
+namespace {
+
+// Overwrites the value of a password argument in the process's own argument
+// memory once it is copied, so that ps and /proc show "x"s for the rest of
+// the run (as the mysql client does). Only the start of the run can show it.
+void HideArgumentPasswords(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        char* eq = std::strchr(argv[i], '=');
+        if (!eq) continue;
+        std::string name(argv[i], eq);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "mysql_password" && name != "password") continue;
+        for (char* c = eq + 1; *c; ++c) *c = 'x';
+    }
+}
+
+}  // namespace
+
 int VelmoraMain(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // Numbers are parsed and printed with explicit separators; keep the C library neutral.
     std::setlocale(LC_NUMERIC, "C");
     std::vector<std::string> args(argv + 1, argv + argc);
+    HideArgumentPasswords(argc, argv);
     TApp::SetArguments(std::move(args), argc > 0 ? argv[0] : "velmora");
     InitializeModules();
     int code = 0;

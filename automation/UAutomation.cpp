@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/UApp.h"
+#include "app/UVelmora.h"
 #include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
 #include "automation/UConvertSessionObjectFactory.h"
@@ -10,7 +11,6 @@
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
 #include "automation/UScheduleCommand.h"
-#include "app/UVelmora.h"
 #include "mysql/UDBObjectFactory.h"
 #include "mysql/UMysqlClasses.h"
 

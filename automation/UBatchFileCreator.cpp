@@ -46,8 +46,10 @@ bool TBatchOptions::Validate() {
 
 std::string TBatchOptions::CommandLine() const {
     std::string exe = Executable.empty() ? SelfExecutablePath() : Executable;
-    return ShellQuote(exe) + "  " + ParamName + "=" + ShellQuote(SessionFile) + " logfile=" +
-           ShellQuote(LogFile);
+    std::string line = ShellQuote(exe) + "  " + ParamName + "=" + ShellQuote(SessionFile) +
+                       " logfile=" + ShellQuote(LogFile);
+    if (!DefaultsFile.empty()) line += " mysql_defaults_file=" + ShellQuote(DefaultsFile);
+    return line;
 }
 
 void TBatchOptions::CreateBatchFile() {
@@ -119,7 +121,8 @@ std::string RunCapture(const std::string& cmd, int& status) {
 
 std::string ReadCrontab() {
     int status = 0;
-    std::string text = RunCapture(ShellQuote(TCronSchedule::CrontabProgram()) + " -l 2>/dev/null", status);
+    std::string text =
+        RunCapture(ShellQuote(TCronSchedule::CrontabProgram()) + " -l 2>/dev/null", status);
     return status == 0 ? text : "";  // "no crontab for user" is an empty one
 }
 
@@ -152,7 +155,8 @@ std::vector<TCronSchedule::Entry> TCronSchedule::EntriesOf(const std::string& cr
             std::istringstream fields(line);
             std::string f[5];
             for (auto& x : f) fields >> x;
-            entries.push_back({f[0] + " " + f[1] + " " + f[2] + " " + f[3] + " " + f[4], pendingScript});
+            entries.push_back(
+                {f[0] + " " + f[1] + " " + f[2] + " " + f[3] + " " + f[4], pendingScript});
             pending = false;
         }
     }
@@ -196,8 +200,11 @@ void TCronSchedule::Add(const std::string& schedule, const std::string& script) 
     std::string f;
     int count = 0;
     while (fields >> f) ++count;
-    if (count != 5) throw std::runtime_error("A schedule has five fields (minute hour day month weekday): \"" + schedule + "\"");
-    if (script.find('\n') != std::string::npos) throw std::runtime_error("A script name cannot hold a line break");
+    if (count != 5)
+        throw std::runtime_error("A schedule has five fields (minute hour day month weekday): \"" +
+                                 schedule + "\"");
+    if (script.find('\n') != std::string::npos)
+        throw std::runtime_error("A script name cannot hold a line break");
     WriteCrontab(WithEntry(ReadCrontab(), schedule, script));
 }
 

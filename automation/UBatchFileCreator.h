@@ -23,7 +23,7 @@ public:
     virtual void CreateBatchFile();
 
     // The command line of the script: the executable and the session and log
-    // arguments, each quoted for sh.
+    // arguments (and the option file, when there is one), each quoted for sh.
     std::string CommandLine() const;
 
     std::string ParamName = "session";
@@ -32,6 +32,9 @@ public:
     std::string BatchFile;
     std::string ErrorText;
     std::string Executable;  // the program to run; empty: this process's own executable
+    // A MySQL option file the script's run takes its password from; empty:
+    // none (see TMysqlDBLogonOption::TakeMissingFrom).
+    std::string DefaultsFile;
 };
 
 class TLogonBatchOptions : public TBatchOptions {
@@ -82,7 +85,8 @@ public:
     // The lines of a crontab text after adding, or removing, our entry.
     static std::string WithEntry(const std::string& crontab, const std::string& schedule,
                                  const std::string& script);
-    static std::string WithoutEntry(const std::string& crontab, const std::string& script, bool& removed);
+    static std::string WithoutEntry(const std::string& crontab, const std::string& script,
+                                    bool& removed);
     static std::vector<Entry> EntriesOf(const std::string& crontab);
 };
 

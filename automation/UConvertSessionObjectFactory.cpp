@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/UClassRegistry.h"
+#include "app/UIniFile.h"
 #include "engine/UConvertError.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
@@ -42,12 +43,16 @@ std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& 
     std::string t = type == "Csv" || type == "Tsv" ? "Txt" : type;
     auto roleIt = sourceClasses_.find(role);
     if (roleIt == sourceClasses_.end() || !roleIt->second.count(t))
-        throw TConvertError("TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error "
-                            "SourceType/ClassType: " + type + "/" + role);
+        throw TConvertError(
+            "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error "
+            "SourceType/ClassType: " +
+            type + "/" + role);
     const std::string& name = roleIt->second.at(t);
     if (name.empty())
-        throw TConvertError("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error "
-                            "SourceType/ClassType: " + type + "/" + role);
+        throw TConvertError(
+            "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error "
+            "SourceType/ClassType: " +
+            type + "/" + role);
     return name;
 }
 
@@ -55,12 +60,16 @@ std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& ty
                                                            const std::string& role) const {
     auto roleIt = destClasses_.find(role);
     if (roleIt == destClasses_.end() || !roleIt->second.count(type))
-        throw TConvertError("TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error "
-                            "DestType/ClassType: " + type + "/" + role);
+        throw TConvertError(
+            "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error "
+            "DestType/ClassType: " +
+            type + "/" + role);
     const std::string& name = roleIt->second.at(type);
     if (name.empty())
-        throw TConvertError("TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
-                            "DestType/ClassType: " + type + "/" + role);
+        throw TConvertError(
+            "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error "
+            "DestType/ClassType: " +
+            type + "/" + role);
     return name;
 }
 
@@ -87,7 +96,8 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
 
 std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
     const TConvertTypeOptions& type) {
-    if (type.GetSetKind() != TConvertSetKind::OneToOne && type.GetSetKind() != TConvertSetKind::NToOne)
+    if (type.GetSetKind() != TConvertSetKind::OneToOne &&
+        type.GetSetKind() != TConvertSetKind::NToOne)
         throw TConvertError(PartError("NewDestSetOptions", type));
     auto dest = TClassRegistry::CreateAs<TDestOptions>(
         QualifiedClass(GetDestTypeClass(type.DestType, "DestOptions")));
@@ -110,11 +120,17 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
     return extensions_.count(std::filesystem::path(fileName).extension().string()) != 0;
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(const std::string& fileName) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    const std::string& fileName) {
     TConvertTypeOptions type;
     if (!type.ReadFromSessionFile(fileName))
         type.SetKindName(KindOfExtension(std::filesystem::path(fileName).extension().string()));
     auto session = NewSessionFor(type);
+    // An empty, binary or foreign file holds no session: loading it would run
+    // every key's default (no source file at all) instead of saying so.
+    if (!TIniFile(fileName).SectionExists(session->SectionName))
+        throw TSessionFileError("session file: " + fileName + ": no section [" +
+                                session->SectionName + "], so it holds no session");
     session->LoadFromFile(fileName);
     return session;
 }
@@ -123,7 +139,8 @@ std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewSessio
     return std::make_unique<TConvertSessionExecutor>();
 }
 
-std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::NewOutputer(const std::string& logFile) {
+std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::NewOutputer(
+    const std::string& logFile) {
     auto outputer = std::make_unique<TLogConvertOutputer>();
     outputer->LogFile = logFile;
     return outputer;
@@ -139,8 +156,8 @@ void TTessadineSessionObjectFactory::RegisterExtensions() {
 }
 
 void TTessadineSessionObjectFactory::RegisterSessionFileSettings() {
-    fileSettings_[kRdfToTable] = {"1To1SessionList", "1 To 1 Rdf Import Session (*.rif)|*.rif", "rif",
-                                  "Load"};
+    fileSettings_[kRdfToTable] = {"1To1SessionList", "1 To 1 Rdf Import Session (*.rif)|*.rif",
+                                  "rif", "Load"};
     fileSettings_[kRdfSetToTable] = {"NTo1SessionList", "N To 1 Rdf Import Session (*.rin)|*.rin",
                                      "rin", "Load"};
 }

@@ -11,6 +11,7 @@
 #include "app/UIniFile.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/USessionSaver.h"
+#include "engine/UConvertError.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertTypeOptions.h"
@@ -94,7 +95,8 @@ bool TDBConvertCmdLineProcessor::Logon() {
     for (const auto& [name, value] : Params.Items()) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("database") != std::string::npos || lower.find("server") != std::string::npos)
+        if (lower.find("database") != std::string::npos ||
+            lower.find("server") != std::string::npos)
             commandLine = true;
         values.emplace_back(name, value);
     }
@@ -102,7 +104,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         if (commandLine) return targetLogon_->LogonByCmd(values);
         if (!SessionFile.empty() && fs::exists(SessionFile) &&
             TIniFile(SessionFile).SectionExists("TargetDB"))
-            return targetLogon_->LogonByIni(SessionFile, "TargetDB");
+            return targetLogon_->LogonByIni(SessionFile, "TargetDB", values);
         Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
         return false;
     } catch (const TLogWriteError&) {
@@ -173,6 +175,9 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
         session = LoadSession(factory_, sessionFile);
     } catch (const TLogWriteError&) {
         throw;
+    } catch (const TSessionFileError& e) {
+        TLog::CmdLine().Error(e.what());
+        return kExitFileInvalid;
     } catch (const std::exception& e) {
         TLog::CmdLine().Error(e.what());
         return kExitConvertFailed;
@@ -195,8 +200,8 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
             if (now - lastShown < std::chrono::milliseconds(500)) return;
             lastShown = now;
             double seconds = std::chrono::duration<double>(now - start).count();
-            std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ", static_cast<long long>(rows),
-                         seconds > 0 ? rows / seconds : 0.0,
+            std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ",
+                         static_cast<long long>(rows), seconds > 0 ? rows / seconds : 0.0,
                          FormatElapsed(seconds * 1000.0, false).c_str());
         });
     }

@@ -24,7 +24,8 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
         return 2;
     }
     std::int64_t rows = 100;
-    if (params.Has("rows") && (!TIniFile::TryParseInteger(params.Value("rows"), rows) || rows < 0)) {
+    if (params.Has("rows") &&
+        (!TIniFile::TryParseInteger(params.Value("rows"), rows) || rows < 0)) {
         err << "velmora: rows must be a whole number of 0 or more, not \"" << params.Value("rows")
             << "\"\n";
         return 2;

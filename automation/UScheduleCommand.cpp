@@ -6,6 +6,8 @@
 #include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
 #include "mysql/UDBLogonOption.h"
+#include "mysql/UMysqlConnection.h"
+#include "rdf/text/UFileUtil.h"
 
 namespace velmora {
 
@@ -28,11 +30,19 @@ int RunScheduleCommand(const TCmdParams& params, std::ostream& out, std::ostream
             TCmdValues values(params.Items().begin(), params.Items().end());
             logon.LoadFromCmdLine(values);
             if (logon.Port.empty()) logon.Port = "3306";
+            // The password goes into the session only when asked for; else
+            // the script's runs take it from the option file or the
+            // environment (VELMORA_MYSQL_PASSWORD).
+            logon.SavePassword = BooleanText(params.Value("save_password"));
             TLogonBatchFileCreator creator;
             creator.SetLogonOptions(nullptr, &logon);
             TLogonBatchOptions options = creator.OptionsFor(fs::absolute(session).string());
-            if (!params.Value("script").empty()) options.BatchFile = fs::absolute(params.Value("script")).string();
-            if (!params.Value("logfile").empty()) options.LogFile = fs::absolute(params.Value("logfile")).string();
+            if (!params.Value("script").empty())
+                options.BatchFile = fs::absolute(params.Value("script")).string();
+            if (!params.Value("logfile").empty())
+                options.LogFile = fs::absolute(params.Value("logfile")).string();
+            if (std::string defaults = params.Value("mysql_defaults_file"); !defaults.empty())
+                options.DefaultsFile = fs::absolute(ExpandHome(defaults)).string();
             if (!options.Validate()) {
                 err << "velmora: " << options.ErrorText << "\n";
                 return 2;
@@ -56,7 +66,8 @@ int RunScheduleCommand(const TCmdParams& params, std::ostream& out, std::ostream
             if (!removed) err << "velmora: no schedule for " << script << "\n";
             return removed ? 0 : 1;
         }
-        for (const auto& entry : TCronSchedule::List()) out << entry.Schedule << "  " << entry.Script << "\n";
+        for (const auto& entry : TCronSchedule::List())
+            out << entry.Schedule << "  " << entry.Script << "\n";
         return 0;
     } catch (const std::exception& e) {
         err << "velmora: " << e.what() << "\n";

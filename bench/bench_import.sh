@@ -54,6 +54,25 @@ rows=$(sql -N -e "select count(*) from bench.spo")
 printf 'S-P-O append %d triples: velmora %.2fs (%d rows/s), LOAD DATA %.2fs, ratio %.2f (target <= 1.30), peak memory %d MB (target < 200)\n' \
   "$rows" "$ours" "$(echo "$rows / $ours" | bc)" "$ref" "$(echo "$ours / $ref" | bc -l)" "$(( $(cat "$work/rss") / 1024 ))"
 
+# Replace over a table that holds the same number of rows: one transaction
+# (the old rows deleted inside it, so a failed run keeps them), against what
+# the same import cost as TRUNCATE + append (the old rows gone at once).
+seconds() {  # seconds COMMAND...: wall time of one run
+  local start; start=$(now)
+  "$@" >/dev/null
+  echo "$(now) - $start" | bc -l
+}
+truncate_and_append() {
+  sql -e "truncate table bench.spo"
+  "$velmora" session="$work/spo.rif" logfile="$work/spo-again.log" "${logon[@]}"
+}
+sed 's/^LoadType=0$/LoadType=1/' "$work/spo.rif" > "$work/spo-replace.rif"
+replace=$(seconds "$velmora" session="$work/spo-replace.rif" logfile="$work/spo-replace.log" "${logon[@]}")
+rows=$(sql -N -e "select count(*) from bench.spo")
+truncate_append=$(seconds truncate_and_append)
+printf 'Replace %d rows over %d: one transaction %.2fs, TRUNCATE + append %.2fs, ratio %.2f\n' \
+  "$rows" "$rows" "$replace" "$truncate_append" "$(echo "$replace / $truncate_append" | bc -l)"
+
 # Relational, 10k subjects x 10 predicates.
 rel_cols="subject varchar(255), a varchar(100)"
 for i in $(seq 0 9); do rel_cols="$rel_cols, p$i varchar(100)"; done

@@ -3,6 +3,9 @@
 //   bench_rdf load FILE             load the whole document into t_spo
 //   bench_rdf pivot FILE CLASS      load whole, then read every row of the relational view
 //   bench_rdf read FILE             read every row of the S-P-O view through the RDF reader
+//   bench_rdf lines FILE            every line of FILE (UTF-8) as a loader reads it
+//                                   (CurrentLineView) into a triple table row: the
+//                                   text path's and the table's share of a long line
 // Prints "<seconds> <rows>" for load and read, "<load seconds> <pivot seconds> <rows>" for pivot.
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleTable.h"
+#include "rdf/text/UBlockTextReader.h"
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
@@ -84,6 +88,21 @@ int main(int argc, char** argv) {
         reader.Close();
         std::printf("%.3f %lld\n", Since(start), rows);
         return bytes == 0 && rows > 0 ? 1 : 0;
+    }
+    if (mode == "lines") {
+        auto start = Clock::now();
+        TSqliteDatabase db;
+        TTripleTable table(db);
+        TBlockTextReader reader;
+        reader.Open(file);
+        reader.SetEncodingName("UTF-8");
+        while (reader.HasNext()) {
+            reader.ReadLine();
+            table.Append("s", "p", reader.CurrentLineView(), "", "");
+        }
+        table.Flush();
+        std::printf("%.3f %lld\n", Since(start), static_cast<long long>(table.Count()));
+        return 0;
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

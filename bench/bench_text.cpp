@@ -1,6 +1,7 @@
 // Throughput of the text reading path on a real file.
 //   bench_text count FILE   line count (TTxtFileLineCounter) and its time
 //   bench_text read FILE    every line through TBlockTextReader, with MB/s
+//   bench_text view FILE    the same through CurrentLineView (no copy of a line)
 // The encoding is the file's detected one, as the loaders use it.
 
 #include <chrono>
@@ -30,7 +31,7 @@ int Count(const std::string& path) {
     return 0;
 }
 
-int Read(const std::string& path) {
+int Read(const std::string& path, bool view) {
     auto start = Clock::now();
     velmora::TBlockTextReader reader;
     reader.Open(path);
@@ -39,7 +40,7 @@ int Read(const std::string& path) {
     std::uint64_t chars = 0;  // keeps the lines from being optimised away
     while (reader.HasNext()) {
         reader.ReadLine();
-        chars += reader.CurrentLine().size();
+        chars += view ? reader.CurrentLineView().size() : reader.CurrentLine().size();
         ++lines;
     }
     double seconds = SecondsSince(start);
@@ -52,12 +53,13 @@ int Read(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "read") != 0)) {
-        std::fprintf(stderr, "usage: bench_text count|read FILE\n");
+    std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "count" && mode != "read" && mode != "view") {
+        std::fprintf(stderr, "usage: bench_text count|read|view FILE\n");
         return 2;
     }
     try {
-        return std::strcmp(argv[1], "count") == 0 ? Count(argv[2]) : Read(argv[2]);
+        return mode == "count" ? Count(argv[2]) : Read(argv[2], mode == "view");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_text: %s\n", e.what());
         return 1;

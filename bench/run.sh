@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" >/dev/null
-for script in bench_text bench_engine bench_sql bench_rdf bench_rdf_xml_json bench_import; do
+for script in bench_text bench_long_line bench_engine bench_sql bench_rdf bench_rdf_xml_json bench_import; do
   echo "== $script"
   bash "$root/bench/$script.sh"
 done

@@ -39,11 +39,15 @@ void TBadFileCreator::Init(TDataReader& reader) {
     FileName = reader.GetBadFileName();
     Writer->Delimiter = ",";
     Writer->QuoteChar = "\"";
+    // A rejected value is kept as it was, line breaks included, so that the
+    // row can be loaded again unchanged.
+    Writer->RemoveLineBreaks = false;
     Writer->WriteHeader = reader.HasColumnNames();
     ColumnCount = reader.GetColumnCount();
     std::vector<std::string> names;
-    names.reserve(ColumnCount);
+    names.reserve(ColumnCount + 1);
     for (int i = 0; i < ColumnCount; ++i) names.push_back(reader.GetColumnName(i));
+    names.push_back(kReasonColumn);
     Writer->Columns = names;
     Writer->FieldNames = std::move(names);
     initialized_ = true;
@@ -72,12 +76,13 @@ bool TBadFileCreator::EnsureOpen() {
     return Opened;
 }
 
-void TBadFileCreator::WriteRow() {
-    if (!Reader) return;
+template <typename ValueAt>
+void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
     try {
         if (!EnsureOpen()) return;
         Writer->BeginRow();
-        for (int i = 0; i < ColumnCount; ++i) Writer->WriteValue(i, Reader->GetValue(i));
+        for (int i = 0; i < ColumnCount; ++i) Writer->WriteValue(i, valueAt(i));
+        Writer->WriteValue(ColumnCount, reason);
         Writer->EndRow();
         HasContent = true;
     } catch (...) {
@@ -85,14 +90,17 @@ void TBadFileCreator::WriteRow() {
     }
 }
 
-void TBadFileCreator::WriteText(const std::string& text) {
-    try {
-        if (!EnsureOpen()) return;
-        Writer->WriteText(text + "\r\n");
-        HasContent = true;
-    } catch (...) {
-        TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
-    }
+void TBadFileCreator::WriteRow(const std::string& reason) {
+    if (!Reader) return;
+    Append([this](int i) { return std::string(Reader->GetValue(i)); }, reason);
+}
+
+void TBadFileCreator::WriteRejected(const TRejectedRow& row) {
+    Append(
+        [&row](int i) {
+            return i < static_cast<int>(row.Values.size()) ? row.Values[i] : std::string();
+        },
+        row.Reason);
 }
 
 void TBadFileCreator::EndCreate() {

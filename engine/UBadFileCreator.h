@@ -1,7 +1,11 @@
 #pragma once
 // The rejected-row file of one conversion item: the rows that could not be
-// written, comma-separated, every value quoted, UTF-8 with a byte-order mark, a
-// header line of column names when the source has names.
+// written, as CSV (RFC 4180: comma-separated, every value quoted, inner quotes
+// doubled, line breaks kept inside the quotes), UTF-8 with a byte-order mark, a
+// header line of column names when the source has names. Every row ends with
+// the column "Reject Reason": why it was rejected, so that rows refused by the
+// server and rows whose fate is unknown can be told apart. Both write
+// strategies put their rows here in this one form.
 //
 // The file is created only at the first rejected row, next to the source (or, when
 // that folder cannot be written, in the documents folder "Velmora"); an earlier
@@ -15,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/UDataWriter.h"
 #include "engine/UTxtWriter.h"
 
 namespace velmora {
@@ -32,10 +37,10 @@ public:
     void Init(TDataReader& reader);
     // Start of the item: nothing written yet.
     void StartCreate();
-    // Appends the reader's current row (raw values).
-    void WriteRow();
-    // Appends `text` and CR LF (the rejected rows of a failed batch).
-    void WriteText(const std::string& text);
+    // Appends the reader's current row (raw values) and the reason.
+    void WriteRow(const std::string& reason);
+    // Appends a row a writer rejected (missing values are written empty).
+    void WriteRejected(const TRejectedRow& row);
     // Closes the file; deletes it when nothing was written during this item. Does
     // nothing when Init did not run for the item.
     void EndCreate();
@@ -45,10 +50,14 @@ public:
     bool HasContent = false;             // rows or text were written during this item
     TDataReader* Reader = nullptr;       // the item's reader, not owned
     std::unique_ptr<TTxtWriter> Writer;  // encoding "UTF-8 + BOM"
-    int ColumnCount = 0;
+    int ColumnCount = 0;                 // the reader's columns, without the reason
+
+    static constexpr const char* kReasonColumn = "Reject Reason";
 
 private:
     bool EnsureOpen();
+    template <typename ValueAt>
+    void Append(ValueAt valueAt, const std::string& reason);
 
     bool initialized_ = false;  // Init ran for the current item
 };

@@ -1,6 +1,7 @@
 #include "engine/UConvertItem.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/UConvertError.h"
 #include "engine/UConvertRowsSelectOptions.h"
@@ -104,6 +105,17 @@ void TConvertItem::DoAfterDataReaderOpen() {
             "SourceOptions.OriginColumnCount: {}. ",
             readCount, writeCount, SourceOptions->GetSelectedColumnCount(),
             SourceOptions->GetOriginColumnNames().size()));
+    }
+    // A listed field without a source column would get no value in any row:
+    // refused before the first row instead of failing every one of them.
+    if (writeCount > readCount && DestOptions && DestOptions->ListsItsFields()) {
+        std::vector<std::string> fields = Writer->GetColumns(), columns;
+        for (int i = 0; i < readCount; ++i) columns.push_back(Reader->GetColumnName(i));
+        throw TConvertError(
+            fmt::format("DestFields lists {} fields ({}) but the source has {} columns ({}): every "
+                        "listed field "
+                        "needs a source column.",
+                        writeCount, fmt::join(fields, ", "), readCount, fmt::join(columns, ", ")));
     }
 }
 

@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 using M = TConvertMiscOptions;
 const std::array<TModelKey<M>, 2> kKeys = {
-    IntKey("ErrorsToAllow", &M::ErrorsToAllow, 50),
+    IntKey("ErrorsToAllow", &M::ErrorsToAllow, 50, 0),
     TextKey("LogFile", &M::LogFile, ""),
 };
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 using M = TConvertRowsSelectOptions;
 const std::array<TModelKey<M>, 3> kKeys = {
     TextKey("LoadRowsType", &M::LoadRowsType, ""),
-    IntKey("LoadRows", &M::LoadRows, 0),
-    IntKey("SkipRows", &M::SkipRows, 0),
+    IntKey("LoadRows", &M::LoadRows, 0, 0),
+    IntKey("SkipRows", &M::SkipRows, 0, 0),
 };
 }  // namespace
 

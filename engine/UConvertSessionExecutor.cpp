@@ -183,6 +183,9 @@ void TConvertSessionExecutor::RunItems() {
                 TLog::Global().Debug(fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason,
                                                  Converter->StepCount));
                 ConvertFailed(message, "GridDataConverter.Execute");
+                // Rows committed before the failure are in the table: they
+                // count, or a re-run's arithmetic would not add up.
+                TotalConverted += status.ConvertedRows;
                 failed.push_back(name);
                 Result.Items.push_back({name, "Failed", status.ConvertedRows, status.ErrorRows});
                 continue;

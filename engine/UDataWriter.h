@@ -16,6 +16,13 @@ namespace velmora {
 
 class TTableStruct;  // column names and types of a source or destination table
 
+// A row a writer could not write, or cannot tell whether it wrote: the values
+// it was given, in column order, and why.
+struct TRejectedRow {
+    std::vector<std::string> Values;
+    std::string Reason;
+};
+
 // Up to 10 rows of a source, each a list of texts in the source's column order.
 using TSampleRows = std::vector<std::vector<std::string>>;
 
@@ -41,8 +48,10 @@ public:
     virtual void Write() {}
     // 7. Rows are collected and posted in groups.
     virtual bool IsBatch() const { return false; }
-    // 8. After a failed group: the rejected rows as text for the rejected-row file.
-    virtual std::string GetBadRowsText() const { return {}; }
+    // 8. After a failed Write, Flush or AfterWork: the rows rejected since the
+    //    last call, with the values the writer was given and the reason. The
+    //    rows are handed over: a second call returns only newer ones.
+    virtual std::vector<TRejectedRow> TakeRejectedRows() { return {}; }
     // 9. After a failed group: the error text.
     virtual std::string GetBatchErrorText() const { return {}; }
     // 10. After a failed group: the number of rows lost.
@@ -59,6 +68,9 @@ public:
     virtual bool NeedReadSourceSample() const { return false; }
     // 16. Takes up to 10 sample rows of the source.
     virtual void ReadSourceSample(const TSampleRows& rows) {}
+    // 17. Finishes a run that failed: a writer that holds the whole run in one
+    //     transaction rolls it back, so that the destination stays as it was.
+    virtual void AbortWork() { AfterWork(); }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetDescription.
     std::string GetClassDescription() const;

@@ -41,6 +41,9 @@ public:
     virtual bool NeedRefreshAfterNTo1First() const { return false; }
     // 16. That refresh, from the source's origin column names.
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& originColumnNames) {}
+    // 17. The session lists the destination fields itself (rather than taking
+    //     every field of the table): each of them then needs a source column.
+    virtual bool ListsItsFields() const { return false; }
 
     bool IsNTo1 = false;   // many source items write into this destination
     bool IsFirst = false;  // the current item is the first of the run

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/UAppSettings.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertError.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UConvertUtil.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
@@ -20,6 +22,18 @@ namespace velmora {
 namespace {
 void Debug(const std::string& text) {
     TLog::Global().Debug(text);
+}
+
+// Rows a writer may hold without knowing their fate: two batches of the
+// largest size, or one commit interval.
+constexpr std::size_t kWriteHistory = 4096;
+
+// The server's own words from an error text: the last of its lines (the lines
+// before it name the statement).
+std::string ReasonOf(const std::string& message) {
+    std::size_t at = message.find_last_of("\r\n");
+    std::string reason = at == std::string::npos ? message : message.substr(at + 1);
+    return reason.empty() ? message : reason;
 }
 }  // namespace
 
@@ -40,6 +54,10 @@ void TGridDataConverter::Init() {
     BadFileCreator = nullptr;
     ColumnCount = 0;
     readerStuck_ = false;
+    writtenRecNos_.assign(kWriteHistory, 0);
+    writes_ = 0;
+    firstWriteRecNo_ = 1;
+    writerRejected_ = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     Item->Prepare();
     Debug("TGridDataConverter.Init DataReader");
@@ -137,8 +155,11 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
     }
+    NoteWrite();
     try {
         Writer->Write();
+    } catch (const TTransactionLostError& e) {
+        ConnectionLost(e);
     } catch (...) {
         std::string message = CurrentExceptionMessage();
         if (Status.ErrorRows < 20) {
@@ -149,6 +170,48 @@ void TGridDataConverter::ConvertOneRecord() {
         }
         HandleWriteError(message, true);
     }
+}
+
+void TGridDataConverter::NoteWrite() {
+    if (writes_ == 0) firstWriteRecNo_ = RecNo();
+    writtenRecNos_[static_cast<std::size_t>(writes_) % kWriteHistory] = RecNo();
+    ++writes_;
+}
+
+std::int64_t TGridDataConverter::TakeRejectedRows() {
+    std::vector<TRejectedRow> rows = Writer->TakeRejectedRows();
+    for (const auto& row : rows) BadFileCreator->WriteRejected(row);
+    auto count = static_cast<std::int64_t>(rows.size());
+    writerRejected_ += count;
+    return count;
+}
+
+void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
+    Status.ErrorRows += TakeRejectedRows();
+    std::int64_t pending = std::clamp<std::int64_t>(error.PendingRows, 0, writes_);
+    // The first row not known to be written: the first row of the run when
+    // nothing is (a run in one transaction goes back further than the
+    // history); without pending rows, the row after the last one handed over.
+    std::int64_t restart =
+        pending == writes_ ? firstWriteRecNo_
+        : pending > 0
+            ? writtenRecNos_[static_cast<std::size_t>(
+                                 writes_ - std::min<std::int64_t>(pending, kWriteHistory)) %
+                             kWriteHistory]
+            : writtenRecNos_[static_cast<std::size_t>(writes_ - 1) % kWriteHistory] + 1;
+    // A row window numbers its rows from 1; the input row counts from the file.
+    if (Item && Item->RowsSelectOptions && Item->RowsSelectOptions->IsPart())
+        restart += std::max<std::int64_t>(0, Item->RowsSelectOptions->SkipRows);
+    Status.ConvertedRows = std::max<std::int64_t>(0, writes_ - pending - writerRejected_);
+    std::string text = fmt::format(
+        "{}: {} rows are committed; input rows from {} on were not written, so a re-run must "
+        "start at input row {} (SkipRows={}).",
+        error.ConnectionGone ? "The connection to the destination was lost"
+                             : "The server rolled back the transaction",
+        Status.ConvertedRows, restart, restart, restart - 1);
+    if (BadFileCreator->HasContent) text += " Rejected rows: " + BadFileCreator->FileName + ".";
+    RecordConvertError(text);
+    throw TConvertError(text + "\r\n" + error.what());
 }
 
 void TGridDataConverter::RecordConvertError(const std::string& text) {
@@ -176,7 +239,7 @@ void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
         fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", Reader->GetCurrentRowText(),
                     column, Reader->GetColumnName(column), value),
         message);
-    BadFileCreator->WriteRow();
+    BadFileCreator->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAvailable) {
@@ -184,12 +247,12 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     if (lost > 0) {
         Status.ErrorRows += lost;
         RecordRowError(Writer->GetBatchErrorText(), message);
-        std::string badRows = Writer->GetBadRowsText();
-        if (!badRows.empty()) BadFileCreator->WriteText(badRows);
+        TakeRejectedRows();
         return;
     }
     // A single row failed (or a batch writer failed without naming its rows).
     Status.ErrorRows += 1;
+    ++writerRejected_;
     if (!rowAvailable) {
         RecordRowError("Write Data Error, at: " + Reader->GetCurrentRowText(), message);
         return;
@@ -200,13 +263,15 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
         text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, value, CharCount(value));
     }
     RecordRowError(text, message);
-    BadFileCreator->WriteRow();
+    BadFileCreator->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::AfterLoop() {
     if (!Writer->IsBatch()) return;
     try {
         Writer->Flush();
+    } catch (const TTransactionLostError& e) {
+        ConnectionLost(e);
     } catch (...) {
         HandleWriteError(CurrentExceptionMessage(), false);
     }
@@ -222,35 +287,46 @@ void TGridDataConverter::FinishWriter() {
 }
 
 void TGridDataConverter::EndConvert() {
-    try {
-        if (DestinationIsLast()) {
-            Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    if (DestinationIsLast()) {
+        Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+        try {
             FinishWriter();
+        } catch (const TTransactionLostError& e) {
+            ConnectionLost(e);
+        } catch (...) {
+            // A destination that could not be finished may not hold the rows:
+            // the item fails, and none of its rows is reported as converted.
+            std::string message = CurrentExceptionMessage();
+            Status.ConvertedRows = 0;
+            RecordConvertError("On record index " + std::to_string(RecNo()) + ", " + message);
+            throw TConvertError(message);
         }
-        Debug("TGridDataConverter.EndConvert Done");
-        if (BadFileCreator->HasContent)
-            RecordConvertError("Please see the Bad File: " + BadFileCreator->FileName + ".");
-    } catch (...) {
-        // A destination that could not be finished may not hold the rows: the
-        // item fails instead of being reported as converted.
-        std::string message = CurrentExceptionMessage();
-        RecordConvertError("On record index " + std::to_string(RecNo()) + ", " + message);
-        throw TConvertError(message);
     }
+    Debug("TGridDataConverter.EndConvert Done");
+    if (BadFileCreator->HasContent)
+        RecordConvertError("Please see the Bad File: " + BadFileCreator->FileName + ".");
     TIterativeConverter::EndConvert();
 }
 
 void TGridDataConverter::Finish() {
-    if (BadFileCreator) BadFileCreator->EndCreate();
     // An item that failed after starting its own destination still finishes it,
-    // so that the rows written so far are committed and the writer released.
+    // so that the rows written so far are committed (or, for a writer holding
+    // the run in one transaction, rolled back) and the writer released.
     if (startedWriter_ && !SharedDestination()) {
+        TDataWriter* writer = std::exchange(startedWriter_, nullptr);
         try {
-            FinishWriter();
+            if (Failing)
+                writer->AbortWork();
+            else
+                writer->AfterWork();
+        } catch (const TTransactionLostError& e) {
+            Status.ErrorRows += TakeRejectedRows();
+            Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + std::string(e.what()));
         } catch (...) {
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + CurrentExceptionMessage());
         }
     }
+    if (BadFileCreator) BadFileCreator->EndCreate();
     if (Reader) Reader->Close();
 }
 

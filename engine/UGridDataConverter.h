@@ -7,6 +7,11 @@
 // an item, an error line of the "Global" log; rows that could not be set or
 // written go to the rejected-row file.
 //
+// A writer that loses its connection (TTransactionLostError) ends the item as
+// failed at once: the rows it rejected go to the rejected-row file, only rows
+// known to be committed count as converted, and the log names the input row a
+// re-run must start from.
+//
 // A destination shared by several items (N-to-1) is started (BeforeWork) by the
 // first item that gets to its rows and finished (AfterWork) by the last item;
 // when the last item does not get that far (it failed, was skipped or the run was
@@ -15,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/UIterativeConverter.h"
 
@@ -24,6 +30,7 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TTransactionLostError;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
@@ -65,9 +72,22 @@ private:
     // `rowAvailable`: the reader still stands on the row that failed (false after
     // the final flush).
     void HandleWriteError(const std::string& message, bool rowAvailable);
+    // Writes the rows the writer rejected to the rejected-row file and counts
+    // them; returns how many there were.
+    std::int64_t TakeRejectedRows();
+    // Ends the item after a lost connection: raises TConvertError.
+    [[noreturn]] void ConnectionLost(const TTransactionLostError& error);
+    // Remembers which input row the writer's next row is.
+    void NoteWrite();
 
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
+    // Input row (RecNo) of each of the last rows handed to Write, as a ring:
+    // enough for the rows a writer can hold uncommitted (two batches).
+    std::vector<std::int64_t> writtenRecNos_;
+    std::int64_t writes_ = 0;           // rows handed to Write in this run
+    std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
+    std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
 };
 
 }  // namespace velmora

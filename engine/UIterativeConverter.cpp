@@ -53,6 +53,7 @@ void TIterativeConverter::RunLoop() {
 void TIterativeConverter::Execute() {
     CurrentStep = {};
     StepCount = 0;
+    Failing = false;
     Status.ResetCounts();
     try {
         Init();
@@ -63,6 +64,7 @@ void TIterativeConverter::Execute() {
             EndConvert();
         }
     } catch (...) {
+        Failing = true;
         try {
             Finish();
         } catch (...) {

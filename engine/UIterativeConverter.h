@@ -47,6 +47,7 @@ public:
     bool IsStopped() const { return Stopped; }
 
     bool Stopped = false;
+    bool Failing = false;          // an error is ending the run (set before Finish)
     int ErrorsToAllow = 0;         // the run stops once ErrorRows exceeds it; 0 = no limit
     TConvertStatus Status;         // of the current item
     int ErrorLogCount = 0;         // row errors logged at error level in this run

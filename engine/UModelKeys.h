@@ -7,16 +7,21 @@
 //       TextKey("LogFile", &TConvertMiscOptions::LogFile, ""),
 //   };
 //
-// The last argument is the value a key takes when it is absent from the file (or,
-// for numbers, not an integer); it may differ from the field's initial value,
-// which is what a new session starts with.
+// The last argument is the value a key takes when it is absent from the file
+// (or empty); it may differ from the field's initial value, which is what a new
+// session starts with. A number key whose text is not a whole number, or is
+// below the key's minimum, fails the load with TSessionFileError: a session
+// that says ErrorsToAllow=-5 or LoadRows=abc is refused, not run with a
+// default the user never chose.
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
 
 #include "app/UIniFile.h"
+#include "engine/UConvertError.h"
 
 namespace velmora {
 
@@ -25,15 +30,32 @@ struct TModelKey {
     const char* Name;
     std::variant<std::string Model::*, int Model::*, bool Model::*> Field;
     std::variant<const char*, int, bool> Absent;
+    int Minimum = INT32_MIN;  // number keys: the smallest value taken
 };
+
+// The whole number of `key`, `absent` when the key is missing or empty;
+// TSessionFileError naming the file, key and value when the text is not a
+// whole number in the int range or is below `minimum`.
+inline int ReadSessionNumber(const TIniFile& ini, const std::string& file,
+                             const std::string& section, const std::string& key, int absent,
+                             int minimum = INT32_MIN) {
+    std::string text = ini.ReadString(section, key, "");
+    if (text.find_first_not_of(" \t") == std::string::npos) return absent;
+    std::int64_t v = 0;
+    if (!TIniFile::TryParseInteger(text, v) || v < INT32_MIN || v > INT32_MAX)
+        throw TSessionFileError::BadValue(file, key, text, "is not a whole number");
+    if (v < minimum)
+        throw TSessionFileError::BadValue(file, key, text, "is below " + std::to_string(minimum));
+    return static_cast<int>(v);
+}
 
 template <class Model>
 TModelKey<Model> TextKey(const char* name, std::string Model::*field, const char* absent) {
     return {name, field, absent};
 }
 template <class Model>
-TModelKey<Model> IntKey(const char* name, int Model::*field, int absent) {
-    return {name, field, absent};
+TModelKey<Model> IntKey(const char* name, int Model::*field, int absent, int minimum = INT32_MIN) {
+    return {name, field, absent, minimum};
 }
 template <class Model>
 TModelKey<Model> BoolKey(const char* name, bool Model::*field, bool absent) {
@@ -64,9 +86,8 @@ void LoadModelKeys(Model& model, std::span<const TModelKey<Model>> keys, const s
         if (auto* text = std::get_if<std::string Model::*>(&key.Field)) {
             model.*(*text) = ini.ReadString(section, key.Name, std::get<const char*>(key.Absent));
         } else if (auto* number = std::get_if<int Model::*>(&key.Field)) {
-            int absent = std::get<int>(key.Absent);
-            std::int64_t v = ini.ReadInteger(section, key.Name, absent);
-            model.*(*number) = (v < INT32_MIN || v > INT32_MAX) ? absent : static_cast<int>(v);
+            model.*(*number) = ReadSessionNumber(ini, file, section, key.Name,
+                                                 std::get<int>(key.Absent), key.Minimum);
         } else {
             model.*std::get<bool Model::*>(key.Field) =
                 ini.ReadBool(section, key.Name, std::get<bool>(key.Absent));

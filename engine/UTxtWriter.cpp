@@ -8,7 +8,7 @@ void TTxtWriter::Open() {
     std::string line;
     for (std::size_t i = 0; i < Columns.size(); ++i) {
         if (i > 0) line += Delimiter;
-        line += QuoteChar + Columns[i] + QuoteChar;
+        AppendQuoted(line, Columns[i], QuoteChar, RemoveLineBreaks);
     }
     if (TrailingDelimiter) line += Delimiter;
     line += "\r\n";

@@ -6,7 +6,7 @@
 // numeric. Otherwise, with the double quotation mark as QuoteChar, every double
 // quotation mark in it is doubled; with RemoveLineBreaks every CR becomes a blank
 // and every LF is dropped (so a row stays on one line); then it is enclosed in
-// QuoteChar. Header names are enclosed but not escaped.
+// QuoteChar. Header names are quoted the same way.
 
 #include <string>
 

@@ -16,8 +16,10 @@ TDBLogon::~TDBLogon() {
     Logoff();
 }
 
-bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
+bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section,
+                          const TCmdValues& values) {
     option_->LoadFromIni(fileName, section);
+    option_->TakeMissingFrom(values);
     option_->ApplyTo(connection_, tunnel_);
     auto* mysql = dynamic_cast<TMysqlDBLogonOption*>(option_.get());
     std::string database = mysql ? mysql->Database : connection_.Database;

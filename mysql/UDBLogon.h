@@ -23,7 +23,10 @@ public:
 
     // Connects with the section's settings, through the tunnel when UseSSH.
     // Throws "Can not via ini login database <db>. [At SSH connect: ]<message>".
-    bool LogonByIni(const std::string& fileName, const std::string& section);
+    // `values`: the command line's, for what the section lacks (see
+    // TDBLogonOption::TakeMissingFrom).
+    bool LogonByIni(const std::string& fileName, const std::string& section,
+                    const TCmdValues& values = {});
     // Connects with command-line values (no tunnel). Throws "Can not via cmd
     // login database <db>. <message>".
     bool LogonByCmd(const TCmdValues& values);

@@ -1,5 +1,9 @@
 #include "UDBLogonOption.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <strings.h>
 
 #include <fmt/format.h>
@@ -10,6 +14,7 @@
 #include "mysql/UCryptUtil.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USSHConnection.h"
+#include "rdf/text/UFileUtil.h"
 
 namespace velmora {
 
@@ -98,7 +103,8 @@ void TLogonOption::SaveToRegistry(const std::string& entryName) const {
     std::string key = GetEntryKey(entryName);
     store.WriteInteger(key, "Save Password", SavePassword ? 1 : 0);
     store.WriteInteger(key, "PasswordEncrypted", 1);
-    store.WriteString(key, "Password", SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
+    store.WriteString(key, "Password",
+                      SavePassword && !Password.empty() ? EncryptPassword(Password) : "");
 }
 
 void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -110,11 +116,14 @@ void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& s
 
 void TLogonOption::SaveToIni(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
+    // A file that gets a password is the owner's alone; without SavePassword
+    // it gets none (an unattended run then takes it from VELMORA_MYSQL_PASSWORD
+    // or a MySQL option file). The cipher is no protection against a reader.
+    bool withPassword = SavePassword && !Password.empty();
+    ini.SetPrivate(withPassword);
     ini.WriteBool(section, "SavePassword", SavePassword);
     ini.WriteBool(section, "PasswordEncrypted", true);
-    // Unattended runs need the password whatever SavePassword says; it is
-    // stored through the cipher, never in clear.
-    ini.WriteString(section, "Password", EncryptPassword(Password));
+    ini.WriteString(section, "Password", withPassword ? EncryptPassword(Password) : "");
 }
 
 // --- database settings ---
@@ -142,7 +151,8 @@ void TDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     }
     SSH.SSHPasswordEncrypted = store.ReadInteger(key, "SSHPasswordEncrypted", 0) != 0;
     if (UseSSH)
-        SSH.SSHPassword = Decrypted(store.ReadString(key, "SSHPassword", ""), SSH.SSHPasswordEncrypted);
+        SSH.SSHPassword =
+            Decrypted(store.ReadString(key, "SSHPassword", ""), SSH.SSHPasswordEncrypted);
 }
 
 void TDBLogonOption::SaveToRegistry(const std::string& entryName) const {
@@ -158,9 +168,9 @@ void TDBLogonOption::SaveToRegistry(const std::string& entryName) const {
         store.WriteInteger(key, "SSHSavePassword", SSH.SSHSavePassword ? 1 : 0);
     }
     store.WriteInteger(key, "SSHPasswordEncrypted", 1);
-    store.WriteString(key, "SSHPassword",
-                      SSH.SSHSavePassword && !SSH.SSHPassword.empty() ? EncryptPassword(SSH.SSHPassword)
-                                                                       : "");
+    store.WriteString(
+        key, "SSHPassword",
+        SSH.SSHSavePassword && !SSH.SSHPassword.empty() ? EncryptPassword(SSH.SSHPassword) : "");
 }
 
 void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -174,7 +184,8 @@ void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string&
     SSH.SSHUserName = ini.ReadString(section, "SSHUserName", "");
     SSH.SSHSavePassword = ini.ReadBool(section, "SSHSavePassword", false);
     SSH.SSHPasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
-    SSH.SSHPassword = Decrypted(ini.ReadString(section, "SSHPassword", ""), SSH.SSHPasswordEncrypted);
+    SSH.SSHPassword =
+        Decrypted(ini.ReadString(section, "SSHPassword", ""), SSH.SSHPasswordEncrypted);
 }
 
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) const {
@@ -189,7 +200,9 @@ void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& s
     ini.WriteString(section, "SSHUserName", SSH.SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSH.SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", EncryptPassword(SSH.SSHPassword));
+    bool withPassword = SSH.SSHSavePassword && !SSH.SSHPassword.empty();
+    ini.SetPrivate(withPassword);
+    ini.WriteString(section, "SSHPassword", withPassword ? EncryptPassword(SSH.SSHPassword) : "");
 }
 
 std::string TDBLogonOption::GetDescription() const {
@@ -288,6 +301,31 @@ void TMysqlDBLogonOption::LoadFromCmdLine(const TCmdValues& values) {
     std::string unicode = FirstOf(values, "mysql_unicode", "unicode");
     for (char& c : unicode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     UseUnicode = unicode;
+    TakeMissingFrom(values);
+}
+
+void TMysqlDBLogonOption::TakeMissingFrom(const TCmdValues& values) {
+    std::string file = ExpandHome(FirstOf(values, "mysql_defaults_file", "defaults_file"));
+    if (!file.empty()) {
+        if (::access(file.c_str(), R_OK) != 0)
+            throw std::runtime_error("Can not read the MySQL option file \"" + file + "\".");
+        TIniFile ini(file);
+        auto take = [&ini](std::string& field, const char* key) {
+            if (!field.empty()) return;
+            std::string v = ini.ReadString("client", key, "");
+            // Option files may quote a value.
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            field = v;
+        };
+        take(Password, "password");
+        take(Username, "user");
+        take(Server, "host");
+        take(Port, "port");
+        take(Database, "database");
+    }
+    if (Password.empty())
+        if (const char* password = std::getenv("VELMORA_MYSQL_PASSWORD")) Password = password;
 }
 
 std::string TMysqlDBLogonOption::GetCmdLineParams() const {
@@ -320,7 +358,8 @@ void TMysqlDBLogonOption::ApplyToConnection(TMysqlConnection& connection) const 
     connection.UseUnicode = UseUnicode;
 }
 
-void TMysqlDBLogonOption::ReadFrom(const TMysqlConnection& connection, const TSSHConnection& tunnel) {
+void TMysqlDBLogonOption::ReadFrom(const TMysqlConnection& connection,
+                                   const TSSHConnection& tunnel) {
     TDBLogonOption::ReadFrom(connection, tunnel);
     // The connection points at the tunnel's local end; the real port is the tunnel's.
     if (tunnel.IsOpen()) Port = std::to_string(tunnel.DestPort);
@@ -336,7 +375,8 @@ void TMysqlDBLogonOption::AfterConnect(TMysqlConnection& connection) {
     long long value = 0;
     try {
         auto result = connection.Query("SHOW VARIABLES LIKE '%max_allowed_packet%'");
-        if (result->Next() && result->FieldCount() > 1) value = std::stoll(std::string(result->Text(1)));
+        if (result->Next() && result->FieldCount() > 1)
+            value = std::stoll(std::string(result->Text(1)));
     } catch (const std::exception&) {
         value = 0;
     }
@@ -344,7 +384,8 @@ void TMysqlDBLogonOption::AfterConnect(TMysqlConnection& connection) {
         try {
             connection.Execute("set global max_allowed_packet = " +
                                std::to_string(kWantedMaxAllowedPacket));
-            TLog::Global().Debug("set max_allowed_packet to " + std::to_string(kWantedMaxAllowedPacket));
+            TLog::Global().Debug("set max_allowed_packet to " +
+                                 std::to_string(kWantedMaxAllowedPacket));
         } catch (const std::exception& e) {
             TLog::Global().Debug("max_allowed_packet system value: " + std::to_string(value));
             TLog::Global().Debug(std::string("max_allowed_packet set exception: ") + e.what());

@@ -21,8 +21,8 @@ public:
     int SSHPort = 22;
     std::string SSHUserName;
     bool SSHSavePassword = false;
-    std::string SSHPassword;             // plain, in memory only
-    bool SSHPasswordEncrypted = false;   // as read from storage
+    std::string SSHPassword;            // plain, in memory only
+    bool SSHPasswordEncrypted = false;  // as read from storage
 };
 
 // name=value pairs of the command line (names compare without regard to case).
@@ -81,6 +81,9 @@ public:
     virtual void Prepare(TMysqlConnection& connection) {}
     virtual void AfterConnect(TMysqlConnection& connection) {}
     virtual std::string GetConnectionTitle(const TMysqlConnection& connection) const;
+    // Takes what the logon still lacks from the command-line values' other
+    // sources (does nothing in the base).
+    virtual void TakeMissingFrom(const TCmdValues& values) {}
 
     bool UseSSH = false;
     TSSHConnectionOption SSH;
@@ -96,7 +99,15 @@ public:
     void SaveToRegistry(const std::string& entryName) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) const override;
+    // The mysql_* values (or their short names), then TakeMissingFrom.
     void LoadFromCmdLine(const TCmdValues& values) override;
+    // A headless run need not show its password on the command line: values
+    // not given are taken from the MySQL option file named by
+    // "mysql_defaults_file" (section [client]: user, password, host, port,
+    // database; a leading "~/" is the home folder), then the password from the
+    // environment variable VELMORA_MYSQL_PASSWORD. Throws when the named file
+    // cannot be read.
+    void TakeMissingFrom(const TCmdValues& values) override;
     // Every setting as ` name="value"`, the password included: for the user
     // who asks to see the command line, never for files or logs.
     std::string GetCmdLineParams() const override;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/UConvertError.h"
+#include "engine/UConvertUtil.h"
 #include "engine/UDBFieldTypeMap.h"
 #include "engine/UNameList.h"
 #include "engine/UTableStruct.h"
@@ -37,7 +39,40 @@ bool IsNullWordValue(std::string_view v) {
 }
 
 std::string FieldName(const std::vector<std::string>* names, int position) {
-    return names && position >= 0 && position < static_cast<int>(names->size()) ? (*names)[position] : "";
+    return names && position >= 0 && position < static_cast<int>(names->size()) ? (*names)[position]
+                                                                                : "";
+}
+
+std::string ServerMessage(const TMysqlError& e) {
+    return e.ServerMessage.empty() ? e.what() : e.ServerMessage;
+}
+
+// A transaction rolled back whole by the server (not only the failing
+// statement): its rows are gone as with a lost connection.
+bool RolledBackWhole(unsigned code) {
+    return IsConnectionLost(code) || code == 1213;  // ER_LOCK_DEADLOCK
+}
+
+// The text of a statement cut at its "?" markers (those outside quotes).
+std::vector<std::string> SplitAtMarkers(const std::string& sql) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && sql[j] != c) {
+                if (sql[j] == '\\' && c != '`') ++j;
+                ++j;
+            }
+            parts.back().append(sql, i, std::min(j + 1, sql.size()) - i);
+            i = j;
+        } else if (c == '?') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
 }
 
 }  // namespace
@@ -56,6 +91,21 @@ void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
     Errors.push_back(line);
     TLog::Global().Error(line);
     ++ErrorLines;
+}
+
+void TDBWriteExecutor::Lost(const std::string& message, std::int64_t pending, unsigned code) {
+    lost_ = IsConnectionLost(code);
+    throw TTransactionLostError(message, pending, lost_);
+}
+
+void TDBWriteExecutor::Abort() {
+    if (lost_ || !connection_ || !connection_->Connected()) return;
+    try {
+        connection_->Rollback();
+        connection_->SetAutocommit(true);
+    } catch (const TMysqlError& e) {
+        TLog::Global().Debug(std::string("rollback after a failed run: ") + e.what());
+    }
 }
 
 // --- one statement per row ---
@@ -89,7 +139,9 @@ std::string TOneByOneExecutor::PositionalSql(const std::string& sql,
         }
         if (c == ':') {
             std::size_t j = i + 1;
-            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+            while (j < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
             std::string name = sql.substr(i + 1, j - i - 1);
             int position = -1;
             for (std::size_t p = 0; p < paramNames.size(); ++p) {
@@ -122,11 +174,13 @@ void TOneByOneExecutor::Prepare() {
         for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
         std::string positional = PositionalSql(sql_, paramNames, markerPositions_);
         statement_ = std::make_unique<TMysqlStatement>(*connection_, positional);
-        if (dialect_->UseTransaction()) {
+        if (dialect_->UseTransaction() || SingleTransaction) {
             connection_->SetAutocommit(false);
             inTransaction_ = true;
         }
         values_.assign(count, std::nullopt);
+        raw_.assign(count, {});
+        uncommitted_.clear();
         fieldTypes_.clear();
         for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
     } catch (const std::exception& e) {
@@ -134,10 +188,15 @@ void TOneByOneExecutor::Prepare() {
     }
 }
 
+void TOneByOneExecutor::BeginRow() {
+    for (auto& v : raw_) v.clear();
+}
+
 void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_view raw) {
     std::string field = FieldName(FieldNames, position);
     try {
         std::optional<std::string>& slot = values_.at(position);
+        raw_[position] = raw;
         slot.reset();
         TFieldType type = fieldTypes_[position];
         if (IsNullWordValue(raw) || Creator->IsNullValue(field, raw)) return;
@@ -165,15 +224,55 @@ void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_vie
     }
 }
 
+void TOneByOneExecutor::CommitPending() {
+    try {
+        connection_->Commit();
+    } catch (const TMysqlError& e) {
+        inTransaction_ = false;
+        // A Replace run again from its first row is right either way.
+        if (SingleTransaction) Lost(e.what(), TTransactionLostError::kAllRows, e.Code);
+        // Lost in the middle, the commit may or may not have reached the
+        // server's log; refused, nothing of the transaction is there.
+        bool gone = IsConnectionLost(e.Code);
+        auto pending = static_cast<std::int64_t>(gone ? 0 : uncommitted_.size());
+        if (gone)
+            for (auto& row : uncommitted_) rejected_.push_back({std::move(row), kFateUnknown});
+        uncommitted_.clear();
+        inTransaction_ = false;
+        Lost(e.what(), pending, e.Code);
+    }
+    uncommitted_.clear();
+}
+
 void TOneByOneExecutor::EndRow(std::int64_t row) {
     LastRow = row;
+    if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
     try {
         for (std::size_t i = 0; i < markerPositions_.size(); ++i) {
             const auto& v = values_[markerPositions_[i]];
-            statement_->Bind(static_cast<int>(i), v ? std::optional<std::string_view>(*v) : std::nullopt);
+            statement_->Bind(static_cast<int>(i),
+                             v ? std::optional<std::string_view>(*v) : std::nullopt);
         }
         statement_->Execute();
-        if (inTransaction_ && (row + 1) % BatchSize == 0) connection_->Commit();
+    } catch (const TMysqlError& e) {
+        if (inTransaction_ && RolledBackWhole(e.Code)) {
+            // The open transaction is gone with this row: its rows were never
+            // written and must be loaded again.
+            auto pending = SingleTransaction ? TTransactionLostError::kAllRows
+                                             : static_cast<std::int64_t>(uncommitted_.size()) + 1;
+            uncommitted_.clear();
+            inTransaction_ = false;
+            dateValues_.clear();
+            Lost(sql_ + "\r\n" + e.what(), pending, e.Code);
+        }
+        if (!inTransaction_ && IsConnectionLost(e.Code)) {
+            dateValues_.clear();
+            Lost(sql_ + "\r\n" + e.what(), 1, e.Code);
+        }
+        if (row <= 20 && !dateValues_.empty())
+            TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
+        dateValues_.clear();
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
     } catch (const std::exception& e) {
         if (row <= 20 && !dateValues_.empty())
             TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
@@ -181,16 +280,20 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
         throw std::runtime_error(sql_ + "\r\n" + e.what());
     }
     dateValues_.clear();
+    // A run in one transaction keeps no rows: losing it means loading all of
+    // them again.
+    if (!inTransaction_ || SingleTransaction) return;
+    uncommitted_.push_back(raw_);
+    if ((row + 1) % BatchSize == 0) CommitPending();
 }
 
 void TOneByOneExecutor::Close() {
-    if (inTransaction_) {
-        inTransaction_ = false;
-        connection_->Commit();
-        connection_->SetAutocommit(true);
-    }
     statement_.reset();
     dateValues_.clear();
+    if (!inTransaction_ || lost_) return;
+    CommitPending();
+    inTransaction_ = false;
+    connection_->SetAutocommit(true);
 }
 
 // --- batches ---
@@ -215,12 +318,20 @@ TBatchOperateExecutor::~TBatchOperateExecutor() {
 
 void TBatchOperateExecutor::SetQuery(TMysqlConnection* connection) {
     TDBWriteExecutor::SetQuery(connection);
-    // The literals of the next batch are escaped while the connection is busy
-    // with the previous one: that needs an escaper that does not call it.
-    auto escaper = connection ? connection->DetachedEscaper() : nullptr;
-    pipelined_ = static_cast<bool>(escaper);
-    if (pipelined_ && Creator)
-        Creator->SetLiteralEscaping({escaper, connection->BackslashEscapes()});
+    target_.Connection = connection;
+}
+
+TBatchOperateExecutor::TBatch TBatchOperateExecutor::NewBatch(std::int64_t firstRow) const {
+    TBatch batch;
+    batch.FirstRow = firstRow;
+    batch.Fields = static_cast<int>(fieldTypes_.size());
+    std::size_t cells = static_cast<std::size_t>(BatchSize) * batch.Fields;
+    batch.Raw.reserve(cells);
+    if (!literalRows_) {
+        batch.Values.reserve(cells);
+        batch.Null.reserve(cells);
+    }
+    return batch;
 }
 
 void TBatchOperateExecutor::Prepare() {
@@ -233,33 +344,52 @@ void TBatchOperateExecutor::Prepare() {
     }
     BatchSize = BatchSizeForWidth(width);
     std::string insert = Creator->BuildInsertSql();
-    std::string lower = insert;
+    fieldTypes_.clear();
+    for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
+
+    literalRows_ = false;
+    if (Creator->Table())
+        for (const auto& [field, format] : Creator->Table()->DateFormats)
+            if (SameTextIgnoringCase(format, "detect per record")) literalRows_ = true;
+
+    std::vector<std::string> paramNames;
+    for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
+    std::string sql = literalRows_
+                          ? insert
+                          : TOneByOneExecutor::PositionalSql(insert, paramNames, target_.Positions);
+    std::string lower = sql;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::size_t at = lower.find("values");
     if (at == std::string::npos) throw std::runtime_error(insert + "\r\nno values clause");
-    insertHead_ = insert.substr(0, at) + "values";
-    valueExprs_ = Creator->ValueExprs();
-    boundExprs_ = valueExprs_;
-    rows_.clear();
-    rows_.reserve(BatchSize);
-    fieldTypes_.clear();
-    for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
-    slots_ = TSlots{count, {}, {}};
-    bulk_.reset();
-    bool perRecordDates = false;
-    if (Creator->Table())
-        for (const auto& [field, format] : Creator->Table()->DateFormats)
-            if (SameTextIgnoringCase(format, "detect per record")) perRecordDates = true;
-    if (pipelined_ && !perRecordDates && connection_->SupportsBulkExecution()) {
-        std::vector<std::string> paramNames;
-        for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
-        std::string positional = TOneByOneExecutor::PositionalSql(insert, paramNames, bulkPositions_);
-        bulk_.reset(mysql_stmt_init(connection_->Handle()));
-        if (bulk_ && mysql_stmt_prepare(bulk_.get(), positional.data(), positional.size()) != 0) {
-            TLog::Global().Debug(std::string("bulk insert not prepared: ") + mysql_stmt_error(bulk_.get()));
-            bulk_.reset();
+    target_.Head = sql.substr(0, at) + "values";
+    target_.OwnTransaction = !SingleTransaction;
+    statement_.reset();
+    target_.Statement = nullptr;
+    target_.Bulk = false;
+    if (literalRows_) {
+        valueExprs_ = Creator->ValueExprs();
+        boundExprs_ = valueExprs_;
+        // The literals of the next batch are escaped while the connection is
+        // busy with the previous one: that needs an escaper that does not call it.
+        auto escaper = connection_->DetachedEscaper();
+        pipelined_ = static_cast<bool>(escaper);
+        if (pipelined_) Creator->SetLiteralEscaping({escaper, connection_->BackslashEscapes()});
+    } else {
+        target_.Parts = SplitAtMarkers("\r\n" + sql.substr(at + 6));
+        statement_.reset(mysql_stmt_init(connection_->Handle()));
+        if (!statement_ || mysql_stmt_prepare(statement_.get(), sql.data(), sql.size()) != 0) {
+            std::string error = statement_ ? mysql_stmt_error(statement_.get()) : "out of memory";
+            throw std::runtime_error(sql + "\r\n" + error);
         }
+        target_.Statement = statement_.get();
+        target_.Bulk = connection_->SupportsBulkExecution();
+        // Only the batch's own thread touches the connection while it is out.
+        pipelined_ = true;
     }
+    // Transactions are opened by the first statement: a batch (or the whole
+    // run) ends with its own commit, without a round trip to begin it.
+    connection_->SetAutocommit(false);
+    batch_ = NewBatch(0);
 }
 
 std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::string_view raw) {
@@ -282,73 +412,101 @@ std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::s
 }
 
 void TBatchOperateExecutor::BeginRow() {
-    for (std::size_t i = 0; i < valueExprs_.size(); ++i) boundExprs_[i] = valueExprs_[i];
-    if (bulk_) {
-        // Every slot of the row is set, NULL until a value arrives: no slot
-        // keeps a value of an earlier row.
-        std::size_t base = rows_.size() * static_cast<std::size_t>(slots_.Fields);
-        slots_.Values.resize(base + slots_.Fields);
-        slots_.Null.resize(base + slots_.Fields);
-        for (int f = 0; f < slots_.Fields; ++f) {
-            slots_.Values[base + f].clear();
-            slots_.Null[base + f] = 1;
-        }
+    // Every slot of the row is set, NULL until a value arrives: no slot keeps
+    // a value of an earlier row.
+    std::size_t cells = (batch_.Rows + 1) * static_cast<std::size_t>(batch_.Fields);
+    batch_.Raw.resize(cells);
+    for (std::size_t i = cells - batch_.Fields; i < cells; ++i) batch_.Raw[i].clear();
+    if (literalRows_) {
+        for (std::size_t i = 0; i < valueExprs_.size(); ++i) boundExprs_[i] = valueExprs_[i];
+        return;
+    }
+    batch_.Values.resize(cells);
+    batch_.Null.resize(cells);
+    for (std::size_t i = cells - batch_.Fields; i < cells; ++i) {
+        batch_.Values[i].clear();
+        batch_.Null[i] = 1;
     }
 }
 
 void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string_view value) {
     try {
-        boundExprs_.at(position) = Creator->BindLiteral(valueExprs_[position], position, value);
-        if (bulk_) {
-            std::size_t index = rows_.size() * static_cast<std::size_t>(slots_.Fields) + position;
-            std::optional<std::string> slot = SlotValue(position, value);
-            slots_.Null[index] = slot ? 0 : 1;
-            if (slot) slots_.Values[index] = std::move(*slot);
+        if (position < 0 || position >= batch_.Fields) throw std::out_of_range("no such field");
+        std::size_t index = batch_.Rows * static_cast<std::size_t>(batch_.Fields) + position;
+        batch_.Raw[index] = value;
+        if (literalRows_) {
+            boundExprs_[position] = Creator->BindLiteral(valueExprs_[position], position, value);
+            return;
         }
+        std::optional<std::string> slot = SlotValue(position, value);
+        batch_.Null[index] = slot ? 0 : 1;
+        if (slot) batch_.Values[index] = std::move(*slot);
     } catch (const std::exception& e) {
-        throw std::runtime_error("TBatchOperateExecutor.SetValue " + FieldName(FieldNames, position) +
-                                 "\r\n" + e.what());
+        throw std::runtime_error("TBatchOperateExecutor.SetValue " +
+                                 FieldName(FieldNames, position) + "\r\n" + e.what());
     }
 }
 
 void TBatchOperateExecutor::EndRow(std::int64_t row) {
     LastRow = row;
-    std::size_t size = 6;
-    for (const auto& e : boundExprs_) size += e.size() + 1;
-    std::string text;
-    text.reserve(size);
-    text += "\r\n (";
-    for (std::size_t i = 0; i < boundExprs_.size(); ++i) {
-        if (i) text += ',';
-        text += boundExprs_[i];
+    if (literalRows_) {
+        std::size_t size = 6;
+        for (const auto& e : boundExprs_) size += e.size() + 1;
+        std::string text;
+        text.reserve(size);
+        text += "\r\n (";
+        for (std::size_t i = 0; i < boundExprs_.size(); ++i) {
+            if (i) text += ',';
+            text += boundExprs_[i];
+        }
+        text += ") ";
+        batch_.Texts.push_back(std::move(text));
     }
-    text += ") ";
-    rows_.push_back(std::move(text));
+    ++batch_.Rows;
     if ((row + 1) % BatchSize == 0) ExecuteBatch();
+}
+
+void TBatchOperateExecutor::LostBatch(TOutcome& outcome, std::size_t unsent) {
+    batch_ = NewBatch(LastRow + 1);
+    if (SingleTransaction) {
+        // Nothing of the run is committed (or, lost in the final commit, a
+        // Replace run again from its first row is right either way).
+        Lost(outcome.LostMessage, TTransactionLostError::kAllRows,
+             outcome.ConnectionGone ? 2013 : 0);
+    }
+    std::int64_t pending = static_cast<std::int64_t>(unsent);
+    if (outcome.FateUnknown) {
+        // Rows the server refused are known; the others went with the commit.
+        const TBatch& b = outcome.Batch;
+        std::vector<std::string> reasons(b.Rows, kFateUnknown);
+        for (const auto& e : outcome.RowErrors) reasons[e.Index] = e.Message;
+        for (std::size_t r = 0; r < b.Rows; ++r) {
+            auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(r * b.Fields);
+            rejected_.push_back({{first, first + b.Fields}, std::move(reasons[r])});
+        }
+    } else {
+        pending += static_cast<std::int64_t>(outcome.Batch.Rows);
+    }
+    Lost(outcome.LostMessage, pending, outcome.ConnectionGone ? 2013 : 0);
 }
 
 void TBatchOperateExecutor::Flush() {
     TOutcome previous = Collect();
+    if (previous.Lost) LostBatch(previous, batch_.Rows);
     TOutcome last;
-    if (!rows_.empty()) {
-        std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());
-        TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
-        last = RunBatch(connection_, insertHead_, std::move(rows_), first, bulk_.get(), &bulkPositions_,
-                        std::move(slots_));
-        rows_.clear();
-        slots_ = TSlots{static_cast<int>(fieldTypes_.size()), {}, {}};
+    if (batch_.Rows > 0) {
+        TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
+        TBatch batch = std::exchange(batch_, NewBatch(LastRow + 1));
+        last = RunBatch(&target_, std::move(batch));
     }
     // Both outcomes are reported together: a Flush that threw for the first
     // would leave the second unreported.
-    if (previous.Valid && last.Valid) {
-        if (!last.BatchError.empty()) previous.BatchError += (previous.BatchError.empty() ? "" : "\r\n") + last.BatchError;
-        previous.RowErrors.insert(previous.RowErrors.end(), last.RowErrors.begin(), last.RowErrors.end());
-        previous.FailedRows += last.FailedRows;
-        if (!previous.Fatal) previous.Fatal = last.Fatal;
-        Surface(previous);
-    } else {
-        Surface(previous.Valid ? previous : last);
-    }
+    Errors.clear();
+    ErrorCount = 0;
+    std::string numbers = Record(previous);
+    if (last.Lost) LostBatch(last, 0);
+    numbers += Record(last);
+    if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
 }
 
 void TBatchOperateExecutor::Close() {
@@ -358,6 +516,24 @@ void TBatchOperateExecutor::Close() {
     if (pending.Valid && !pending.RowErrors.empty())
         TLog::Global().Error(std::to_string(pending.RowErrors.size()) +
                              " rows of the last batch were not written after the run stopped");
+    if (pending.Lost) LostBatch(pending, 0);
+    if (lost_) return;
+    try {
+        if (SingleTransaction) connection_->Commit();
+        connection_->SetAutocommit(true);
+    } catch (const TMysqlError& e) {
+        Lost(e.what(), SingleTransaction ? TTransactionLostError::kAllRows : 0, e.Code);
+    }
+}
+
+void TBatchOperateExecutor::Abort() {
+    try {
+        Collect();
+    } catch (...) {
+        TLog::Global().Debug("the last batch of a failed run: " + CurrentExceptionMessage());
+    }
+    // Each batch committed itself, unless the run is one transaction.
+    TDBWriteExecutor::Abort();
 }
 
 TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Collect() {
@@ -366,115 +542,187 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Collect() {
 }
 
 void TBatchOperateExecutor::ExecuteBatch() {
-    std::int64_t first = LastRow + 1 - static_cast<std::int64_t>(rows_.size());
     // The statement is logged as its head and row count: a batch can be
     // hundreds of kilobytes, too much for the in-memory diagnostic log.
-    TLog::Global().Debug(insertHead_ + " ... " + std::to_string(rows_.size()) + " rows");
+    TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
     TOutcome previous = Collect();
-    std::vector<std::string> rows = std::move(rows_);
-    rows_.clear();
-    rows_.reserve(BatchSize);
-    TSlots slots = std::move(slots_);
-    slots_ = TSlots{static_cast<int>(fieldTypes_.size()), {}, {}};
+    // Nothing more is sent on a connection that is gone.
+    if (previous.Lost) LostBatch(previous, batch_.Rows);
+    TBatch batch = std::exchange(batch_, NewBatch(LastRow + 1));
     if (pipelined_) {
-        inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, connection_,
-                               insertHead_, std::move(rows), first, bulk_.get(), &bulkPositions_,
-                               std::move(slots));
+        inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, &target_,
+                               std::move(batch));
         Surface(previous);
     } else {
         Surface(previous);
-        Surface(RunBatch(connection_, insertHead_, std::move(rows), first, nullptr, nullptr, TSlots{}));
+        TOutcome outcome = RunBatch(&target_, std::move(batch));
+        if (outcome.Lost) LostBatch(outcome, 0);
+        Surface(outcome);
     }
 }
 
-TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(
-    TMysqlConnection* connection, const std::string& head, std::vector<std::string> rows,
-    std::int64_t firstRow, MYSQL_STMT* bulk, const std::vector<int>* bulkPositions, TSlots slots) {
+namespace {
+
+// Executes the prepared insert for rows [first, first + n) of the batch: as
+// parameter arrays with bulk operations, else one row (n is then 1). Returns
+// the statement's error number, 0 on success.
+unsigned ExecuteRows(MYSQL_STMT* stmt, const std::vector<int>& positions,
+                     const TBatchOperateExecutor::TBatch& batch, std::size_t first, unsigned n,
+                     bool bulk) {
+    std::size_t params = positions.size();
+    std::vector<MYSQL_BIND> binds(params);
+    std::vector<std::vector<char*>> pointers(params, std::vector<char*>(n));
+    std::vector<std::vector<unsigned long>> lengths(params, std::vector<unsigned long>(n));
+    std::vector<std::vector<char>> indicators(params, std::vector<char>(n));
+    std::vector<my_bool> nulls(params);
+    for (std::size_t i = 0; i < params; ++i) {
+        int field = positions[i];
+        for (unsigned r = 0; r < n; ++r) {
+            std::size_t index = (first + r) * static_cast<std::size_t>(batch.Fields) + field;
+            pointers[i][r] = const_cast<char*>(batch.Values[index].data());
+            lengths[i][r] = static_cast<unsigned long>(batch.Values[index].size());
+            indicators[i][r] = batch.Null[index] ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
+        }
+        std::memset(&binds[i], 0, sizeof binds[i]);
+        binds[i].buffer_type = MYSQL_TYPE_STRING;
+        binds[i].length = lengths[i].data();
+        if (bulk) {
+            binds[i].buffer = pointers[i].data();
+            binds[i].u.indicator = indicators[i].data();
+        } else {
+            binds[i].buffer = pointers[i][0];
+            binds[i].buffer_length = lengths[i][0];
+            nulls[i] = indicators[i][0] == STMT_INDICATOR_NULL;
+            binds[i].is_null = &nulls[i];
+        }
+    }
+    unsigned size = bulk ? n : 0;
+    if ((bulk && mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) != 0) ||
+        mysql_stmt_bind_param(stmt, binds.data()) != 0 || mysql_stmt_execute(stmt) != 0)
+        return std::max(1u, mysql_stmt_errno(stmt));
+    mysql_stmt_free_result(stmt);
+    return 0;
+}
+
+}  // namespace
+
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* target,
+                                                                TBatch batch) {
     TOutcome outcome;
     outcome.Valid = true;
+    TMysqlConnection* connection = target->Connection;
+    auto lost = [&outcome](const std::string& message, unsigned code, bool unknown) {
+        outcome.Lost = true;
+        outcome.ConnectionGone = IsConnectionLost(code);
+        outcome.FateUnknown = unknown;
+        outcome.LostMessage = message;
+    };
+    // The row texts, either the literal rows or the slot values quoted.
+    auto rowText = [&](std::size_t r) {
+        if (!target->Statement) return batch.Texts[r];
+        std::string text = target->Parts[0];
+        for (std::size_t i = 0; i < target->Positions.size(); ++i) {
+            std::size_t index = r * static_cast<std::size_t>(batch.Fields) + target->Positions[i];
+            text += batch.Null[index] ? "null"
+                                      : "'" + connection->EscapeString(batch.Values[index]) + "'";
+            text += target->Parts[i + 1];
+        }
+        return text;
+    };
+    MYSQL_STMT* stmt = target->Statement;
     try {
-        if (bulk && !rows.empty() && slots.Values.size() == rows.size() * slots.Fields) {
-            // Column-wise parameter arrays: one pointer, length and indicator per row.
-            unsigned int n = static_cast<unsigned int>(rows.size());
-            std::size_t params = bulkPositions->size();
-            std::vector<MYSQL_BIND> binds(params);
-            std::vector<std::vector<char*>> pointers(params, std::vector<char*>(n));
-            std::vector<std::vector<unsigned long>> lengths(params, std::vector<unsigned long>(n));
-            std::vector<std::vector<char>> indicators(params, std::vector<char>(n));
-            for (std::size_t i = 0; i < params; ++i) {
-                int field = (*bulkPositions)[i];
-                for (unsigned int r = 0; r < n; ++r) {
-                    std::size_t index = static_cast<std::size_t>(r) * slots.Fields + field;
-                    pointers[i][r] = slots.Values[index].data();
-                    lengths[i][r] = static_cast<unsigned long>(slots.Values[index].size());
-                    indicators[i][r] = slots.Null[index] ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
-                }
-                std::memset(&binds[i], 0, sizeof binds[i]);
-                binds[i].buffer_type = MYSQL_TYPE_STRING;
-                binds[i].buffer = pointers[i].data();
-                binds[i].length = lengths[i].data();
-                binds[i].u.indicator = indicators[i].data();
+        // Autocommit is off for the run: the batch's first statement opens
+        // its transaction.
+        unsigned code = 0;
+        if (stmt && target->Bulk) {
+            code = ExecuteRows(stmt, target->Positions, batch, 0, static_cast<unsigned>(batch.Rows),
+                               true);
+            if (code) outcome.BatchError = mysql_stmt_error(stmt);
+        } else {
+            // One multi-row INSERT: under InnoDB a failing statement leaves
+            // none of its rows behind, so the row-by-row retry writes every
+            // good row once.
+            std::string sql = target->Head;
+            for (std::size_t r = 0; r < batch.Rows; ++r) {
+                if (r) sql += ',';
+                sql += rowText(r);
             }
-            if (mysql_stmt_attr_set(bulk, STMT_ATTR_ARRAY_SIZE, &n) == 0 &&
-                mysql_stmt_bind_param(bulk, binds.data()) == 0 && mysql_stmt_execute(bulk) == 0) {
-                mysql_stmt_free_result(bulk);
-                return outcome;
+            try {
+                connection->Execute(sql, false);
+            } catch (const TMysqlError& e) {
+                code = std::max(1u, e.Code);
+                outcome.BatchError = ServerMessage(e);
             }
-            outcome.BatchError = mysql_stmt_error(bulk);
         }
-        // One multi-row INSERT (unless the bulk execution above failed): under
-        // InnoDB a failing statement leaves none of its rows behind, so the
-        // row-by-row retry writes every good row once.
-        if (outcome.BatchError.empty()) {
-        std::string sql = head;
-        std::size_t size = sql.size();
-        for (const auto& r : rows) size += r.size() + 1;
-        sql.reserve(size);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i) sql += ',';
-            sql += rows[i];
-        }
-        try {
-            connection->Execute(sql, false);
+        if (code && RolledBackWhole(code)) {
+            lost(outcome.BatchError, code, false);
+            outcome.Batch = std::move(batch);
             return outcome;
-        } catch (const TMysqlError& e) {
-            outcome.BatchError = e.ServerMessage.empty() ? e.what() : e.ServerMessage;
         }
-        }
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            std::string statement = head + rows[k];
+        for (std::size_t r = 0; code && r < batch.Rows; ++r) {
+            // The same values, one row at a time.
+            if (stmt) {
+                unsigned rowCode = ExecuteRows(stmt, target->Positions, batch, r, 1, target->Bulk);
+                if (rowCode == 0) continue;
+                std::string message = mysql_stmt_error(stmt);
+                if (RolledBackWhole(rowCode)) {
+                    lost(message, rowCode, false);
+                    outcome.Batch = std::move(batch);
+                    return outcome;
+                }
+                outcome.RowErrors.push_back({r, message, target->Head + rowText(r)});
+                continue;
+            }
+            std::string statement = target->Head + batch.Texts[r];
             try {
                 connection->Execute(statement, false);
             } catch (const TMysqlError& e) {
-                std::string values = TextAfter(TextAfter(Trim(statement), "values"), "(");
-                if (!values.empty() && values.back() == ')') values.pop_back();
-                outcome.FailedRows += "\r\n" + values;
-                outcome.RowErrors.push_back({firstRow + static_cast<std::int64_t>(k) + 1,
-                                             e.ServerMessage.empty() ? e.what() : e.ServerMessage,
-                                             statement});
+                if (RolledBackWhole(e.Code)) {
+                    lost(e.what(), e.Code, false);
+                    outcome.Batch = std::move(batch);
+                    return outcome;
+                }
+                outcome.RowErrors.push_back({r, ServerMessage(e), statement});
+            }
+        }
+        if (target->OwnTransaction) {
+            try {
+                connection->Commit();
+            } catch (const TMysqlError& e) {
+                lost(e.what(), e.Code, IsConnectionLost(e.Code));
             }
         }
     } catch (...) {
         outcome.Fatal = std::current_exception();
     }
+    outcome.Batch = std::move(batch);
     return outcome;
 }
 
-void TBatchOperateExecutor::Surface(const TOutcome& outcome) {
-    if (!outcome.Valid) return;
+std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
+    if (!outcome.Valid) return {};
     if (!outcome.BatchError.empty())
         TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + outcome.BatchError);
     if (outcome.Fatal) std::rethrow_exception(outcome.Fatal);
-    if (outcome.RowErrors.empty()) return;
-    ErrorCount = static_cast<std::int64_t>(outcome.RowErrors.size());
-    Errors.clear();
-    FailedRows = outcome.FailedRows;
+    const TBatch& b = outcome.Batch;
     std::string numbers;
     for (const auto& e : outcome.RowErrors) {
-        AddError(e.Number, e.Message, e.Statement);
-        numbers += " " + std::to_string(e.Number);
+        std::int64_t number = b.FirstRow + static_cast<std::int64_t>(e.Index) + 1;
+        AddError(number, e.Message, e.Statement);
+        numbers += " " + std::to_string(number);
+        auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(e.Index * b.Fields);
+        rejected_.push_back({{first, first + b.Fields}, e.Message});
+        ++ErrorCount;
     }
-    throw std::runtime_error("Write error at index: " + numbers);
+    return numbers;
+}
+
+void TBatchOperateExecutor::Surface(TOutcome& outcome) {
+    if (!outcome.Valid) return;
+    Errors.clear();
+    ErrorCount = 0;
+    std::string numbers = Record(outcome);
+    if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
 }
 
 }  // namespace velmora

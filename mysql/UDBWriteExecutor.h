@@ -2,9 +2,15 @@
 // How the rows of a run reach the table: one statement per row
 // (TOneByOneExecutor: a prepared statement, committed every CommitInterval
 // rows; used for Update, Upsert and binary large objects) or in batches
-// (TBatchOperateExecutor: one multi-row INSERT per batch of up to 1000 rows;
-// a failed batch is retried row by row so that only the failing rows are lost
-// and reported).
+// (TBatchOperateExecutor: each batch of up to 1000 rows one transaction; a
+// failed batch is retried row by row with the same bound values, so that only
+// the failing rows are lost and reported).
+//
+// Accounting: a row is written only once its transaction is committed. A lost
+// connection raises TTransactionLostError at once, with the rows that were
+// certainly not written counted in it and the rows whose commit was under way
+// (fate unknown) among the rejected rows. With SingleTransaction (a Replace)
+// nothing is committed before Close, so a run that fails keeps the old rows.
 
 #include <cstdint>
 #include <exception>
@@ -12,8 +18,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/UDataWriter.h"
 #include "engine/UFieldType.h"
 #include "mysql/UMysqlConnection.h"
 
@@ -33,28 +41,46 @@ public:
     // Virtual operations in this order.
     virtual void Flush() {}
     virtual void Prepare() = 0;
+    // Commits what is left. Raises TTransactionLostError when that commit fails.
     virtual void Close() = 0;
     virtual void EndRow(std::int64_t row) = 0;
     virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
     virtual void BeginRow() {}
     // The connection the statements run on (not owned).
     virtual void SetQuery(TMysqlConnection* connection) { connection_ = connection; }
+    // Ends a failed run: rolls back what is not committed.
+    virtual void Abort();
 
     // Records the error line of failed row `number` (counted from 1): at most
     // kMaxErrorLines lines a run, then one "Write Error Count>50" line.
     void AddError(std::int64_t number, const std::string& message, const std::string& statement);
+    // The rows rejected since the last call.
+    std::vector<TRejectedRow> TakeRejectedRows() { return std::exchange(rejected_, {}); }
 
     std::int64_t LastRow = -1;
-    std::string FailedRows;            // values of the failed rows of the last batch
     int BatchSize = 0;
-    std::vector<std::string> Errors;   // error lines of the last failed batch
-    std::int64_t ErrorCount = 0;       // failed rows of the last batch
-    int ErrorLines = 0;                // error lines recorded in the run
+    std::vector<std::string> Errors;                       // error lines of the last failed batch
+    std::int64_t ErrorCount = 0;                           // failed rows of the last batch
+    int ErrorLines = 0;                                    // error lines recorded in the run
     const std::vector<std::string>* FieldNames = nullptr;  // the writer's, not owned
-    TSqlCreator* Creator = nullptr;    // the writer's, not owned
+    TSqlCreator* Creator = nullptr;                        // the writer's, not owned
+    // The whole run is one transaction, committed by Close (set before Prepare).
+    bool SingleTransaction = false;
+
+    // Reasons of the rejected-row file for rows a lost connection left behind.
+    static constexpr const char* kFateUnknown =
+        "unknown: the connection was lost while the transaction holding this row was being "
+        "committed; check the table before loading the row again";
 
 protected:
+    // Raises TTransactionLostError: `pending` rows certainly not written;
+    // `code` the server's error (a lost connection, or a rolled back
+    // transaction: nothing more is sent after the first).
+    [[noreturn]] void Lost(const std::string& message, std::int64_t pending, unsigned code);
+
     TMysqlConnection* connection_ = nullptr;
+    std::vector<TRejectedRow> rejected_;  // not yet taken
+    bool lost_ = false;                   // the connection is gone: nothing more is sent
 };
 
 class TOneByOneExecutor : public TDBWriteExecutor {
@@ -64,21 +90,29 @@ public:
     void SetQuery(TMysqlConnection* connection) override;
     void Prepare() override;
     void Close() override;
+    void BeginRow() override;
     void EndRow(std::int64_t row) override;
     void SetValue(std::int64_t row, int position, std::string_view value) override;
 
     // The write statement with its ":p" markers turned into "?", and for each
     // "?" in order the field position it takes.
-    static std::string PositionalSql(const std::string& sql, const std::vector<std::string>& paramNames,
+    static std::string PositionalSql(const std::string& sql,
+                                     const std::vector<std::string>& paramNames,
                                      std::vector<int>& positions);
 
 private:
+    // Commits the open transaction; on failure the uncommitted rows are
+    // rejected as of unknown fate and TTransactionLostError is raised.
+    void CommitPending();
+
     std::string sql_;
-    std::string dateValues_;          // the row's date values, for diagnostics
+    std::string dateValues_;  // the row's date values, for diagnostics
     std::unique_ptr<TDBHelper> dialect_;
     std::unique_ptr<TMysqlStatement> statement_;
-    std::vector<int> markerPositions_;                  // field position of each "?"
-    std::vector<std::optional<std::string>> values_;    // per field position
+    std::vector<int> markerPositions_;                   // field position of each "?"
+    std::vector<std::optional<std::string>> values_;     // per field position
+    std::vector<std::string> raw_;                       // the row's values as given
+    std::vector<std::vector<std::string>> uncommitted_;  // rows executed since the last commit
     std::vector<TFieldType> fieldTypes_;
     bool inTransaction_ = false;
 };
@@ -88,6 +122,12 @@ private:
 // retry of a failed batch) is reported when the next batch is handed over, or
 // at Flush. Only that thread uses the connection while a batch is out, and it
 // never logs; the reporting happens here, on the caller's thread.
+//
+// Values reach the server one way: each field's value as the parameter slot
+// rules make it (SlotValue), bound to the prepared insert; a server without
+// bulk operations gets the same values as quoted literals in one multi-row
+// INSERT. The one exception is a date field detected per record, whose
+// conversion differs from row to row: such tables send literal row texts.
 class TBatchOperateExecutor : public TDBWriteExecutor {
 public:
     ~TBatchOperateExecutor() override;
@@ -98,59 +138,81 @@ public:
     void SetValue(std::int64_t row, int position, std::string_view value) override;
     void EndRow(std::int64_t row) override;
     void Flush() override;
+    void Abort() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a
     // large object 5, any other field 1.
     static int BatchSizeForWidth(int width);
 
+    // The rows of one batch.
+    struct TBatch {
+        std::int64_t FirstRow = 0;  // run row index of the first row
+        std::size_t Rows = 0;
+        int Fields = 0;
+        std::vector<std::string> Raw;     // rows x fields: the values as given
+        std::vector<std::string> Values;  // rows x fields: the slot values
+        std::vector<char> Null;           // rows x fields: the slot is NULL
+        std::vector<std::string> Texts;   // literal row texts (per-record dates only)
+    };
+
     // What became of one batch.
     struct TOutcome {
         bool Valid = false;
-        std::string BatchError;  // why the multi-row statement failed; empty when it did not
+        std::string BatchError;  // why the batch statement failed; empty when it did not
         struct TRowError {
-            std::int64_t Number;
+            std::size_t Index;  // in the batch
             std::string Message;
             std::string Statement;
         };
         std::vector<TRowError> RowErrors;
-        std::string FailedRows;
-        std::exception_ptr Fatal;  // anything but a statement error
+        std::exception_ptr Fatal;     // anything but a statement error
+        bool Lost = false;            // the batch's transaction was lost while it was out
+        bool ConnectionGone = false;  // ... with the connection
+        bool FateUnknown = false;     // ... while its commit was under way
+        std::string LostMessage;
+        TBatch Batch;  // handed back for the rejected rows
+    };
+
+    // Where a batch goes: shared by the filling thread and the batch's thread,
+    // which uses it only while the batch is out.
+    struct TTarget {
+        TMysqlConnection* Connection = nullptr;
+        std::string Head;                 // "insert into ... (...) values"
+        std::vector<std::string> Parts;   // the row template cut at its markers
+        std::vector<int> Positions;       // field position of each marker
+        MYSQL_STMT* Statement = nullptr;  // the prepared insert (null: literal rows)
+        bool Bulk = false;                // parameter arrays in one execution
+        bool OwnTransaction = true;       // each batch commits itself
     };
 
 private:
     void ExecuteBatch();
     // Waits for the batch out, if any.
     TOutcome Collect();
-    // Reports an outcome: logs, error lines, and the "Write error at index:" error.
-    void Surface(const TOutcome& outcome);
-    // The parameter rows of one batch for the server's bulk execution.
-    struct TSlots {
-        int Fields = 0;
-        std::vector<std::string> Values;  // rows x fields
-        std::vector<char> Null;           // rows x fields
-    };
-    static TOutcome RunBatch(TMysqlConnection* connection, const std::string& head,
-                             std::vector<std::string> rows, std::int64_t firstRow,
-                             MYSQL_STMT* bulk, const std::vector<int>* bulkPositions,
-                             TSlots slots);
+    // Reports an outcome: logs, error lines, rejected rows, and the "Write
+    // error at index:" error.
+    void Surface(TOutcome& outcome);
+    // Logs an outcome's errors and rejects its failed rows; returns their
+    // numbers, each after a blank. Raises what escaped the batch.
+    std::string Record(TOutcome& outcome);
+    // After a lost connection: rejects the rows of unknown fate and raises
+    // TTransactionLostError, counting `unsent` rows collected but never sent.
+    [[noreturn]] void LostBatch(TOutcome& outcome, std::size_t unsent);
+    static TOutcome RunBatch(const TTarget* target, TBatch batch);
     // The value a parameter slot takes, nullopt for NULL.
     std::optional<std::string> SlotValue(int position, std::string_view value);
+    TBatch NewBatch(std::int64_t firstRow) const;
 
-    std::string insertHead_;   // "insert into ... (...) values"
-    // Each field's value expression with its literal filled in: binding into
-    // the field's own expression instead of the whole row keeps the work per
-    // value independent of the row's width. A row is "\r\n (" + these joined
-    // by "," + ") ", the text the insert statement has after "values".
+    // Each field's value expression with its literal filled in (literal rows
+    // only): binding into the field's own expression instead of the whole row
+    // keeps the work per value independent of the row's width.
     std::vector<std::string> valueExprs_;
     std::vector<std::string> boundExprs_;
-    std::vector<std::string> rows_;  // collected row texts
-    // With a server that takes parameter arrays, each batch goes as one bulk
-    // execution of the prepared insert; the row texts then serve only the
-    // row-by-row retry of a failed batch.
-    std::unique_ptr<MYSQL_STMT, MysqlStmtClose> bulk_;
-    std::vector<int> bulkPositions_;  // field position of each "?"
+    bool literalRows_ = false;
+    std::unique_ptr<MYSQL_STMT, MysqlStmtClose> statement_;
+    TTarget target_;
     std::vector<TFieldType> fieldTypes_;
-    TSlots slots_;
+    TBatch batch_;  // being filled
     std::future<TOutcome> inFlight_;
     bool pipelined_ = false;  // batches may run beside the filling of the next
 };

@@ -65,7 +65,8 @@ void TMysqlStatement::Fail() const {
 }
 
 void TMysqlStatement::Bind(int index, std::optional<std::string_view> value) {
-    if (index < 0 || index >= paramCount_) throw TMysqlError(sql_ + "\nno parameter " + std::to_string(index), 0);
+    if (index < 0 || index >= paramCount_)
+        throw TMysqlError(sql_ + "\nno parameter " + std::to_string(index), 0);
     nulls_[index] = value ? 0 : 1;
     values_[index] = value ? std::string(*value) : std::string();
 }
@@ -180,14 +181,29 @@ std::function<std::string(std::string_view)> TMysqlConnection::DetachedEscaper()
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char* escaped = nullptr;
             switch (text[i]) {
-                case '\0': escaped = "\\0"; break;
-                case '\n': escaped = "\\n"; break;
-                case '\r': escaped = "\\r"; break;
-                case '\\': escaped = "\\\\"; break;
-                case '\'': escaped = "\\'"; break;
-                case '"': escaped = "\\\""; break;
-                case '\x1a': escaped = "\\Z"; break;
-                default: continue;
+                case '\0':
+                    escaped = "\\0";
+                    break;
+                case '\n':
+                    escaped = "\\n";
+                    break;
+                case '\r':
+                    escaped = "\\r";
+                    break;
+                case '\\':
+                    escaped = "\\\\";
+                    break;
+                case '\'':
+                    escaped = "\\'";
+                    break;
+                case '"':
+                    escaped = "\\\"";
+                    break;
+                case '\x1a':
+                    escaped = "\\Z";
+                    break;
+                default:
+                    continue;
             }
             out.append(text, start, i - start);
             out += escaped;
@@ -199,15 +215,17 @@ std::function<std::string(std::string_view)> TMysqlConnection::DetachedEscaper()
 }
 
 bool TMysqlConnection::SupportsBulkExecution() const {
-    if (!handle_) return false;
+    if (!handle_ || !BulkExecutionAllowed) return false;
     unsigned long capabilities = 0, extended = 0;
     mariadb_get_infov(handle_.get(), MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
     mariadb_get_infov(handle_.get(), MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
-    return (capabilities & CLIENT_MYSQL) == 0 && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+    return (capabilities & CLIENT_MYSQL) == 0 &&
+           (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
 }
 
 void TMysqlConnection::SetAutocommit(bool on) {
-    if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0) ThrowError(on ? "set autocommit=1" : "set autocommit=0");
+    if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0)
+        ThrowError(on ? "set autocommit=1" : "set autocommit=0");
 }
 
 void TMysqlConnection::Commit() {
@@ -216,6 +234,21 @@ void TMysqlConnection::Commit() {
 
 void TMysqlConnection::Rollback() {
     if (!handle_ || mysql_rollback(handle_.get()) != 0) ThrowError("rollback");
+}
+
+bool IsConnectionLost(unsigned code) {
+    switch (code) {
+        case 1053:  // ER_SERVER_SHUTDOWN
+        case 1927:  // ER_CONNECTION_KILLED
+        case 2002:  // CR_CONNECTION_ERROR
+        case 2003:  // CR_CONN_HOST_ERROR
+        case 2006:  // CR_SERVER_GONE_ERROR
+        case 2013:  // CR_SERVER_LOST
+        case 2055:  // CR_SERVER_LOST_EXTENDED
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TMysqlConnection::ThrowError(const std::string& sql) const {

@@ -58,6 +58,11 @@ private:
     unsigned long* lengths_ = nullptr;
 };
 
+// The error number says the connection is gone (the server went away, was
+// killed or shut down, or the link broke): nothing more can be sent on it, and
+// the server rolls back what was not committed.
+bool IsConnectionLost(unsigned code);
+
 // "True", "-1", "1", "yes" ... read as true; "False", "0", "" as false.
 bool BooleanText(std::string_view text);
 
@@ -147,8 +152,11 @@ public:
     std::string Username;
     std::string Password;
     std::string Database;
-    std::string UseUnicode;   // boolean text; on = utf8mb4
+    std::string UseUnicode;  // boolean text; on = utf8mb4
     unsigned ConnectTimeoutSeconds = 30;
+    // Batches may use the server's bulk operations when it offers them (off:
+    // one multi-row statement per batch, as for a MySQL server).
+    bool BulkExecutionAllowed = true;
 
 private:
     std::unique_ptr<MYSQL, MysqlCloser> handle_;

@@ -6,8 +6,9 @@
 
 namespace velmora {
 
+// A name that already starts and ends with a backquote is still quoted: left
+// as it is, "`a` ; drop table t; `b`" would reach the server as SQL.
 std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
-    if (name.size() >= 2 && name.front() == '`' && name.back() == '`') return std::string(name);
     return "`" + ReplaceAll(name, "`", "``") + "`";
 }
 

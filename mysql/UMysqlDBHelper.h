@@ -9,8 +9,8 @@ namespace velmora {
 
 class TMysqlDBHelper : public TDBHelper {
 public:
-    // A name enclosed in backquotes, inner backquotes doubled. A name already
-    // enclosed in backquotes is left as it is.
+    // A name enclosed in backquotes, inner backquotes doubled, whatever it
+    // already looks like.
     std::string QuoteName(std::string_view name) const override;
     // Every "\" becomes "\\", then every "'" becomes "\'". Right for SQL files
     // read with MySQL's default sql_mode; statements sent to a server use the

@@ -62,8 +62,4 @@ std::string TMysqlTableCreator::NameCase(const std::string& name) const {
     return LowerText(name);
 }
 
-std::string TMysqlTableCreator::QuoteIdentifier(const std::string& name) const {
-    return "`" + ReplaceAll(name, "`", "``") + "`";
-}
-
 }  // namespace velmora

@@ -28,9 +28,6 @@ public:
     // Lower case (ASCII letters).
     std::string NameCase(const std::string& name) const override;
     bool SupportsAutoIncrement() const override { return true; }
-    // Always in backquotes with inner backquotes doubled: a name that already
-    // has backquotes around it is still a name, never a piece of SQL.
-    std::string QuoteIdentifier(const std::string& name) const override;
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/UDBFieldTypeMap.h"
 #include "engine/UTableStruct.h"
@@ -51,16 +52,12 @@ void TUniDBWriter::ReadSourceSample(const TSampleRows& rows) {
 }
 
 void TUniDBWriter::EmptyTable() {
-    std::string truncate = creator_->BuildTruncateSql();
+    std::string remove = creator_->BuildDeleteSql();
     try {
-        connection_->Execute(truncate);
-    } catch (const std::exception&) {
-        std::string remove = creator_->BuildDeleteSql();
-        try {
-            connection_->Execute(remove);
-        } catch (const TMysqlError& e) {
-            throw std::runtime_error(remove + "\r\n" + (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
-        }
+        connection_->Execute(remove);
+    } catch (const TMysqlError& e) {
+        throw std::runtime_error(remove + "\r\n" +
+                                 (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
     }
 }
 
@@ -70,13 +67,15 @@ void TUniDBWriter::ChooseStrategy() {
 
 void TUniDBWriter::BeforeWork() {
     RowCount = 0;
-    if (!TableStruct || TableStruct->FieldNames.Empty()) throw std::runtime_error("FieldNames is not init.");
+    if (!TableStruct || TableStruct->FieldNames.Empty())
+        throw std::runtime_error("FieldNames is not init.");
     if (!connection_) throw std::runtime_error("The destination is not connected.");
     // Literals sent to this server are escaped the way it reads them.
     creator_->SetLiteralEscaping(
         {[c = connection_](std::string_view text) { return c->EscapeString(text); },
          connection_->BackslashEscapes()});
-    if (Lower(TableStruct->LoadType) == "replace") EmptyTable();
+    bool replace = Lower(TableStruct->LoadType) == "replace";
+    emptyPending_ = replace;
     creator_->Prepare();
     ChooseStrategy();
     if (Strategy == "one_by_one")
@@ -86,13 +85,21 @@ void TUniDBWriter::BeforeWork() {
     Executor->Creator = creator_.get();
     Executor->FieldNames = &TableStruct->FieldNames.Items();
     Executor->SetQuery(connection_);
+    Executor->SingleTransaction = replace;
     Executor->Prepare();
 }
 
 void TUniDBWriter::AfterWork() {
     if (!Executor) return;
+    // The executor goes even when its Close fails; the rows it rejected stay
+    // here for TakeRejectedRows.
     std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
-    executor->Close();
+    try {
+        executor->Close();
+    } catch (...) {
+        rejected_ = executor->TakeRejectedRows();
+        throw;
+    }
 }
 
 void TUniDBWriter::BeginRow() {
@@ -104,6 +111,12 @@ void TUniDBWriter::SetValue(int index, std::string_view value) {
 }
 
 void TUniDBWriter::Write() {
+    if (emptyPending_) {
+        // Inside the transaction the executor opened: the old rows go only
+        // when the new ones are committed.
+        emptyPending_ = false;
+        EmptyTable();
+    }
     if (IsBatch()) {
         // A batch executor has taken the row even when EndRow reports the
         // failure of a batch (an earlier one, or the one this row closed): the
@@ -119,8 +132,20 @@ void TUniDBWriter::Flush() {
     if (Executor) Executor->Flush();
 }
 
-std::string TUniDBWriter::GetBadRowsText() const {
-    return Executor ? Executor->FailedRows : "";
+std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {
+    std::vector<TRejectedRow> rows = std::exchange(rejected_, {});
+    if (Executor) {
+        std::vector<TRejectedRow> more = Executor->TakeRejectedRows();
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    }
+    return rows;
+}
+
+void TUniDBWriter::AbortWork() {
+    if (!Executor || !Executor->SingleTransaction) return AfterWork();
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
+    executor->Abort();
 }
 
 std::string TUniDBWriter::GetBatchErrorText() const {

@@ -5,6 +5,7 @@
 #include "app/UApp.h"
 #include "app/UIniFile.h"
 #include "engine/UDateFormatMatcher.h"
+#include "engine/UModelKeys.h"
 #include "engine/UTableStruct.h"
 #include "log/ULog.h"
 #include "mysql/UDBDictionary.h"
@@ -25,31 +26,46 @@ const char* kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
 TFieldType FieldTypeOf(const MYSQL_FIELD& f) {
     bool binary = f.charsetnr == 63;
     switch (f.type) {
-        case MYSQL_TYPE_TINY: return (f.length == 1) ? TFieldType::Boolean : TFieldType::Smallint;
+        case MYSQL_TYPE_TINY:
+            return (f.length == 1) ? TFieldType::Boolean : TFieldType::Smallint;
         case MYSQL_TYPE_SHORT:
-        case MYSQL_TYPE_YEAR: return TFieldType::Smallint;
+        case MYSQL_TYPE_YEAR:
+            return TFieldType::Smallint;
         case MYSQL_TYPE_INT24:
-        case MYSQL_TYPE_LONG: return (f.flags & AUTO_INCREMENT_FLAG) ? TFieldType::AutoInc : TFieldType::Integer;
-        case MYSQL_TYPE_LONGLONG: return TFieldType::Largeint;
+        case MYSQL_TYPE_LONG:
+            return (f.flags & AUTO_INCREMENT_FLAG) ? TFieldType::AutoInc : TFieldType::Integer;
+        case MYSQL_TYPE_LONGLONG:
+            return TFieldType::Largeint;
         case MYSQL_TYPE_FLOAT:
-        case MYSQL_TYPE_DOUBLE: return TFieldType::Float;
+        case MYSQL_TYPE_DOUBLE:
+            return TFieldType::Float;
         case MYSQL_TYPE_DECIMAL:
-        case MYSQL_TYPE_NEWDECIMAL: return TFieldType::BCD;
+        case MYSQL_TYPE_NEWDECIMAL:
+            return TFieldType::BCD;
         case MYSQL_TYPE_DATE:
-        case MYSQL_TYPE_NEWDATE: return TFieldType::Date;
-        case MYSQL_TYPE_TIME: return TFieldType::Time;
+        case MYSQL_TYPE_NEWDATE:
+            return TFieldType::Date;
+        case MYSQL_TYPE_TIME:
+            return TFieldType::Time;
         case MYSQL_TYPE_DATETIME:
-        case MYSQL_TYPE_TIMESTAMP: return TFieldType::DateTime;
-        case MYSQL_TYPE_BIT: return f.length == 1 ? TFieldType::Boolean : TFieldType::Largeint;
+        case MYSQL_TYPE_TIMESTAMP:
+            return TFieldType::DateTime;
+        case MYSQL_TYPE_BIT:
+            return f.length == 1 ? TFieldType::Boolean : TFieldType::Largeint;
         case MYSQL_TYPE_TINY_BLOB:
         case MYSQL_TYPE_MEDIUM_BLOB:
         case MYSQL_TYPE_LONG_BLOB:
-        case MYSQL_TYPE_BLOB: return binary ? TFieldType::Blob : TFieldType::Memo;
-        case MYSQL_TYPE_JSON: return TFieldType::Memo;
+        case MYSQL_TYPE_BLOB:
+            return binary ? TFieldType::Blob : TFieldType::Memo;
+        case MYSQL_TYPE_JSON:
+            return TFieldType::Memo;
         case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_VARCHAR: return binary ? TFieldType::VarBytes : TFieldType::String;
-        case MYSQL_TYPE_STRING: return binary ? TFieldType::Bytes : TFieldType::String;
-        default: return TFieldType::String;
+        case MYSQL_TYPE_VARCHAR:
+            return binary ? TFieldType::VarBytes : TFieldType::String;
+        case MYSQL_TYPE_STRING:
+            return binary ? TFieldType::Bytes : TFieldType::String;
+        default:
+            return TFieldType::String;
     }
 }
 
@@ -60,7 +76,8 @@ void FillStruct(TDBTableStruct& table, TDBObjectFactory& factory) {
     log.Info("TDBTableStruct.FillStruct, DBType: " + table.DBType);
     TDBDictionary& dictionary = factory.GetDictionary();
     table.DBFieldTypes = dictionary.GetDBFieldTypes(table.SchemaName, table.TableName);
-    log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + table.SchemaName + "." + table.TableName);
+    log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + table.SchemaName + "." +
+             table.TableName);
     std::string sql = dictionary.GetSelectAllSql(table.SchemaName, table.TableName) + " where 1=0";
     TMysqlConnection& connection = factory.GetConnection();
     auto result = connection.Query(sql);
@@ -105,7 +122,8 @@ void TDestTableOptions::SaveToFile(const std::string& file, const std::string& s
     std::string loadType = LoadType.empty() ? "Replace" : LoadType;
     int number = LoadTypeNumber(loadType);
     if (number >= 0) ini.WriteInteger(section, "LoadType", number);
-    if (loadType == "Update" || loadType == "Upsert") ini.WriteString(section, "UpdateKey", UpdateKey);
+    if (loadType == "Update" || loadType == "Upsert")
+        ini.WriteString(section, "UpdateKey", UpdateKey);
     ini.WriteString(section, "SaveTo", SaveTo.empty() ? TTableDestOptions::kSaveToTable : SaveTo);
     ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
     ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
@@ -115,8 +133,14 @@ void TDestTableOptions::LoadFromFile(const std::string& file, const std::string&
     TIniFile ini(file);
     DestTable = ini.ReadString(section, "DestTable", "");
     if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-    std::int64_t number = ini.ReadInteger(section, "LoadType", 0);
-    if (number >= 0 && number <= 3) LoadType = kLoadTypes[number];
+    // A number other than the four load types is refused: run as Append it
+    // would do what the session never asked for.
+    int number = ReadSessionNumber(ini, file, section, "LoadType", 0);
+    if (number < 0 || number > 3)
+        throw TSessionFileError::BadValue(
+            file, "LoadType", ini.ReadString(section, "LoadType", ""),
+            "is not a load type (0 Append, 1 Replace, 2 Update, 3 Upsert)");
+    LoadType = kLoadTypes[number];
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveTo = ini.ReadString(section, "SaveTo", TTableDestOptions::kSaveToTable);
     if (ini.ReadBool(section, "SaveToSql", false)) SaveTo = TTableDestOptions::kSaveToSqlFile;
@@ -142,7 +166,8 @@ TTableDestOptions::~TTableDestOptions() {
     FreeWriters();
 }
 
-void TTableDestOptions::SetFactories(TDBObjectFactory* dbFactory, TDBConvertObjectFactory* convertFactory) {
+void TTableDestOptions::SetFactories(TDBObjectFactory* dbFactory,
+                                     TDBConvertObjectFactory* convertFactory) {
     FreeWriters();
     dbFactory_ = dbFactory;
     convertFactory_ = convertFactory;
@@ -181,7 +206,8 @@ void TTableDestOptions::AddItem(const TDestItemInfo& info) {
 
 void TTableDestOptions::AddItemChecked(const TDestItemInfo& info) {
     TDestItemInfo checked = info;
-    if (info.FieldName.empty() || !DateMatcher->IsDateField(info.FieldName)) checked.DateFormat.clear();
+    if (info.FieldName.empty() || !DateMatcher->IsDateField(info.FieldName))
+        checked.DateFormat.clear();
     AddItem(checked);
 }
 
@@ -197,8 +223,8 @@ std::string TTableDestOptions::DestFieldsText() const {
     for (int i = 0; i < Fields.Count(); ++i) {
         const std::string& name = Fields[i];
         if (i) text += "|";
-        text += name + ";" + TableStruct->DBFieldTypes.Value(name) + ";" + FieldDateFormats.Value(name) +
-                ";" + FieldNullValues.Value(name);
+        text += name + ";" + TableStruct->DBFieldTypes.Value(name) + ";" +
+                FieldDateFormats.Value(name) + ";" + FieldNullValues.Value(name);
     }
     return text;
 }
@@ -221,7 +247,8 @@ void TTableDestOptions::ParseDestFields(const std::string& raw) {
         std::size_t start = 0;
         while (true) {
             std::size_t at = s.find(sep, start);
-            parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            parts.push_back(
+                s.substr(start, at == std::string::npos ? std::string::npos : at - start));
             if (at == std::string::npos) break;
             start = at + 1;
         }
@@ -229,7 +256,8 @@ void TTableDestOptions::ParseDestFields(const std::string& raw) {
     };
     for (const auto& item : split(text, '|')) {
         auto pieces = split(item, separator);
-        if (pieces.size() < 3) throw std::runtime_error("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        if (pieces.size() < 3)
+            throw std::runtime_error("TTableDestOptions.LoadFromFile, Parse Fields Error.");
         TDestItemInfo info;
         info.FieldName = pieces[0];
         if (pieces.size() == 3) {
@@ -261,7 +289,8 @@ void TTableDestOptions::LoadFromFile(const std::string& file, const std::string&
 bool TTableDestOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TTableDestOptions*>(&other);
     return o && SchemaOptions.Equals(o->SchemaOptions) && TableOptions.Equals(o->TableOptions) &&
-           Fields.Items() == o->Fields.Items() && FieldDateFormats.Entries() == o->FieldDateFormats.Entries() &&
+           Fields.Items() == o->Fields.Items() &&
+           FieldDateFormats.Entries() == o->FieldDateFormats.Entries() &&
            FieldNullValues.Entries() == o->FieldNullValues.Entries();
 }
 
@@ -290,7 +319,8 @@ void TTableDestOptions::ChooseWriter() {
         CurrentWriter = SqlFileWriter.get();
         return;
     }
-    if (!DBWriter) throw std::runtime_error("No database writer: not logged on to the destination.");
+    if (!DBWriter)
+        throw std::runtime_error("No database writer: not logged on to the destination.");
     DBWriter->SetTableStruct(TableStruct.get());
     CurrentWriter = DBWriter.get();
 }
@@ -303,7 +333,8 @@ std::string TTableDestOptions::GetTargetDescription() const {
     if (IsSqlFileOutput()) return TableOptions.SaveToSqlFile;
     std::string title = dbFactory_ ? dbFactory_->GetLogon().GetConnectionTitle() : "";
     std::string schema = Trim(SchemaOptions.DestSchema);
-    return "DB: " + title + ", Table: " + (schema.empty() ? "" : schema + ".") + Trim(TableOptions.DestTable);
+    return "DB: " + title + ", Table: " + (schema.empty() ? "" : schema + ".") +
+           Trim(TableOptions.DestTable);
 }
 
 std::string TTableDestOptions::GetTableName() const {
@@ -317,7 +348,8 @@ void TTableDestOptions::SetAllFieldsAutoDetect() {
 
 std::string TTableDestOptions::GetDescription() const {
     std::string text = TDataConvertModel::GetDescription() + "\r\nSelected Field Type:\r\n";
-    for (const auto& [name, type] : TableStruct->GetFieldTypeNames()) text += name + "=" + type + "\r\n";
+    for (const auto& [name, type] : TableStruct->GetFieldTypeNames())
+        text += name + "=" + type + "\r\n";
     text += "Dest All Field DB Type:\r\n";
     for (const auto& [name, type] : TableStruct->DBFieldTypes) text += name + "=" + type + "\r\n";
     return text;

@@ -87,6 +87,7 @@ public:
     std::string GetTargetDescription() const override;
     std::string GetTableName() const override;
     void SetAllFieldsAutoDetect() override;
+    bool ListsItsFields() const override { return !Fields.Empty(); }
 
     // Fields.
     void AddItem(const TDestItemInfo& info);

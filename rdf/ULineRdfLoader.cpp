@@ -41,7 +41,7 @@ void TLineRdfLoader::ProcessLines(int limit) {
     int processed = 0;
     while ((limit < 0 || processed < limit) && reader_->HasNext()) {
         reader_->ReadLine();
-        std::string_view line = TrimView(reader_->CurrentLine());
+        std::string_view line = TrimView(reader_->CurrentLineView());
         if (line.empty() || line.front() == '#') continue;
         ProcessLine(line);
         ++processed;

@@ -1,5 +1,7 @@
 #include "URdfFileStruct.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "log/ULog.h"
@@ -66,6 +68,7 @@ void TRdfFileStruct::LoadWholeIntoSpool() {
     loader_->SetLoadAll(true);
     loader_->LoadStructure();
     spool_->Flush();
+    if (spool_->Rows() == 0) ThrowNoStatement();
     loadAll_ = true;
     if (spool_->Grouped()) {
         relational_->SetTripleSpool(spool_.get());
@@ -115,6 +118,23 @@ void TRdfFileStruct::Load() {
     loader_->SetLoadAll(loadAll_);
     loader_->LoadStructure();
     table_->Flush();
+    // Bytes that give no statement are not an empty document: a Replace from
+    // such a source must fail, not empty the table with "0 records".
+    // (A chunk of a large file may hold none while later chunks do.)
+    if (loadAll_ && GetFileSize(fileName_) > 0 && table_->Count() == 0) ThrowNoStatement();
+    // A whole document is in the table now: its loader (with the reader that
+    // may hold the whole file) would only take memory for as long as the
+    // structure stays in the cache.
+    if (loadAll_) loader_.reset();
+}
+
+void TRdfFileStruct::ThrowNoStatement() const {
+    std::int64_t skipped = loader_ ? loader_->SkippedStatements() : 0;
+    std::string why = skipped > 1    ? fmt::format("all {} statements were unreadable", skipped)
+                      : skipped == 1 ? std::string("its one statement was unreadable")
+                                     : std::string("no statement could be read");
+    throw std::runtime_error(fmt::format("The RDF file \"{}\" holds {} bytes but {}.", fileName_,
+                                         GetFileSize(fileName_), why));
 }
 
 void TRdfFileStruct::SetDataViewMode(const std::string& mode) {
@@ -214,6 +234,9 @@ void TRdfFileStruct::MoveTo(std::int64_t n) {
         Current().First();
     }
     SkipExhaustedChunks();
+    // A large file is judged once all its chunks were read: an S-P-O view
+    // that is empty from its first row holds no statement at all.
+    if (!loadAll_ && !relationalCurrent_ && Current().Eof()) ThrowNoStatement();
     for (std::int64_t i = 0; i < n && !Current().Eof(); ++i) Next();
 }
 

@@ -56,7 +56,8 @@ public:
     void LoadSample(int n);
     void OpenQuery();
     void CloseQuery();
-    // Positions on row n (from 0) of the document.
+    // Positions on row n (from 0) of the document. Throws when a file loaded
+    // a chunk at a time turns out to hold no statement at all.
     void MoveTo(std::int64_t n);
     bool HasMore();
     void Next();
@@ -77,6 +78,8 @@ public:
     const TColumnList& Columns() const { return columns_; }
     const TColumnList& DisplayColumns() const { return displayColumns_; }
     const TSampleRows& SampleRows() const { return sampleRows_; }
+    // The loader while the document is read a chunk at a time; null once a
+    // whole document is loaded.
     TRdfLoader* Loader() const { return loader_.get(); }
     // Whether the triple table lives in a temporary file (large documents).
     bool InTemporaryFile() const { return inFile_; }
@@ -95,6 +98,9 @@ private:
     // While the view is past its last row and the document has more chunks,
     // loads the next chunk and reopens the view.
     void SkipExhaustedChunks();
+    // "The RDF file "<name>" holds <n> bytes but no statement could be read."
+    // (or "but all <k> statements were unreadable.")
+    [[noreturn]] void ThrowNoStatement() const;
 
     std::string fileName_;
     std::string dataViewMode_ = kModeSPO;

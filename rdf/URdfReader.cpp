@@ -21,6 +21,7 @@ void TRdfReader::Open() {
     struct_->SetDataViewMode(dataViewMode_);
     if (dataViewMode_ == TRdfFileStruct::kModeRelational) {
         struct_->SetClassType(classType_);
+        CheckClassInFile();
         columnNames_ = struct_->DisplayColumns();
     } else {
         columnNames_ = struct_->Columns();
@@ -31,6 +32,26 @@ void TRdfReader::Open() {
     // Open starts at the document's first row.
     if (!struct_->LoadAll()) struct_->MoveTo(0);
     recNo_ = 1;
+}
+
+void TRdfReader::CheckClassInFile() {
+    // A large file is read a chunk at a time: its class list is the first
+    // chunk's, which proves nothing about the rest.
+    if (classType_.empty() || !struct_->LoadAll() || struct_->Classes().Contains(classType_) ||
+        struct_->GetRecordCount() > 0)
+        return;
+    const auto& classes = struct_->Classes().Items();
+    std::string text =
+        "The class \"" + classType_ + "\" is not in the RDF file \"" + fileName_ + "\"";
+    if (classes.empty()) {
+        text += ", which has no classes.";
+    } else {
+        text += "; its classes are: ";
+        for (std::size_t i = 0; i < classes.size(); ++i) text += (i ? ", " : "") + classes[i];
+        text += ".";
+    }
+    struct_.reset();
+    throw std::runtime_error(text);
 }
 
 void TRdfReader::Close() {

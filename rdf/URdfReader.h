@@ -39,6 +39,11 @@ public:
     TRdfFileStruct* FileStruct() const { return struct_.get(); }
 
 private:
+    // Relational view: a class that the file does not have is an error that
+    // names the classes it has (an empty view would look like a file without
+    // rows of that class).
+    void CheckClassInFile();
+
     std::string dataViewMode_;
     std::string classType_;
     std::int64_t total_ = 0;

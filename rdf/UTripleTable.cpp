@@ -46,6 +46,17 @@ void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
                           std::string_view objectDatatype) {
     ++generation_;
+    if (subject.size() + predicate.size() + object.size() + graphName.size() + objectDatatype.size() >
+        kLargeRow) {
+        // A huge value goes in at once from the caller's text: a copy kept
+        // among the collected rows would stay allocated for the whole load.
+        InsertCollected();
+        if (!db_.InTransaction()) db_.Exec("begin");
+        std::string_view values[] = {subject, predicate, object, graphName, objectDatatype};
+        for (int c = 0; c < 5; ++c) insert_.Bind(c + 1, values[c]);
+        insert_.Execute();
+        return;
+    }
     std::string* row = &collected_[static_cast<std::size_t>(collectedRows_) * 5];
     row[0].assign(subject);
     row[1].assign(predicate);

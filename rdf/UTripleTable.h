@@ -29,6 +29,9 @@ public:
     TTripleTable& operator=(const TTripleTable&) = delete;
 
     static constexpr int kRowsPerInsert = 32;
+    // Rows whose texts together pass this many bytes are inserted at once,
+    // not collected.
+    static constexpr std::size_t kLargeRow = 1048576;
 
     // Appends one row as given (callers strip angle brackets).
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,

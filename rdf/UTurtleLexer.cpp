@@ -60,7 +60,7 @@ bool TTurtleLexer::NextLine() {
         return false;
     }
     reader_.ReadLine();
-    const std::string& line = reader_.CurrentLine();
+    std::string_view line = reader_.CurrentLineView();
     line_ = line.data();
     size_ = line.size();
     pos_ = 0;

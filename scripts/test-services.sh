@@ -2,6 +2,9 @@
 # Starts and stops the real servers the integration tests and the demo use, all
 # on 127.0.0.1 with private data in a temporary folder:
 #   - MariaDB on a free port, a generated root password;
+#   - a second MariaDB that fault tests may kill with SIGKILL and start again
+#     (its own port and data; VELMORA_TEST_FAULT_MYSQL_* in DIR/env, START
+#     names a script that starts it again on the same data and waits for it);
 #   - an HTTP server for download tests, serving tests/data (see
 #     scripts/http_test_server.py for its routes);
 #   - as root only: an sshd on a free port with its own config and host key, and a
@@ -31,32 +34,45 @@ find_bin() {
   exit 1
 }
 
+# start_mariadb NAME PREFIX: an instance in $dir/NAME whose address goes to
+# DIR/env under PREFIX (VELMORA_TEST_MYSQL or VELMORA_TEST_FAULT_MYSQL).
 start_mariadb() {
-  local mdir="$dir/mariadb"
+  local name=$1 prefix=$2
+  local mdir="$dir/$name"
   mkdir -p "$mdir/data" "$mdir/run"
   local port; port=$(free_port)
   local password; password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
   local installdb; installdb=$(find_bin mariadb-install-db mysql_install_db)
   local server; server=$(find_bin mariadbd mysqld)
   local client; client=$(find_bin mariadb mysql)
-  local user_opt=()
-  [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
-  "$installdb" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
+  local user_opt=""
+  [ "$(id -u)" -eq 0 ] && user_opt=--user=root
+  "$installdb" --no-defaults --datadir="$mdir/data" $user_opt \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve >"$mdir/install.log" 2>&1 \
     || { cat "$mdir/install.log" >&2; exit 1; }
-  "$server" --no-defaults --datadir="$mdir/data" "${user_opt[@]}" \
-      --bind-address=127.0.0.1 --port="$port" --socket="$mdir/run/mysqld.sock" \
-      --pid-file="$mdir/run/mysqld.pid" --skip-name-resolve --log-error="$mdir/error.log" \
-      --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
-      --max-allowed-packet=64M --local-infile=1 \
-      >/dev/null 2>&1 &
-  echo $! >"$mdir/run/server.pid"
-  for _ in $(seq 1 150); do
-    if "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" -e 'select 1' >/dev/null 2>&1; then
-      break
-    fi
-    sleep 0.2
-  done
+  # The start script serves the first start and every restart after a kill.
+  cat >"$mdir/start.sh" <<START
+#!/usr/bin/env bash
+"$server" --no-defaults --datadir="$mdir/data" $user_opt \\
+    --bind-address=127.0.0.1 --port=$port --socket="$mdir/run/mysqld.sock" \\
+    --pid-file="$mdir/run/mysqld.pid" --skip-name-resolve --log-error="$mdir/error.log" \\
+    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \\
+    --max-allowed-packet=64M --local-infile=1 \\
+    >/dev/null 2>&1 &
+echo \$! >"$mdir/run/server.pid"
+for _ in \$(seq 1 300); do
+  if "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" -e 'select 1' >/dev/null 2>&1 ||
+     "$client" --no-defaults -uroot -p"\$(cat "$mdir/run/password" 2>/dev/null)" \\
+       --socket="$mdir/run/mysqld.sock" -e 'select 1' >/dev/null 2>&1; then
+    exit 0
+  fi
+  sleep 0.2
+done
+echo "test-services: MariaDB $name did not start" >&2
+exit 1
+START
+  chmod 700 "$mdir/start.sh"
+  "$mdir/start.sh" || { cat "$mdir/error.log" >&2; exit 1; }
   "$client" --no-defaults -uroot --socket="$mdir/run/mysqld.sock" <<SQL || { cat "$mdir/error.log" >&2; exit 1; }
 ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
 CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '$password';
@@ -64,18 +80,21 @@ ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+  (umask 077; echo "$password" >"$mdir/run/password")
   cat >>"$dir/env" <<ENV
-VELMORA_TEST_MYSQL_HOST=127.0.0.1
-VELMORA_TEST_MYSQL_PORT=$port
-VELMORA_TEST_MYSQL_USER=root
-VELMORA_TEST_MYSQL_PASSWORD=$password
-VELMORA_TEST_MYSQL_SOCKET=$mdir/run/mysqld.sock
+${prefix}_HOST=127.0.0.1
+${prefix}_PORT=$port
+${prefix}_USER=root
+${prefix}_PASSWORD=$password
+${prefix}_SOCKET=$mdir/run/mysqld.sock
+${prefix}_PIDFILE=$mdir/run/server.pid
+${prefix}_START=$mdir/start.sh
 ENV
-  echo "test-services: MariaDB on 127.0.0.1:$port"
+  echo "test-services: MariaDB ($name) on 127.0.0.1:$port"
 }
 
 stop_mariadb() {
-  local mdir="$dir/mariadb"
+  local mdir="$dir/$1"
   [ -f "$mdir/run/server.pid" ] || return 0
   local pid; pid=$(cat "$mdir/run/server.pid")
   kill "$pid" 2>/dev/null || true
@@ -164,14 +183,16 @@ case "$cmd" in
   start)
     mkdir -p "$dir"
     : >"$dir/env"
-    start_mariadb
+    start_mariadb mariadb VELMORA_TEST_MYSQL
+    start_mariadb mariadb-fault VELMORA_TEST_FAULT_MYSQL
     start_http
     start_sshd
     ;;
   stop)
     stop_sshd
     stop_http
-    stop_mariadb
+    stop_mariadb mariadb-fault
+    stop_mariadb mariadb
     rm -rf "$dir"
     ;;
   *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;

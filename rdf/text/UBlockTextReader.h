@@ -1,6 +1,12 @@
 #pragma once
 // Line reader for text files of any size, decoding one block at a time.
 //
+// With the encoding "UTF-8" an invalid byte sequence becomes U+FFFD and the
+// "Global" and "cmdline" logs get a warning naming the file and the line
+// (the first kMaxEncodingWarnings lines of a file; then one line saying there
+// are more). A file read into memory is judged whole: one that is UTF-8
+// nowhere is read as Windows-1252 instead.
+//
 // Lines end at CR, LF or CR LF; a break at the very end of the file adds no
 // empty line. The text ends at the first NUL character. Memory stays bounded by
 // one block (4 MiB of bytes and its decoded text) plus the line being read, so a
@@ -21,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rdf/text/UCharsetUtil.h"
 
@@ -32,6 +39,8 @@ public:
     static constexpr std::size_t kBlockSize = 4194304;
     // Files of this size and above are streamed instead of read into memory.
     static constexpr std::uint64_t kMemoryLimit = 104857600;
+    // Lines with invalid UTF-8 named in the log, per file.
+    static constexpr int kMaxEncodingWarnings = 10;
 
     // memoryLimit: files of this size and above are streamed; tests lower it to
     // reach the streaming path with small files.
@@ -51,6 +60,10 @@ public:
     // mark read at Open; any other name is used as it is (unknown names decode
     // as "Ansi"). Takes effect from the next block read; call it before reading.
     void SetEncodingName(std::string_view name);
+
+    // Whether invalid UTF-8 is named in the logs (on by default; off for a
+    // reader that only shows a file's first lines in the diagnostic log).
+    void SetEncodingWarnings(bool on) { encodingWarningsOn_ = on; }
 
     // Byte offset where reading starts, and where Reset rewinds to. Rewinds there
     // at once (as Reset does). For UTF-16 it must be even and fall on a character.
@@ -73,7 +86,12 @@ public:
     void Close();
 
     // The line delivered by the last ReadLine, without its line break.
-    const std::string& CurrentLine() const { return currentLine_; }
+    const std::string& CurrentLine() const;
+    // The same line without a copy: valid until the next ReadLine, Reset or
+    // Open. For a file read into memory that is valid UTF-8 it points into the
+    // file's bytes, so that a line as long as the file costs no second copy
+    // (CurrentLine makes that copy the first time it is asked).
+    std::string_view CurrentLineView() const { return line_; }
     // The break that ended that line: "\n", "\r" or "\r\n"; empty for a last
     // line without one. Readers of text that may span lines (long literals)
     // keep the break as it was.
@@ -100,12 +118,22 @@ private:
     // scanned so that no byte of text_ is searched twice for the same character.
     std::size_t FindNext(char c, std::size_t& found, std::size_t& scannedTo);
     void ForgetSearches();
+    // Delivers text [pos_, end) as the current line and moves to next,
+    // warning when the decoder replaced invalid bytes in it.
+    void Deliver(std::size_t end, std::size_t next);
+    // After the first `cut` bytes of text_ went: positions follow.
+    void DropDelivered(std::size_t cut);
+    // The text not yet delivered starts at pos_ in it.
+    std::string_view Text() const { return passThrough_ ? view_ : std::string_view(text_); }
+    bool WholeFileIsUtf8();
 
     std::uint64_t memoryLimit_;  // files at least this large are streamed
     std::string fileName_;
-    std::string currentLine_;                      // the line delivered by the last ReadLine
-    std::int64_t lineNo_ = 0;                      // ReadLine calls since Open or Reset
-    std::string_view lineBreak_;                   // a literal: "\n", "\r", "\r\n" or ""
+    mutable std::string currentLine_;  // the line delivered by the last ReadLine, once copied
+    std::string_view line_;            // that line, in currentLine_ or in memory_
+    mutable bool lineCopied_ = true;   // currentLine_ holds line_
+    std::int64_t lineNo_ = 0;          // ReadLine calls since Open or Reset
+    std::string_view lineBreak_;       // a literal: "\n", "\r", "\r\n" or ""
     std::unique_ptr<std::FILE, FileCloser> file_;  // open from Open until Close
     std::unique_ptr<char[]> memory_;               // the whole file, when smaller than kMemoryLimit
     bool inMemory_ = false;                        // reads are served from memory_
@@ -118,11 +146,21 @@ private:
     TTextDecoder decoder_;                    // chosen from encodingName_
     std::string bytes_;                       // raw bytes of the current block (file reads only)
     std::string text_;                        // decoded text not yet delivered starts at pos_
+    std::string_view view_;                   // the text in memory_ itself, when passThrough_
+    bool passThrough_ = false;                // the file in memory is valid UTF-8: no decoding
+    int wholeFileUtf8_ = -1;                  // whether it is: -1 not yet known
     std::size_t pos_ = 0;                     // start of the next line in text_
     std::size_t nextLf_ = std::string::npos;  // last result of FindNext('\n')
     std::size_t lfScanned_ = 0;               // while nextLf_ is npos: text_ up to here holds no LF
     std::size_t nextCr_ = std::string::npos;  // last result of FindNext('\r')
     std::size_t crScanned_ = 0;               // likewise for CR
+    std::vector<std::size_t>
+        replaced_;                    // offsets in text_ of U+FFFD put in by the decoder, ascending
+    std::size_t replacedNext_ = 0;    // first entry of replaced_ not yet passed
+    bool encodingWarningsOn_ = true;  // see SetEncodingWarnings
+    int encodingWarnings_ = 0;        // lines named in the log for this file
+    std::int64_t warnedStart_ = -1;   // a Reset reads the same lines again: those named stay named
+    std::int64_t warnedLine_ = 0;     // up to this line from that start position
 };
 
 }  // namespace velmora

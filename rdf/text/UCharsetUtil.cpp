@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -75,6 +76,53 @@ std::size_t IncompleteUtf8Tail(std::string_view data) {
         return need > k ? k : 0;
     }
     return 0;
+}
+
+// Length of the well-formed UTF-8 sequence at data[i] (1 to 4), or 0 when
+// the bytes there do not start one. `got` is set to the bytes of it that are
+// well-formed (the maximal subpart an invalid sequence is replaced by).
+std::size_t Utf8SequenceAt(std::string_view data, std::size_t i, std::size_t& got) {
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(data[i + k]); };
+    unsigned char c = at(0);
+    got = 1;
+    if (c < 0x80) return 1;
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k < need; ++k) {
+        if (i + k >= data.size()) return 0;
+        unsigned char b = at(k);
+        if (k == 1 ? (b < low || b > high) : !IsContinuation(b)) return 0;
+        got = k + 1;
+    }
+    return need;
+}
+
+bool HasHighByte(std::string_view data) {
+    for (char c : data)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// At least one well-formed multi-byte sequence: the bytes are UTF-8
+// somewhere, so their invalid sequences are faults, not another encoding.
+bool ContainsUtf8Sequence(std::string_view data) {
+    for (std::size_t i = 0, got = 0; i < data.size(); ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0xC2 && Utf8SequenceAt(data, i, got) > 1)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -367,6 +415,8 @@ void TTextDecoder::Decode(std::string_view bytes, bool final, std::string& out) 
             break;
         }
         case TTextEncoding::Utf8:
+            DecodeUtf8(bytes, final, out);
+            break;
         case TTextEncoding::Ansi:
             DecodeEightBit(bytes, final, out);
             break;
@@ -400,6 +450,109 @@ void TTextDecoder::DecodeEightBit(std::string_view bytes, bool final, std::strin
         AppendWindows1252(head, out);
         AppendWindows1252(rest, out);
     }
+}
+
+void TTextDecoder::DecideUtf8(std::string_view bytes) {
+    if (IsValidUtf8(bytes))
+        choice_ = HasHighByte(bytes) ? TUtf8Choice::Utf8 : TUtf8Choice::Undecided;
+    else
+        choice_ = ContainsUtf8Sequence(bytes) ? TUtf8Choice::Utf8 : TUtf8Choice::Windows1252;
+}
+
+std::vector<std::size_t> TTextDecoder::TakeReplacements() {
+    return std::exchange(replaced_, {});
+}
+
+void TTextDecoder::AppendReplacing(std::string_view data, std::string& out) {
+    std::size_t i = 0;
+    while (i < data.size()) {
+        std::size_t run = i;
+        while (run < data.size() && static_cast<unsigned char>(data[run]) < 0x80) ++run;
+        out.append(data, i, run - i);
+        i = run;
+        if (i >= data.size()) break;
+        std::size_t got = 0;
+        std::size_t length = Utf8SequenceAt(data, i, got);
+        if (length > 0) {
+            out.append(data, i, length);
+            i += length;
+        } else {
+            replaced_.push_back(out.size());
+            out.append("\xEF\xBF\xBD");
+            i += got;
+        }
+    }
+}
+
+void TTextDecoder::AppendPiece(std::string_view piece, std::string_view wholeChunk,
+                               std::string& out) {
+    if (IsValidUtf8(piece)) {
+        if (choice_ == TUtf8Choice::Undecided && HasHighByte(piece)) choice_ = TUtf8Choice::Utf8;
+        out.append(piece);
+        return;
+    }
+    // The first fault of a file not decided yet: a file that is UTF-8 nowhere
+    // (in what can be seen of it) is read as Windows-1252, as other text
+    // files are; anywhere else a fault is replaced by U+FFFD.
+    if (choice_ == TUtf8Choice::Undecided)
+        choice_ = ContainsUtf8Sequence(wholeChunk) ? TUtf8Choice::Utf8 : TUtf8Choice::Windows1252;
+    if (choice_ == TUtf8Choice::Windows1252)
+        AppendWindows1252(piece, out);
+    else
+        AppendReplacing(piece, out);
+}
+
+void TTextDecoder::DecodeUtf8(std::string_view bytes, bool final, std::string& out) {
+    if (choice_ == TUtf8Choice::Windows1252 && pending_.empty()) {
+        AppendWindows1252(bytes, out);
+        return;
+    }
+    // Complete the held character from the first bytes of this chunk instead
+    // of copying the whole chunk behind it.
+    std::size_t taken = 0;
+    if (!pending_.empty()) {
+        std::string held;
+        held.swap(pending_);
+        auto lead = static_cast<unsigned char>(held[0]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        taken = std::min(length > held.size() ? length - held.size() : 0, bytes.size());
+        std::string head = held + std::string(bytes.substr(0, taken));
+        if (head.size() < length && !final) {
+            pending_ = std::move(head);  // still cut: the chunk was tiny
+            return;
+        }
+        std::size_t got = 0;
+        if (Utf8SequenceAt(head, 0, got) == head.size()) {
+            AppendPiece(head, bytes, out);
+        } else {
+            // The held bytes start no character: the fault is their maximal
+            // well-formed part (with what this chunk adds to it), and the
+            // rest is read again.
+            if (choice_ == TUtf8Choice::Undecided)
+                choice_ =
+                    ContainsUtf8Sequence(bytes) ? TUtf8Choice::Utf8 : TUtf8Choice::Windows1252;
+            if (choice_ == TUtf8Choice::Windows1252) {
+                AppendWindows1252(held, out);
+                taken = 0;
+            } else {
+                replaced_.push_back(out.size());
+                out.append("\xEF\xBF\xBD");
+                taken = got > held.size() ? got - held.size() : 0;
+                if (got < held.size()) AppendPiece(std::string_view(held).substr(got), bytes, out);
+            }
+        }
+    }
+    std::string_view rest = bytes.substr(taken);
+    if (choice_ == TUtf8Choice::Windows1252) {
+        AppendWindows1252(rest, out);
+        return;
+    }
+    std::size_t held = final ? 0 : IncompleteUtf8Tail(rest);
+    AppendPiece(rest.substr(0, rest.size() - held), bytes, out);
+    if (choice_ == TUtf8Choice::Windows1252)
+        AppendWindows1252(rest.substr(rest.size() - held), out);
+    else
+        pending_.assign(rest.substr(rest.size() - held));
 }
 
 void TTextDecoder::DecodeUtf16(std::string_view data, bool final, bool bigEndian,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -67,7 +68,13 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxChars);
 // Decodes a byte stream handed over in chunks into UTF-8. A character cut by the
 // end of a chunk is held back and completed by the next chunk, so chunk
 // boundaries may fall anywhere. Decode with final set flushes what is held.
-//  - Utf8/Ansi: a chunk that is valid UTF-8 passes unchanged; otherwise the whole
+//  - Utf8: text is UTF-8 (every RDF syntax says so): valid bytes pass
+//    unchanged, and each invalid sequence (its maximal well-formed part)
+//    becomes U+FFFD, whose place in the output TakeReplacements tells. Only a
+//    file that is UTF-8 nowhere is read as Windows-1252, as other text files
+//    are: DecideUtf8 judges a whole file at once; without it the first chunk
+//    that holds an invalid sequence decides.
+//  - Ansi: a chunk that is valid UTF-8 passes unchanged; otherwise the whole
 //    chunk (with the held bytes) is read as Windows-1252.
 //  - Utf16LE/BE: an unpaired surrogate becomes U+FFFD; an odd last byte at the
 //    end of the stream is dropped.
@@ -77,16 +84,33 @@ public:
 
     // Appends the decoded text of bytes to out.
     void Decode(std::string_view bytes, bool final, std::string& out);
-    // Forgets held bytes, for a restart at another position.
-    void Reset() { pending_.clear(); }
+    // Forgets held bytes, for a restart at another position (the file's
+    // encoding, once decided, stays).
+    void Reset() {
+        pending_.clear();
+        replaced_.clear();
+    }
     TTextEncoding Encoding() const { return encoding_; }
+    // Utf8: decides from all the bytes of a file whether it is UTF-8 anywhere.
+    void DecideUtf8(std::string_view bytes);
+    // Utf8: the offsets, in the strings Decode appended to, of each U+FFFD
+    // that replaced an invalid sequence since the last call.
+    std::vector<std::size_t> TakeReplacements();
 
 private:
+    enum class TUtf8Choice : std::uint8_t { Undecided, Utf8, Windows1252 };
+
     void DecodeEightBit(std::string_view data, bool final, std::string& out);
+    void DecodeUtf8(std::string_view data, bool final, std::string& out);
+    // A complete piece of a chunk (no cut character at its end).
+    void AppendPiece(std::string_view piece, std::string_view wholeChunk, std::string& out);
+    void AppendReplacing(std::string_view data, std::string& out);
     void DecodeUtf16(std::string_view data, bool final, bool bigEndian, std::string& out);
 
     TTextEncoding encoding_;  // decides the decoding
     std::string pending_;     // start of a character cut by the end of the last chunk
+    TUtf8Choice choice_ = TUtf8Choice::Undecided;  // Utf8: what the file turned out to be
+    std::vector<std::size_t> replaced_;            // Utf8: U+FFFD offsets not yet taken
 };
 
 // Decodes a complete byte string with the decoder of the encoding name.

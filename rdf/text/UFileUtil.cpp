@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <langinfo.h>
 #include <locale.h>
+#include <cerrno>
 
 #include <clocale>
 #include <cstdio>
@@ -139,6 +139,7 @@ std::string LeadingText(const std::string& fileName, std::size_t maxChars) {
 // The first n lines, right-trimmed, each followed by CR LF.
 std::string FirstLines(const std::string& fileName, std::int64_t n) {
     TBlockTextReader reader;
+    reader.SetEncodingWarnings(false);  // the loader that reads the file names its faults
     reader.Open(fileName);
     reader.SetEncodingName(DetectEncoding(fileName));
     std::string text;
@@ -310,6 +311,12 @@ std::string ReadWholeText(const std::string& fileName) {
     std::string bytes = ReadFileRange(fileName, 0, static_cast<std::size_t>(GetFileSize(fileName)));
     std::string bom = BomOfFirstBytes(bytes);
     return DecodeText(std::string_view(bytes).substr(bom.size()), EncodingNameOfBom(bom));
+}
+
+std::string ExpandHome(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (path.rfind("~/", 0) != 0 || !home || !*home) return path;
+    return home + path.substr(1);
 }
 
 std::string FileBaseName(std::string_view path) {

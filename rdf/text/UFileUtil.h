@@ -65,6 +65,10 @@ std::string ReadWholeText(const std::string& fileName);
 // dot of the name. A name without a dot is returned unchanged.
 std::string FileBaseName(std::string_view path);
 
+// The path with a leading "~/" (a shell would have expanded it, but a value
+// after "name=" is not expanded by every shell) in the home folder ($HOME).
+std::string ExpandHome(const std::string& path);
+
 // Replaces the file with text followed by one line feed. Throws std::system_error
 // naming the path when it cannot be written.
 void WriteTextFile(std::string_view text, const std::string& fileName);

@@ -1,7 +1,13 @@
 #include "app/UIniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "app/UUserStore.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -48,9 +54,11 @@ TEST(IniFile, IntegersAndBooleans) {
         std::int64_t asInteger;  // default 99
         bool asBool;             // default true
     } cases[] = {
-        {"12", 12, true},    {"0", 0, false},  {"-1", -1, true}, {" 5 ", 5, true},
-        {"1.5", 99, true},   {"abc", 99, true}, {"", 99, true},  {"True", 99, true},
-        {"+3", 3, true},     {"99999999999999999999", 99, true},
+        {"12", 12, true},  {"0", 0, false},
+        {"-1", -1, true},  {" 5 ", 5, true},
+        {"1.5", 99, true}, {"abc", 99, true},
+        {"", 99, true},    {"True", 99, true},
+        {"+3", 3, true},   {"99999999999999999999", 99, true},
     };
     TempDir tmp;
     TIniFile ini(tmp.File("x.ini"));
@@ -94,6 +102,71 @@ TEST(IniFile, UnwritableFileThrowsNamingIt) {
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/x.ini"), std::string::npos);
     }
+}
+
+// Two runs sharing one settings folder (a window and a cron job): both wrote
+// "registry.ini.tmp", one renamed the other's file away and failed with
+// "Cannot write .../registry.ini", and a change read before the other's
+// write was lost. Every value of both must be there, and the store stays the
+// owner's alone.
+TEST(UserStore, TwoProcessesWritingAtOnceLoseNothing) {
+    TempDir tmp;
+    std::string file = tmp.File("registry.ini");
+    constexpr int kValues = 150;
+    std::vector<pid_t> children;
+    for (const char* who : {"a", "b"}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int code = 0;
+            try {
+                TUserStore store(file);
+                for (int i = 0; i < kValues; ++i)
+                    store.WriteString(std::string("Software\\Keltavo\\Velmora\\") + who,
+                                      "v" + std::to_string(i), std::to_string(i));
+            } catch (...) {
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    TUserStore store(file);
+    for (const char* who : {"a", "b"}) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(store.ValueNames(std::string("Software\\Keltavo\\Velmora\\") + who).size(),
+                  static_cast<std::size_t>(kValues));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Only the store and its lock are left: no temporary file.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.ini", "registry.ini.lock"}));
+}
+
+// A file keeps its permissions through a rewrite; a new one follows the umask.
+TEST(IniFile, RewriteKeepsPermissions) {
+    TempDir tmp;
+    std::string path = tmp.Write("s.rif", "[Load]\nA=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    TIniFile(path).WriteString("Load", "A", "2");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    mode_t mask = ::umask(027);
+    TIniFile(tmp.File("new.rif")).WriteString("Load", "A", "1");
+    ::umask(mask);
+    ASSERT_EQ(::stat(tmp.File("new.rif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 }  // namespace

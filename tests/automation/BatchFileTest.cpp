@@ -24,6 +24,7 @@ TEST(ShellScript, LogonGoesToTheSessionAndNeverIntoTheScript) {
     logon.Username = "loader";
     logon.Password = "pa'ss word";
     logon.Database = "shop";
+    logon.SavePassword = true;
     TLogonBatchFileCreator creator;
     creator.SetLogonOptions(nullptr, &logon);
     std::string session = tmp.Write("it's jobs/books.rif", "[Load]\nConvertType=RdfToTable\n");
@@ -35,8 +36,9 @@ TEST(ShellScript, LogonGoesToTheSessionAndNeverIntoTheScript) {
     options.CreateBatchFile();
 
     std::string script = ReadBytes(options.BatchFile);
-    EXPECT_EQ(script, "#!/bin/sh\n'/opt/velmora/bin/velmora'  session='" + tmp.File("it'\\''s jobs/books.rif") +
-                          "' logfile='" + tmp.File("it'\\''s jobs/books.log") + "'\n");
+    EXPECT_EQ(script, "#!/bin/sh\n'/opt/velmora/bin/velmora'  session='" +
+                          tmp.File("it'\\''s jobs/books.rif") + "' logfile='" +
+                          tmp.File("it'\\''s jobs/books.log") + "'\n");
     EXPECT_EQ(script.find("pa'ss"), std::string::npos);
     struct stat st {};
     ASSERT_EQ(::stat(options.BatchFile.c_str(), &st), 0);
@@ -46,6 +48,19 @@ TEST(ShellScript, LogonGoesToTheSessionAndNeverIntoTheScript) {
     EXPECT_EQ(ini.ReadString("Load", "ConvertType", ""), "RdfToTable") << "the session stays";
     EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("pa'ss word"));
     EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "db1");
+    ASSERT_EQ(::stat(session.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a session holding a password is the owner's alone";
+
+    // Without a saved password the script's run takes it from an option file.
+    logon.SavePassword = false;
+    options.DefaultsFile = tmp.File("my client.cnf");
+    options.CreateBatchFile();
+    EXPECT_EQ(ReadBytes(options.BatchFile),
+              "#!/bin/sh\n'/opt/velmora/bin/velmora'  session='" +
+                  tmp.File("it'\\''s jobs/books.rif") + "' logfile='" +
+                  tmp.File("it'\\''s jobs/books.log") + "' mysql_defaults_file='" +
+                  tmp.File("my client.cnf") + "'\n");
+    EXPECT_EQ(TIniFile(session).ReadString("TargetDB", "Password", "?"), "");
 }
 
 TEST(ShellScript, ValidationMessagesInOrder) {
@@ -73,10 +88,11 @@ protected:
     void SetUp() override {
         // A stand-in for crontab(1) that keeps the table in a file.
         store = tmp.File("crontab.txt");
-        fake = tmp.Write("crontab.sh",
-                         "#!/bin/sh\nif [ \"$1\" = -l ]; then [ -f '" + store + "' ] && cat '" + store +
-                             "' || { echo 'no crontab for user' >&2; exit 1; }; else cat > '" + store +
-                             "'; fi\n");
+        fake =
+            tmp.Write("crontab.sh",
+                      "#!/bin/sh\nif [ \"$1\" = -l ]; then [ -f '" + store + "' ] && cat '" +
+                          store + "' || { echo 'no crontab for user' >&2; exit 1; }; else cat > '" +
+                          store + "'; fi\n");
         ::chmod(fake.c_str(), 0755);
         saved = TCronSchedule::CrontabProgram();
         TCronSchedule::CrontabProgram() = fake;
@@ -99,8 +115,9 @@ TEST_F(CronTest, OnlyOurOwnEntriesAreListedReplacedAndRemoved) {
     EXPECT_EQ(entries[1].Script, "/jobs/books.sh");
     EXPECT_TRUE(TCronSchedule::Remove("/jobs/books.sh"));
     EXPECT_FALSE(TCronSchedule::Remove("/jobs/books.sh"));
-    EXPECT_EQ(ReadBytes(store), "MAILTO=me\n0 * * * * /usr/bin/backup\n# velmora-task: /jobs/it's.sh\n"
-                                "0 4 * * 1 '/jobs/it'\\''s.sh'\n");
+    EXPECT_EQ(ReadBytes(store),
+              "MAILTO=me\n0 * * * * /usr/bin/backup\n# velmora-task: /jobs/it's.sh\n"
+              "0 4 * * 1 '/jobs/it'\\''s.sh'\n");
     EXPECT_THROW(TCronSchedule::Add("every day", "/jobs/x.sh"), std::runtime_error);
 }
 

@@ -2,11 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <regex>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "support/TempDir.h"
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "../mysql/MysqlTestLogon.h"
 #include "../mysql/TestServer.h"
+#include "support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -19,9 +27,11 @@ struct Exit {
     std::string err;
 };
 
-// Runs velmora with the arguments (each shell-quoted) and XDG folders in tmp.
-Exit RunVelmora(const TempDir& tmp, const std::vector<std::string>& args) {
-    std::string cmd = "XDG_CONFIG_HOME='" + tmp.File("config") + "' XDG_DOCUMENTS_DIR='" +
+// Runs velmora with the arguments (each shell-quoted) and XDG folders in tmp;
+// `env` goes before the command as it is (assignments for sh).
+Exit RunVelmora(const TempDir& tmp, const std::vector<std::string>& args,
+                const std::string& env = "") {
+    std::string cmd = env + " XDG_CONFIG_HOME='" + tmp.File("config") + "' XDG_DOCUMENTS_DIR='" +
                       tmp.File("docs") + "' '" + VELMORA_BINARY + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " 2>'" + tmp.File("stderr.txt") + "'";
@@ -53,6 +63,27 @@ protected:
                 "mysql_username=" + server.user, "mysql_password=" + server.password,
                 "mysql_database=" + database};
     }
+    // Runs the SQL text on the test server through velmora itself.
+    void Sql(const std::string& text) {
+        auto args = Logon();
+        args.push_back("dest_sql=" + tmp.Write("setup.sql", text));
+        args.push_back("logfile=" + tmp.File("setup.log"));
+        ASSERT_EQ(RunVelmora(tmp, args).code, 0) << ReadBytes(tmp.File("setup.log"));
+    }
+    // Runs a session with the command-line logon; returns the exit code.
+    int RunSession(const std::string& session, const std::string& log) {
+        auto args = Logon("velmora_cmd");
+        args.push_back("session=" + session);
+        args.push_back("logfile=" + log);
+        return RunVelmora(tmp, args).code;
+    }
+    // A session of one N-Triples file into velmora_cmd.<table>.
+    std::string SessionFor(const std::string& source, const std::string& table,
+                           const std::string& more) {
+        return tmp.Write(
+            "s.rif", "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" +
+                         source + "\nDestTable=" + table + "\n" + more);
+    }
     test::TestServer server;
     TempDir tmp;
 };
@@ -61,7 +92,9 @@ TEST_F(CmdLine, NoLogonRunsNothing) {
     std::string log = tmp.File("run.log");
     Exit e = RunVelmora(tmp, {"session=" + tmp.Write("s.rif", "[Load]\n"), "logfile=" + log});
     EXPECT_EQ(e.code, 2);
-    EXPECT_EQ(LogLines(log), std::vector<std::string>{"[error]\tCan not logon Target DB, no cmd params, no ini values."});
+    EXPECT_EQ(LogLines(log),
+              std::vector<std::string>{
+                  "[error]\tCan not logon Target DB, no cmd params, no ini values."});
 }
 
 TEST_F(CmdLine, WrongPasswordIsALogonFailureWithoutThePassword) {
@@ -73,7 +106,8 @@ TEST_F(CmdLine, WrongPasswordIsALogonFailureWithoutThePassword) {
     EXPECT_EQ(e.code, 2);
     auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("[error]\tCan not via cmd login database . Access denied", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("[error]\tCan not via cmd login database . Access denied", 0), 0u)
+        << lines[0];
     EXPECT_EQ(ReadBytes(log).find("wrong-secret"), std::string::npos);
 }
 
@@ -94,11 +128,13 @@ TEST_F(CmdLine, MissingAndInvalidSessionFiles) {
                                  "[info]\t" + notSession,
                                  "[error]\tinvalid session file: " + notSession,
                              }));
-    Exit noWorkspace = RunVelmora(tmp, {"workspace=" + tmp.File("none.vws"), "server=" + server.host,
-                                        "port=" + std::to_string(server.port), "username=" + server.user,
-                                        "password=" + server.password, "logfile=" + log});
+    Exit noWorkspace =
+        RunVelmora(tmp, {"workspace=" + tmp.File("none.vws"), "server=" + server.host,
+                         "port=" + std::to_string(server.port), "username=" + server.user,
+                         "password=" + server.password, "logfile=" + log});
     EXPECT_EQ(noWorkspace.code, 3);
-    EXPECT_EQ(LogLines(log).back(), "[error]\tworkspace file: " + tmp.File("none.vws") + " not exists.");
+    EXPECT_EQ(LogLines(log).back(),
+              "[error]\tworkspace file: " + tmp.File("none.vws") + " not exists.");
 }
 
 TEST_F(CmdLine, SqlFilesRunOnTheDestination) {
@@ -140,6 +176,292 @@ TEST_F(CmdLine, UnwritableLogIsSaidOnStandardError) {
     Exit e = RunVelmora(tmp, {"session=x.rif", "logfile=/nonexistent/dir/run.log"});
     EXPECT_EQ(e.code, 4);
     EXPECT_NE(e.err.find("/nonexistent/dir/run.log"), std::string::npos) << e.err;
+}
+
+// A session value the program cannot mean ends the run with exit 3 and a
+// message naming the file, the key and the value: before, LoadType=7 ran as
+// Append, ErrorsToAllow=-5 as no limit, and a file without [Load] failed with
+// "Can not find file: " and exit 1.
+TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "create table if not exists velmora_cmd.bad (s varchar(100), p varchar(100), o "
+        "varchar(100));\n");
+    std::string source = tmp.Write("in.nt", "<http://x/a> <http://x/p> \"v\" .\n");
+    std::string head =
+        "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + source +
+        "\nRdfDataMode=S-P-O\nDestTable=bad\n";
+    struct Case {
+        std::string text;
+        std::string problem;  // after "session file: <path>: "
+    } cases[] = {
+        {head + "LoadType=7\n",
+         "LoadType=7 is not a load type (0 Append, 1 Replace, 2 Update, 3 Upsert)"},
+        {head + "LoadType=-1\n",
+         "LoadType=-1 is not a load type (0 Append, 1 Replace, 2 Update, 3 Upsert)"},
+        {head + "LoadType=abc\n", "LoadType=abc is not a whole number"},
+        {head + "LoadType=0\nErrorsToAllow=-5\n", "ErrorsToAllow=-5 is below 0"},
+        {head + "LoadType=0\nLoadRowsType=part\nSkipRows=x1\n",
+         "SkipRows=x1 is not a whole number"},
+        {"", "no section [Load], so it holds no session"},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                     12),
+         "no section [Load], so it holds no session"},
+        {"[TargetDB]\nServer=db1\n", "no section [Load], so it holds no session"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        std::string session = tmp.Write("bad.rif", c.text);
+        std::string log = tmp.File("bad.log");
+        std::filesystem::remove(log);
+        EXPECT_EQ(RunSession(session, log), 3);
+        EXPECT_EQ(LogLines(log), (std::vector<std::string>{
+                                     "[info]\t" + session,
+                                     "[error]\tsession file: " + session + ": " + c.problem}));
+    }
+}
+
+// DestFields naming more fields than the source has columns: the extra
+// fields' placeholders went into the SQL and every row failed. Now the run
+// stops before the first row and says why.
+TEST_F(CmdLine, DestFieldsWithoutSourceColumnsAreRefusedBeforeTheFirstRow) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.wide;\n"
+        "create table velmora_cmd.wide (s varchar(100), p varchar(100), o varchar(100), extra "
+        "int);\n");
+    std::string source = tmp.Write("in.nt", "<http://x/a> <http://x/p> \"v\" .\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(SessionFor(source, "wide",
+                                    "RdfDataMode=S-P-O\nLoadType=0\n"
+                                    "DestFields=s;;|p;;|o;;|extra;;\n"),
+                         log),
+              1);
+    auto lines = LogLines(log);
+    EXPECT_NE(
+        std::find(
+            lines.begin(), lines.end(),
+            "DestFields lists 4 fields (s, p, o, extra) but the source has 3 columns (subject, "
+            "predicate, object): every listed field needs a source column."),
+        lines.end())
+        << ReadBytes(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 0"), lines.end());
+}
+
+// A class that is not in the file gave an empty view, exit 0 and no message.
+TEST_F(CmdLine, ClassNotInTheFileIsAnErrorNamingTheClassesThatAre) {
+    std::string source = tmp.Write(
+        "in.nt",
+        "<http://x/a> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Book> .\n"
+        "<http://x/b> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://x/Film> .\n");
+    std::string session = SessionFor(
+        source, "none", "RdfDataMode=Relational\nRdfClassType=http://x/Song\nLoadType=0\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(session, log), 1);
+    EXPECT_EQ(LogLines(log),
+              (std::vector<std::string>{
+                  "[info]\t" + session,
+                  "[error]\tThe class \"http://x/Song\" is not in the RDF file \"" + source +
+                      "\"; its classes are: http://x/Book, http://x/Film."}));
+}
+
+// A megabyte of random bytes as Turtle, loaded with Replace: "0 records",
+// exit 0 and an emptied table before. Now the run fails and the table stays.
+TEST_F(CmdLine, UnreadableSourceFailsAndReplaceKeepsTheTable) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.kept;\n"
+        "create table velmora_cmd.kept (s varchar(100), p varchar(100), o varchar(100));\n"
+        "insert into velmora_cmd.kept values ('a', 'b', 'c');\n");
+    std::mt19937 random(21);
+    std::string bytes(1 << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::string source = tmp.Write("noise.ttl", bytes);
+    std::string session = SessionFor(source, "kept", "RdfDataMode=S-P-O\nLoadType=1\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(session, log), 1);
+    // Between the two, the lines whose invalid UTF-8 was replaced are named,
+    // each once, with the skipped statement.
+    auto lines = LogLines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "[info]\t" + session);
+    EXPECT_EQ(lines.back(), "[error]\tThe RDF file \"" + source +
+                                "\" holds 1048576 bytes but its one statement was unreadable.");
+    // The text ends at the first NUL byte: the noise before it is one bad statement.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                                return line.rfind("[warn]\t" + source + ", line 1: ", 0) == 0;
+                            }),
+              1);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        bool utf8 = lines[i].rfind("[warn]\tInvalid UTF-8 in \"" + source + "\" at line ", 0) == 0;
+        bool skipped = lines[i].rfind("[warn]\t" + source + ", line 1: ", 0) == 0;
+        EXPECT_TRUE(utf8 || skipped) << lines[i];
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << lines[i];
+    }
+    auto admin = test::ConnectTo(server, "velmora_cmd");
+    EXPECT_EQ(admin->Connection().QueryValue("select group_concat(s, p, o) from kept"), "abc");
+}
+
+// The password never has to be on the command line: make_script writes none
+// without save_password (and the session's permissions stay), and the script
+// logs on with the password of a MySQL option file or VELMORA_MYSQL_PASSWORD.
+TEST_F(CmdLine, PasswordFromAnOptionFileOrTheEnvironment) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.pw;\n"
+        "create table velmora_cmd.pw (s varchar(100), p varchar(100), o varchar(100));\n");
+    std::string source = tmp.Write("in.nt", "<http://x/a> <http://x/p> \"v\" .\n");
+    std::string session = SessionFor(source, "pw", "RdfDataMode=S-P-O\nLoadType=0\n");
+    ::chmod(session.c_str(), 0644);
+    std::string cnf = tmp.Write(
+        "client.cnf", "[mysql]\npassword=wrong\n[client]\npassword=\"" + server.password + "\"\n");
+    ::chmod(cnf.c_str(), 0600);
+    Exit made = RunVelmora(
+        tmp, {"make_script=" + session, "mysql_server=" + server.host,
+              "mysql_port=" + std::to_string(server.port), "mysql_username=" + server.user,
+              "mysql_database=velmora_cmd", "mysql_defaults_file=" + cnf});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(ReadBytes(session).find(server.password), std::string::npos);
+    EXPECT_NE(ReadBytes(session).find("\nPassword=\n"), std::string::npos) << ReadBytes(session);
+    struct stat st {};
+    ASSERT_EQ(::stat(session.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::string script = tmp.File("s.sh");
+    EXPECT_NE(ReadBytes(script).find("mysql_defaults_file='" + cnf + "'"), std::string::npos)
+        << ReadBytes(script);
+    int code =
+        std::system(("XDG_CONFIG_HOME='" + tmp.File("config") + "' '" + script + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << ReadBytes(tmp.File("s.log"));
+
+    // The session's own logon, the password from the environment.
+    std::string log = tmp.File("env.log");
+    EXPECT_EQ(RunVelmora(tmp, {"session=" + session, "logfile=" + log},
+                         "VELMORA_MYSQL_PASSWORD='" + server.password + "'")
+                  .code,
+              0)
+        << ReadBytes(log);
+    EXPECT_EQ(
+        RunVelmora(tmp, {"session=" + session, "logfile=" + log}, "VELMORA_MYSQL_PASSWORD=wrong")
+            .code,
+        2);
+
+    // An option file that cannot be read is a logon failure naming it.
+    auto args = Logon("velmora_cmd");
+    args[3] = "mysql_defaults_file=" + tmp.File("none.cnf");
+    args.push_back("session=" + session);
+    args.push_back("logfile=" + log);
+    EXPECT_EQ(RunVelmora(tmp, args).code, 2);
+    EXPECT_EQ(LogLines(log).back(),
+              "[error]\tCan not read the MySQL option file \"" + tmp.File("none.cnf") + "\".");
+}
+
+// A password given on the command line shows in ps only while the program
+// starts: the running process shows "x"s in its place.
+TEST_F(CmdLine, PasswordArgumentIsHiddenFromPs) {
+    std::string sql = tmp.Write("slow.sql", "select sleep(3);\n");
+    auto args = Logon();
+    args.push_back("dest_sql=" + sql);
+    args.push_back("logfile=" + tmp.File("slow.log"));
+    std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("XDG_CONFIG_HOME", tmp.File("config").c_str(), 1);
+        ::execv(VELMORA_BINARY, argv.data());
+        ::_exit(127);
+    }
+    // Once the program has started (it then waits on the server for three
+    // seconds), its arguments show the x's; a busy machine may take a while.
+    const std::string hidden = "mysql_password=" + std::string(server.password.size(), 'x');
+    std::string cmdline;
+    for (int i = 0; i < 100 && cmdline.find(hidden) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cmdline = ReadBytes("/proc/" + std::to_string(pid) + "/cmdline");
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(tmp.File("slow.log"));
+    EXPECT_EQ(cmdline.find(server.password), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find(hidden), std::string::npos) << cmdline;
+}
+
+// One invalid byte in a UTF-8 file: the rest of the file stays UTF-8, the byte
+// becomes U+FFFD and the run's log names the file and the line.
+TEST_F(CmdLine, InvalidUtf8ByteIsReplacedAndNamedInTheLog) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.enc;\n"
+        "create table velmora_cmd.enc (s varchar(100), p varchar(100), o varchar(100)) default "
+        "charset=utf8mb4;\n");
+    std::string source = tmp.Write("enc.nt",
+                                   "<http://x/a> <http://x/v> \"caf\xC3\xA9\" .\n"
+                                   "<http://x/b> <http://x/v> \"bad \xE9 byte\" .\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(SessionFor(source, "enc", "RdfDataMode=S-P-O\nLoadType=1\n"), log), 0)
+        << ReadBytes(log);
+    auto lines = LogLines(log);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(),
+                   "[warn]\tInvalid UTF-8 in \"" + source + "\" at line 2: replaced by U+FFFD."),
+        1)
+        << ReadBytes(log);
+    auto admin = test::ConnectTo(server, "velmora_cmd");
+    EXPECT_EQ(
+        admin->Connection().QueryValue("select group_concat(o order by s separator '|') from enc"),
+        "caf\xC3\xA9|bad \xEF\xBF\xBD byte");
+}
+
+// Two Replace runs of one table at once: the second truncated the first's
+// rows while the first reported them all. Each run is one transaction now: the
+// table ends with one run's rows, whole, and a run that says it converted its
+// rows did put them there (the other run replaced them after its commit).
+TEST_F(CmdLine, TwoReplaceRunsOfOneTableNeverMix) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.twice;\n"
+        "create table velmora_cmd.twice (s varchar(100), p varchar(100), o varchar(100));\n");
+    const int rows = 20000;
+    for (const char* run : {"a", "b"}) {
+        std::string nt;
+        for (int i = 0; i < rows; ++i)
+            nt += "<http://x/" + std::string(run) + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+        std::string source = tmp.Write(std::string(run) + ".nt", nt);
+        tmp.Write(std::string(run) + ".rif",
+                  "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" +
+                      source + "\nRdfDataMode=S-P-O\nDestTable=twice\nLoadType=1\n");
+    }
+    std::string both;
+    for (const char* run : {"a", "b"}) {
+        std::string command =
+            "XDG_CONFIG_HOME='" + tmp.File("config") + "' '" + VELMORA_BINARY + "'";
+        for (auto& a : Logon("velmora_cmd")) command += " '" + a + "'";
+        command += " 'session=" + tmp.File(std::string(run) + ".rif") +
+                   "' 'logfile=" + tmp.File(std::string(run) + ".log") + "'";
+        both += "(" + command + "; echo $? > '" + tmp.File(std::string(run) + ".rc") + "') & ";
+    }
+    // std::system's shell runs both at once and waits for them.
+    ASSERT_EQ(std::system((both + "wait").c_str()), 0);
+    auto admin = test::ConnectTo(server, "velmora_cmd");
+    std::string left =
+        admin->Connection()
+            .QueryValue("select concat(count(*), ' ', count(distinct left(s, 10))) from twice")
+            .value_or("");
+    EXPECT_EQ(left, std::to_string(rows) + " 1") << "one run's rows, whole";
+    for (const char* run : {"a", "b"}) {
+        SCOPED_TRACE(run);
+        std::string rc = ReadBytes(tmp.File(std::string(run) + ".rc"));
+        std::string log = ReadBytes(tmp.File(std::string(run) + ".log"));
+        if (rc == "0\n") {
+            EXPECT_NE(log.find("Total Convert Records: " + std::to_string(rows)), std::string::npos)
+                << log;
+        } else {
+            // The server may end one of them (a deadlock, a lock wait that ran
+            // out): that run fails, reports no row and asks for a whole re-run.
+            EXPECT_EQ(rc, "1\n");
+            EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+            EXPECT_NE(log.find("a re-run must start at input row 1 (SkipRows=0)."),
+                      std::string::npos)
+                << log;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UConvertTypeOptions.h"
@@ -132,7 +133,7 @@ public:
         ++WrittenCount;
     }
     bool IsBatch() const override { return Batch; }
-    std::string GetBadRowsText() const override { return badRows_; }
+    std::vector<TRejectedRow> TakeRejectedRows() override { return std::exchange(badRows_, {}); }
     std::string GetBatchErrorText() const override { return batchError_; }
     std::int64_t GetBatchErrorCount() const override { return batchErrors_; }
     void Flush() override {
@@ -165,13 +166,12 @@ private:
     // A batch posts its good rows; rows named in FailWriteRows fail the batch.
     void PostBatch() {
         batchErrors_ = 0;
-        badRows_.clear();
         batchError_.clear();
         std::int64_t first = rowIndex_ - static_cast<std::int64_t>(pending_.size()) + 1;
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             if (FailBatchRows.count(first + static_cast<std::int64_t>(k))) {
                 ++batchErrors_;
-                badRows_ += (badRows_.empty() ? "" : "\r\n") + pending_[k].front();
+                badRows_.push_back({pending_[k], "duplicate"});
                 batchError_ += "At: " + std::to_string(first + k) + ", duplicate";
             } else {
                 Written.push_back(std::move(pending_[k]));
@@ -185,7 +185,7 @@ private:
     std::int64_t rowIndex_ = 0;
     std::vector<std::string> current_;
     TTable pending_;
-    std::string badRows_;
+    std::vector<TRejectedRow> badRows_;
     std::string batchError_;
     std::int64_t batchErrors_ = 0;
 };

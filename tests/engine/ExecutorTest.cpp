@@ -210,9 +210,11 @@ TEST(ConvertSessionExecutor, RowErrorsTheirTextsAndTheRejectedRowFile) {
     // Rows that could not be set or written go to the file with their raw values;
     // a row that could not be read does not.
     EXPECT_EQ(test::ReadBytes(reader.BadFileName),
-              "\xEF\xBB\xBF\"a\",\"b\"\r\n\"2a\",\"  x y \"\r\n\"3a\",\"3b\"\r\n"
-              "\"6a\",\"6b\"\r\n\"7a\",\"7b\"\r\n\"8a\",\"8b\"\r\n\"9a\",\"9b\"\r\n"
-              "\"10a\",\"10b\"\r\n");
+              "\xEF\xBB\xBF\"a\",\"b\",\"Reject Reason\"\r\n"
+              "\"2a\",\"  x y \",\"duplicate key\"\r\n\"3a\",\"3b\",\"bad value\"\r\n"
+              "\"6a\",\"6b\",\"duplicate key\"\r\n\"7a\",\"7b\",\"duplicate key\"\r\n"
+              "\"8a\",\"8b\",\"duplicate key\"\r\n\"9a\",\"9b\",\"duplicate key\"\r\n"
+              "\"10a\",\"10b\",\"duplicate key\"\r\n");
     // The detailed write failure goes to the debug log.
     EXPECT_EQ(log.With("TGridDataConverter.ConvertOneRecord DataWriter.Write  Row 6: duplicate key")
                   .size(),
@@ -242,7 +244,11 @@ TEST(ConvertSessionExecutor, BatchWriterErrorsCountTheRowsTheBatchLost) {
     EXPECT_EQ(job.Item(0).ErrorRows, 2);
     EXPECT_EQ(job.Item(0).ConvertedRows, 5);
     EXPECT_EQ(job.outputer.Errors[0], "At: 2, duplicate\r\nWrite error at index: ");
-    EXPECT_EQ(test::ReadBytes(reader.BadFileName), "\xEF\xBB\xBF\"a\",\"b\"\r\n2a\r\n5a\r\n");
+    // The same CSV rows as a one-by-one writer's: the values the writer was
+    // given, and the reason.
+    EXPECT_EQ(test::ReadBytes(reader.BadFileName),
+              "\xEF\xBB\xBF\"a\",\"b\",\"Reject Reason\"\r\n"
+              "\"2a\",\"2b\",\"duplicate\"\r\n\"5a\",\"5b\",\"duplicate\"\r\n");
 }
 
 TEST(ConvertSessionExecutor, RowSelection) {

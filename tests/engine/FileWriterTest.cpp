@@ -26,18 +26,21 @@ TEST(BadFileCreator, ExactBytesOfARejectedRowFile) {
     bad.Init(reader);
     bad.StartCreate();
     reader.Open();
-    bad.WriteRow();
-    bad.WriteText("\"9\",\"from a batch\"");
+    bad.WriteRow("duplicate");
+    bad.WriteRejected({{"9", "from \"a\" batch"}, "too long"});
+    bad.WriteRejected({{"8"}, "short row"});
     reader.Next();
-    bad.WriteRow();
+    bad.WriteRow("");
     bad.EndCreate();
-    // BOM, header (names quoted, not escaped), values with doubled quotation marks,
-    // CR as a blank and LF removed, CR LF line ends.
+    // RFC 4180: BOM, header and values quoted with inner quotation marks
+    // doubled, line breaks kept inside the quotes, CR LF line ends, the reason
+    // last.
     EXPECT_EQ(ReadBytes(reader.BadFileName),
-              "\xEF\xBB\xBF\"id\",\"na\"me\"\r\n"
-              "\"1\",\"say \"\"hi\"\" nextline\"\r\n"
-              "\"9\",\"from a batch\"\r\n"
-              "\"2\",\"\"\r\n");
+              "\xEF\xBB\xBF\"id\",\"na\"\"me\",\"Reject Reason\"\r\n"
+              "\"1\",\"say \"\"hi\"\"\r\nnext\nline\",\"duplicate\"\r\n"
+              "\"9\",\"from \"\"a\"\" batch\",\"too long\"\r\n"
+              "\"8\",\"\",\"short row\"\r\n"
+              "\"2\",\"\",\"\"\r\n");
 }
 
 TEST(BadFileCreator, SourceWithoutNamesHasNoHeader) {
@@ -53,9 +56,9 @@ TEST(BadFileCreator, SourceWithoutNamesHasNoHeader) {
     bad.Init(plain);
     bad.StartCreate();
     plain.Open();
-    bad.WriteRow();
+    bad.WriteRow("r");
     bad.EndCreate();
-    EXPECT_EQ(ReadBytes(plain.BadFileName), "\xEF\xBB\xBF\"1\"\r\n");
+    EXPECT_EQ(ReadBytes(plain.BadFileName), "\xEF\xBB\xBF\"1\",\"r\"\r\n");
 }
 
 TEST(BadFileCreator, RunWithoutRejectedRowsRemovesAnEarlierFile) {
@@ -78,9 +81,10 @@ TEST(BadFileCreator, EarlierFileIsKeptAsBakWhenNewRowsAreRejected) {
     bad.Init(reader);
     bad.StartCreate();
     reader.Open();
-    bad.WriteRow();
+    bad.WriteRow("r");
     bad.EndCreate();
-    EXPECT_EQ(ReadBytes(reader.BadFileName), "\xEF\xBB\xBF\"a\"\r\n\"new\"\r\n");
+    EXPECT_EQ(ReadBytes(reader.BadFileName),
+              "\xEF\xBB\xBF\"a\",\"Reject Reason\"\r\n\"new\",\"r\"\r\n");
     EXPECT_EQ(ReadBytes(reader.BadFileName + ".bak"), "rows of the last run");
 }
 
@@ -95,11 +99,11 @@ TEST(BadFileCreator, UnwritableFolderFallsBackToTheDocumentsFolder) {
     bad.Init(reader);
     bad.StartCreate();
     reader.Open();
-    bad.WriteRow();
+    bad.WriteRow("r");
     bad.EndCreate();
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     EXPECT_EQ(bad.FileName, tmp.File("docs/Velmora/a_bad.txt"));
-    EXPECT_EQ(ReadBytes(bad.FileName), "\xEF\xBB\xBF\"a\"\r\n\"1\"\r\n");
+    EXPECT_EQ(ReadBytes(bad.FileName), "\xEF\xBB\xBF\"a\",\"Reject Reason\"\r\n\"1\",\"r\"\r\n");
 }
 
 std::string WriteOneRow(TempDir& tmp, const std::string& encoding, const std::string& value) {

@@ -58,9 +58,9 @@ TEST(OptionModels, SaveWritesEveryKeyAndLoadReadsItBack) {
     EXPECT_EQ(misc2.LogFile, "/tmp/run.log");
 }
 
-TEST(OptionModels, AbsentOrUnreadableKeysTakeTheirDefaults) {
+TEST(OptionModels, AbsentKeysTakeTheirDefaults) {
     TempDir tmp;
-    std::string file = tmp.Write("s.rif", "[Load]\nLoadRows=abc\nSkipRows=2\n");
+    std::string file = tmp.Write("s.rif", "[Load]\nLoadRows=\nSkipRows=2\n");
     TConvertMiscOptions fresh;
     EXPECT_EQ(fresh.ErrorsToAllow, 0);  // a new session has no limit
     TConvertMiscOptions misc;
@@ -74,6 +74,35 @@ TEST(OptionModels, AbsentOrUnreadableKeysTakeTheirDefaults) {
     EXPECT_EQ(rows.LoadRows, 0);
     EXPECT_EQ(rows.SkipRows, 2);
     EXPECT_EQ(rows.LoadRowsType, "");
+}
+
+// A number a session cannot mean is refused with the file, the key and the
+// value, instead of running with a default nobody chose.
+TEST(OptionModels, UnreadableOrNegativeNumbersAreRefused) {
+    TempDir tmp;
+    struct Case {
+        const char* keys;
+        const char* message;  // after "session file: <path>: "
+    } cases[] = {
+        {"LoadRows=abc", "LoadRows=abc is not a whole number"},
+        {"SkipRows=-1", "SkipRows=-1 is below 0"},
+        {"ErrorsToAllow=-5", "ErrorsToAllow=-5 is below 0"},
+        {"ErrorsToAllow=99999999999", "ErrorsToAllow=99999999999 is not a whole number"},
+        {"LoadRows=1.5", "LoadRows=1.5 is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string file = tmp.Write("s.rif", std::string("[Load]\n") + c.keys + "\n");
+        TConvertMiscOptions misc;
+        TConvertRowsSelectOptions rows;
+        try {
+            misc.LoadFromFile(file, "Load");
+            rows.LoadFromFile(file, "Load");
+            ADD_FAILURE() << "loaded";
+        } catch (const TSessionFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "session file: " + file + ": " + c.message);
+        }
+    }
 }
 
 TEST(OptionModels, EqualsSeesEveryKeyAndTheClass) {
@@ -118,8 +147,8 @@ TEST(ModelKeys, BooleansAreWrittenAsDigitsAndReadFromAnyInteger) {
         int limit;
     } cases[] = {
         {"[S]\nMapColumns=0\nLimit=7\n", false, 7},
-        {"[S]\nMapColumns=-1\nLimit=99999999999\n", true, 50},
-        {"[S]\nMapColumns=yes\nLimit=x\n", true, 50},
+        {"[S]\nMapColumns=-1\nLimit=-3\n", true, -3},
+        {"[S]\nMapColumns=yes\nLimit= \n", true, 50},
         {"[S]\nmapcolumns=0\n", false, 50},
     };
     for (const auto& c : cases) {

@@ -10,10 +10,23 @@ namespace {
 TEST(MysqlDBHelper, QuotesNamesAndEscapesTexts) {
     TMysqlDBHelper d;
     EXPECT_EQ(d.QuoteName("order"), "`order`");
-    EXPECT_EQ(d.QuoteName("`order`"), "`order`");  // already quoted
-    // An inner backquote is doubled, so the name cannot end the quoting early.
-    EXPECT_EQ(d.QuoteName("we`ird"), "`we``ird`");
-    EXPECT_EQ(d.QuoteName("`"), "````");
+    // Every name is quoted whole and an inner backquote doubled, so no name can
+    // end the quoting early, even one that looks quoted already.
+    struct Case {
+        const char* name;
+        const char* quoted;
+    } cases[] = {
+        {"we`ird", "`we``ird`"},
+        {"`", "````"},
+        {"``", "``````"},
+        {"`order`", "```order```"},
+        {"`a`; drop table t; `b`", "```a``; drop table t; ``b```"},
+        {"`a`.`b`", "```a``.``b```"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(d.QuoteName(c.name), c.quoted);
+    }
     EXPECT_EQ(d.EscapeString("a\\'b"), "a\\\\\\'b");  // backslash, quote -> 3 backslashes, quote
     EXPECT_EQ(d.EscapeString("it's"), "it\\'s");
     EXPECT_EQ(d.GetQualifiedName(" db ", " t "), "`db`.`t`");

@@ -1,133 +1,19 @@
-// Whole imports through the engine into the real MariaDB: session files loaded
-// by the application's session factory, run by the session executor, written
-// by the MySQL writer.
-#include <gtest/gtest.h>
+// Whole imports into the real MariaDB (see ImportFixture.h).
+#include "ImportFixture.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <functional>
+#include <fmt/format.h>
+
 #include <map>
 
-#include "TestServer.h"
-#include "app/UApp.h"
-#include "automation/UConvertSessionObjectFactory.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertSessionExecutor.h"
-#include "engine/ULogConvertOutputer.h"
-#include "mysql/UDBLogon.h"
-#include "mysql/UDBObjectFactory.h"
-#include "mysql/UMysqlClasses.h"
 #include "rdf/URdfFileStruct.h"
-#include "rdf/URdfFileStructCache.h"
-#include "support/TempDir.h"
 
 namespace velmora {
 namespace {
 
+using test::Import;
+using test::kFormats;
 using test::ReadBytes;
-using test::ScopedConfigHome;
-using test::TempDir;
-
-const std::string kFormats = std::string(VELMORA_TEST_DATA) + "/mysql/formats/";
-
-struct RunResult {
-    bool executed = false;
-    TConvertRunResult result;
-    std::string log;
-};
-
-class Import : public ::testing::Test {
-protected:
-    void SetUp() override {
-        server = test::TestServer::FromEnvironment();
-        if (!server.ok) GTEST_SKIP() << "no test server: run through scripts/test.sh";
-        RegisterMysqlClasses();
-        Admin().Execute("create database if not exists velmora_import character set utf8mb4");
-        Logon();
-        sessionFactory = std::make_unique<TTessadineSessionObjectFactory>();
-    }
-
-    void TearDown() override {
-        TAppHandles::TargetDBFactory = nullptr;
-        TAppHandles::TargetConvertFactory = nullptr;
-        TRdfFileStructCache::Clear();
-    }
-
-    void Logon() {
-        dbFactory = std::make_unique<TDBObjectFactory>("Mysql");
-        dbFactory->GetLogon().LogonByCmd({{"mysql_server", server.host},
-                                          {"mysql_port", std::to_string(server.port)},
-                                          {"mysql_username", server.user},
-                                          {"mysql_password", server.password},
-                                          {"mysql_database", "velmora_import"},
-                                          {"mysql_unicode", "true"}});
-        convertFactory.SetDBFactory(dbFactory.get());
-        TAppHandles::TargetDBFactory = dbFactory.get();
-        TAppHandles::TargetConvertFactory = &convertFactory;
-    }
-
-    TMysqlConnection& Admin() {
-        if (!admin) {
-            admin = std::make_unique<TDBLogon>();
-            admin->LogonByCmd({{"mysql_server", server.host},
-                               {"mysql_port", std::to_string(server.port)},
-                               {"mysql_username", server.user},
-                               {"mysql_password", server.password},
-                               {"mysql_unicode", "true"}});
-        }
-        return admin->Connection();
-    }
-
-    void Table(const std::string& name, const std::string& columns) {
-        Admin().Execute("drop table if exists velmora_import." + name);
-        Admin().Execute("create table velmora_import." + name + " (" + columns +
-                        ") engine=InnoDB default charset=utf8mb4");
-    }
-
-    std::vector<std::string> Rows(const std::string& sql) {
-        std::vector<std::string> rows;
-        auto result = Admin().Query(sql);
-        while (result->Next()) {
-            std::string row;
-            for (int i = 0; i < result->FieldCount(); ++i) {
-                if (i) row += "|";
-                row += result->IsNull(i) ? "NULL" : std::string(result->Text(i));
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    // Writes the session (the [Load] keys given) and runs it.
-    RunResult Run(const std::string& keys, const std::string& name = "s.rif",
-                  std::function<void()> pump = {}) {
-        std::string path = tmp.Write(name, "[Load]\n" + keys);
-        RunResult run;
-        auto session = sessionFactory->NewSession(path);
-        TLogConvertOutputer outputer(tmp.File("run.log"));
-        TConvertSessionExecutor executor;
-        executor.SetSession(session.get());
-        executor.SetOutputer(&outputer);
-        if (pump) executor.SetPump(pump);
-        run.executed = executor.Execute();
-        run.result = executor.Result;
-        run.log = ReadBytes(tmp.File("run.log"));
-        return run;
-    }
-
-    static std::string OneFile(const std::string& file, const std::string& more) {
-        return "ConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + file + "\n" +
-               more;
-    }
-
-    test::TestServer server;
-    TempDir tmp;
-    ScopedConfigHome home{tmp.Path().string()};
-    std::unique_ptr<TDBLogon> admin;
-    std::unique_ptr<TDBObjectFactory> dbFactory;
-    TDBConvertObjectFactory convertFactory;
-    std::unique_ptr<TTessadineSessionObjectFactory> sessionFactory;
-};
+using test::RunResult;
 
 TEST_F(Import, EveryFormatInBothViews) {
     struct Case {
@@ -265,21 +151,27 @@ TEST_F(Import, DatesNumbersNullMarkersAndFourByteCharacters) {
         "<http://x/b> <http://x/amount> \"0,5\" .\n"
         "<http://x/b> <http://x/note> \"kept\" .\n"
         "<http://x/b> <http://x/text> \"it's a \\\\ back\\\\slash\" .\n";
-    Table("typed",
-          "day date, at datetime, amount decimal(10,2), note varchar(20), txt varchar(100)");
-    RunResult run = Run(OneFile(
-        tmp.Write("typed.nt", nt),
-        "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=day|at|amount|note|text\n"
-        "DestTable=typed\nLoadType=1\n"
-        "DestFields=day;date;auto detect;|at;datetime;auto detect;|amount;decimal;;|"
-        "note;varchar;;N/A|txt;varchar;;\n"));
-    ASSERT_TRUE(run.executed) << run.log;
-    EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
-    EXPECT_EQ(
-        Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
-        (std::vector<std::string>{
-            "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and \xE4\xB8\xAD",
-            "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\ back\\slash"}));
+    // Bulk operations, and one multi-row statement of literals as for MySQL:
+    // the date formats' conversions around the values must survive both.
+    for (bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk" : "multi-row statement");
+        dbFactory->GetConnection().BulkExecutionAllowed = bulk;
+        Table("typed",
+              "day date, at datetime, amount decimal(10,2), note varchar(20), txt varchar(100)");
+        RunResult run = Run(OneFile(
+            tmp.Write("typed.nt", nt),
+            "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=day|at|amount|note|text\n"
+            "DestTable=typed\nLoadType=1\n"
+            "DestFields=day;date;yyyy-mm-dd;|at;datetime;auto detect;|amount;decimal;;|"
+            "note;varchar;;N/A|txt;varchar;;\n"));
+        ASSERT_TRUE(run.executed) << run.log;
+        EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+        EXPECT_EQ(Rows("select day, at, amount, note, txt from velmora_import.typed order by day"),
+                  (std::vector<std::string>{
+                      "2023-12-25|2023-12-25 10:30:00|1234.56|NULL|emoji \xF0\x9F\x98\x80 and "
+                      "\xE4\xB8\xAD",
+                      "2024-02-29|2024-01-25 23:59:59|0.50|kept|it's a \\ back\\slash"}));
+    }
 }
 
 TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
@@ -300,11 +192,49 @@ TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
     EXPECT_EQ(run.result.Items[0].ConvertedRows, 8) << run.log;
     EXPECT_EQ(Rows("select count(*) from velmora_import.uniq"), std::vector<std::string>{"8"});
     EXPECT_NE(run.log.find("Write error at index:  3 7"), std::string::npos) << run.log;
-    std::string bad = ReadBytes(tmp.File("uniq_bad.txt"));
-    EXPECT_EQ(bad.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(bad.find("'k1'"), std::string::npos) << bad;
-    EXPECT_NE(bad.find("'k2'"), std::string::npos) << bad;
-    EXPECT_EQ(bad.find("'k4'"), std::string::npos) << bad;
+    // The same CSV a one-by-one writer writes: the row's values and the reason.
+    EXPECT_EQ(ReadBytes(tmp.File("uniq_bad.txt")),
+              "\xEF\xBB\xBF\"object\",\"Reject Reason\"\r\n"
+              "\"k1\",\"Duplicate entry 'k1' for key 'PRIMARY'\"\r\n"
+              "\"k2\",\"Duplicate entry 'k2' for key 'PRIMARY'\"\r\n");
+}
+
+// The retry of a failed batch sends the values the bulk path sends: before,
+// the retry's literal texts lost what followed "'&" and stored "(null)" as a
+// text where the bulk path stored NULL.
+TEST_F(Import, ValuesOfARetriedBatchAreStoredAsInABatchThatDidNotFail) {
+    // With the server's bulk operations, and as for a MySQL server: one
+    // multi-row statement of the same values as literals.
+    for (bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk" : "multi-row statement");
+        dbFactory->GetConnection().BulkExecutionAllowed = bulk;
+        Table("vals", "k varchar(10) primary key, v varchar(50)");
+        auto run = [&](const std::string& name, bool withDuplicate) {
+            std::string nt =
+                "<http://x/a> <http://x/v> \"amp'&s & more\" .\n"
+                "<http://x/b> <http://x/v> \"(null)\" .\n"
+                "<http://x/c> <http://x/v> \"null\" .\n"
+                "<http://x/d> <http://x/v> \"a, b; c\" .\n";
+            if (withDuplicate) nt += "<http://x/a> <http://x/v> \"again\" .\n";
+            return Run(
+                OneFile(tmp.Write(name, nt),
+                        "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=subject|object\n"
+                        "DestTable=vals\nLoadType=1\n"));
+        };
+        RunResult clean = run("clean.nt", false);
+        ASSERT_TRUE(clean.result.Succeeded(1)) << clean.log;
+        auto stored = Rows("select k, v from velmora_import.vals order by k");
+        EXPECT_EQ(stored, (std::vector<std::string>{"http://x/a|amp'&s & more", "http://x/b|NULL",
+                                                    "http://x/c|NULL", "http://x/d|a, b; c"}));
+        RunResult retried = run("retried.nt", true);
+        ASSERT_EQ(retried.result.Items.at(0).ErrorRows, 1) << retried.log;
+        EXPECT_NE(retried.log.find("Write error at index:  5"), std::string::npos) << retried.log;
+        EXPECT_EQ(Rows("select k, v from velmora_import.vals order by k"), stored);
+        EXPECT_EQ(
+            ReadBytes(tmp.File("retried_bad.txt")),
+            "\xEF\xBB\xBF\"subject\",\"object\",\"Reject Reason\"\r\n"
+            "\"http://x/a\",\"again\",\"Duplicate entry 'http://x/a' for key 'PRIMARY'\"\r\n");
+    }
 }
 
 TEST_F(Import, RejectedRowsOfSeveralBatchesKeepTheirRowNumbers) {
@@ -371,8 +301,8 @@ TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
         Run(OneFile(tmp.Write("esc.nt", nt), "RdfDataMode=S-P-O\nDestTable=esc\nLoadType=1\n"));
     Admin().Execute("set global sql_mode=default");
     ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
-    // The literal's escapes are decoded: one backslash each.
     EXPECT_EQ(Rows("select o from velmora_import.esc"),
+              // The literal's escapes are decoded: one backslash each.
               std::vector<std::string>{"a\\b 'q' \\' end"});
 }
 
@@ -395,13 +325,67 @@ TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     ASSERT_TRUE(killed);
     EXPECT_FALSE(run.result.Succeeded(1)) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_NE(run.result.Items[0].State, "Success");
-    EXPECT_NE(run.log.find("gone away"), std::string::npos) << run.log;
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
     // The first batch was committed before the kill; the second was either
-    // committed or still running (then rolled back whole): never part of a batch.
+    // committed or still running (then rolled back whole): never part of a
+    // batch, and the log says which.
     auto count = Rows("select count(*) from velmora_import.gone");
     ASSERT_EQ(count.size(), 1u);
-    EXPECT_TRUE(count[0] == "1000" || count[0] == "2000") << count[0];
+    ASSERT_TRUE(count[0] == "1000" || count[0] == "2000") << count[0];
+    int committed = std::stoi(count[0]);
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, committed);
+    EXPECT_NE(run.log.find(
+                  fmt::format("The connection to the destination was lost: {} rows are committed; "
+                              "input rows from {} on were not written, so a re-run must start at "
+                              "input row {} (SkipRows={}).",
+                              committed, committed + 1, committed + 1, committed)),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find(fmt::format("Total Convert Records: {}\r\n", committed)),
+              std::string::npos)
+        << run.log;
+}
+
+// One invalid byte read the whole file as Windows-1252: "café" was stored
+// as "cafÃ©", without a word. Now only the bad byte is lost, as U+FFFD, and
+// the log names the file and the line.
+TEST_F(Import, InvalidUtf8IsReplacedAndTheRestStaysUtf8) {
+    Table("enc", "s varchar(100), p varchar(100), o varchar(100)");
+    std::string file = tmp.Write("enc.nt",
+                                 "<http://x/a> <http://x/v> \"caf\xC3\xA9\" .\n"
+                                 "<http://x/b> <http://x/v> \"bad \xE9 byte\" .\n");
+    TLogger& cmdline = TLog::CmdLine();
+    TFileLogAppender appender(tmp.File("cmdline.log"), TLogLevel::Info);
+    cmdline.AddAppender(&appender);
+    RunResult run = Run(OneFile(file, "RdfDataMode=S-P-O\nDestTable=enc\nLoadType=1\n"));
+    cmdline.RemoveAppender(&appender);
+    ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
+    EXPECT_EQ(Rows("select o from velmora_import.enc order by s"),
+              (std::vector<std::string>{"caf\xC3\xA9", "bad \xEF\xBF\xBD byte"}));
+    EXPECT_NE(ReadBytes(tmp.File("cmdline.log"))
+                  .find("[warn]\tInvalid UTF-8 in \"" + file + "\" at line 2: replaced by U+FFFD."),
+              std::string::npos)
+        << ReadBytes(tmp.File("cmdline.log"));
+}
+
+// Names that start and end with a backquote went to the server as they were,
+// so "`t`" meant the table t (and a crafted name could carry SQL). They are
+// names like any other now.
+TEST_F(Import, TableAndColumnNamesInBackquotesAreQuotedToo) {
+    Admin().Execute("drop table if exists velmora_import.```odd```");
+    Admin().Execute("drop table if exists velmora_import.odd");
+    Admin().Execute(
+        "create table velmora_import.```odd``` (```c``` varchar(100), `d` varchar(100))");
+    Admin().Execute("create table velmora_import.odd (c varchar(100), d varchar(100))");
+    std::string file = tmp.Write("odd.nt", "<http://x/a> <http://x/v> \"one\" .\n");
+    RunResult run =
+        Run(OneFile(file,
+                    "RdfDataMode=S-P-O\nMapColumns=1\nSelectedColumnNames=subject|object\n"
+                    "DestTable=`odd`\nDestFields=`c`;;|d;;\nLoadType=0\n"));
+    ASSERT_TRUE(run.result.Succeeded(1)) << run.log;
+    EXPECT_EQ(Rows("select ```c```, d from velmora_import.```odd```"),
+              std::vector<std::string>{"http://x/a|one"});
+    EXPECT_EQ(Rows("select count(*) from velmora_import.odd"), std::vector<std::string>{"0"});
 }
 
 }  // namespace

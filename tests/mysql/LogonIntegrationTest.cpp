@@ -22,12 +22,10 @@ using test::TempDir;
 
 TCmdValues CmdValues(const test::TestServer& s, const std::string& database = "",
                      const std::string& password = "") {
-    return {{"mysql_server", s.host},
-            {"mysql_port", std::to_string(s.port)},
-            {"mysql_username", s.user},
-            {"mysql_password", password.empty() ? s.password : password},
-            {"mysql_database", database},
-            {"mysql_unicode", "True"}};
+    return {
+        {"mysql_server", s.host},     {"mysql_port", std::to_string(s.port)},
+        {"mysql_username", s.user},   {"mysql_password", password.empty() ? s.password : password},
+        {"mysql_database", database}, {"mysql_unicode", "True"}};
 }
 
 std::string LogonError(TDBLogon& logon, const TCmdValues& values) {
@@ -55,6 +53,7 @@ protected:
         option.Port = std::to_string(server.port);
         option.Username = server.user;
         option.Password = server.password;
+        option.SavePassword = true;  // a session file gets a password only then
         option.Database = "velmora_logon";
         option.UseUnicode = "True";
         return option;
@@ -69,15 +68,17 @@ TEST_F(LogonIntegration, CommandLineLogonAndItsFailures) {
     TDBLogon logon;
     EXPECT_TRUE(logon.LogonByCmd(CmdValues(server, "velmora_logon")));
     EXPECT_EQ(logon.Connection().QueryValue("select database()").value_or(""), "velmora_logon");
-    EXPECT_EQ(logon.Connection().QueryValue("select @@character_set_client").value_or(""), "utf8mb4");
-    EXPECT_EQ(logon.GetConnectionTitle(),
-              server.user + "@" + server.host + ":" + std::to_string(server.port) + ":velmora_logon");
+    EXPECT_EQ(logon.Connection().QueryValue("select @@character_set_client").value_or(""),
+              "utf8mb4");
+    EXPECT_EQ(logon.GetConnectionTitle(), server.user + "@" + server.host + ":" +
+                                              std::to_string(server.port) + ":velmora_logon");
     logon.Logoff();
     EXPECT_FALSE(logon.IsConnected());
 
     TDBLogon bad;
     std::string wrongPassword = LogonError(bad, CmdValues(server, "velmora_logon", "wrong"));
-    EXPECT_EQ(wrongPassword.rfind("Can not via cmd login database velmora_logon. Access denied", 0), 0u)
+    EXPECT_EQ(wrongPassword.rfind("Can not via cmd login database velmora_logon. Access denied", 0),
+              0u)
         << wrongPassword;
     EXPECT_EQ(wrongPassword.find(server.password), std::string::npos);
     std::string unknownDb = LogonError(bad, CmdValues(server, "no_such_db"));
@@ -85,7 +86,8 @@ TEST_F(LogonIntegration, CommandLineLogonAndItsFailures) {
     auto values = CmdValues(server, "velmora_logon");
     values[1].second = "1";  // nothing listens on port 1
     std::string wrongPort = LogonError(bad, values);
-    EXPECT_EQ(wrongPort.rfind("Can not via cmd login database velmora_logon. ", 0), 0u) << wrongPort;
+    EXPECT_EQ(wrongPort.rfind("Can not via cmd login database velmora_logon. ", 0), 0u)
+        << wrongPort;
     EXPECT_NE(wrongPort.find("connect"), std::string::npos) << wrongPort;
 }
 
@@ -103,7 +105,8 @@ TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeAndReconnects) {
     TDebugHelper::ClearLog();
     TDBLogon logon;
     ASSERT_TRUE(logon.LogonByIni(session, "TargetDB"));
-    EXPECT_NE(TDebugHelper::GetLog().find("set max_allowed_packet to 524288000"), std::string::npos);
+    EXPECT_NE(TDebugHelper::GetLog().find("set max_allowed_packet to 524288000"),
+              std::string::npos);
     EXPECT_EQ(logon.Connection().QueryValue("select @@session.max_allowed_packet").value_or(""),
               "524288000")
         << "the session sees the new global value after the reconnect";
@@ -114,8 +117,9 @@ TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeAndReconnects) {
     EXPECT_EQ(TDebugHelper::GetLog().find("set global max_allowed_packet"), std::string::npos)
         << "no set statement when the value is already large enough";
 
-    tmp.Write("bad.rif", "[TargetDB]\nServer=" + server.host + "\nPort=" + std::to_string(server.port) +
-                             "\nUsername=" + server.user + "\nPassword=nothex!\nPasswordEncrypted=1\n"
+    tmp.Write("bad.rif", "[TargetDB]\nServer=" + server.host +
+                             "\nPort=" + std::to_string(server.port) + "\nUsername=" + server.user +
+                             "\nPassword=nothex!\nPasswordEncrypted=1\n"
                              "Database=velmora_logon\n");
     TDBLogon bad;
     EXPECT_THROW(bad.LogonByIni(tmp.File("bad.rif"), "TargetDB"), std::runtime_error);
@@ -136,18 +140,21 @@ TEST_F(LogonIntegration, ScriptRunnerStopsAtTheFirstFailure) {
     TDBLogon logon;
     ASSERT_TRUE(logon.LogonByCmd(CmdValues(server, "velmora_logon")));
     TUniSqlExecutor executor(&logon.Connection());
-    EXPECT_TRUE(executor.ExecuteSql(
-        "drop table if exists script_t; drop procedure if exists script_p;\n"
-        "create table script_t (v varchar(20));\n"
-        "DELIMITER //\ncreate procedure script_p() begin insert into script_t values ('p;1'); end//\n"
-        "DELIMITER ;\ncall script_p(); -- a comment; with a semicolon\n"));
+    EXPECT_TRUE(
+        executor.ExecuteSql("drop table if exists script_t; drop procedure if exists script_p;\n"
+                            "create table script_t (v varchar(20));\n"
+                            "DELIMITER //\ncreate procedure script_p() begin insert into script_t "
+                            "values ('p;1'); end//\n"
+                            "DELIMITER ;\ncall script_p(); -- a comment; with a semicolon\n"));
     EXPECT_EQ(logon.Connection().QueryValue("select v from script_t").value_or(""), "p;1");
     try {
-        executor.ExecuteSql("insert into script_t values ('a'); insert into no_such_table values (1); "
-                            "insert into script_t values ('never');");
+        executor.ExecuteSql(
+            "insert into script_t values ('a'); insert into no_such_table values (1); "
+            "insert into script_t values ('never');");
         FAIL();
     } catch (const TMysqlError& e) {
-        EXPECT_NE(std::string(e.what()).find("insert into no_such_table values (1)\n"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("insert into no_such_table values (1)\n"),
+                  std::string::npos)
             << e.what();
         EXPECT_NE(std::string(e.what()).find("doesn't exist"), std::string::npos) << e.what();
     }
@@ -204,6 +211,7 @@ protected:
         option.SSH.SSHPort = ssh.port;
         option.SSH.SSHUserName = ssh.user;
         option.SSH.SSHPassword = ssh.password;
+        option.SSH.SSHSavePassword = true;
         std::string file = tmp.File("ssh.rif");
         option.SaveToIni(file, "TargetDB");
         return file;
@@ -225,14 +233,16 @@ TEST_F(TunnelIntegration, UnknownKeyIsAskedOnceThenKnown) {
         EXPECT_GE(logon.Tunnel().LocalPort, TSSHConnection::kFirstLocalPort);
         EXPECT_EQ(logon.Connection().QueryValue("select 40 + 2").value_or(""), "42");
         EXPECT_EQ(logon.GetConnectionTitle(), "SSH " + server.user + "@" + ssh.host + ":" +
-                                                   std::to_string(server.port) + ":velmora_logon");
+                                                  std::to_string(server.port) + ":velmora_logon");
     }
-    EXPECT_EQ(question.rfind("The authenticity of server can not be verified.\r\nFingerprint for the "
-                             "key received from server: ",
-                             0),
-              0u)
+    EXPECT_EQ(
+        question.rfind("The authenticity of server can not be verified.\r\nFingerprint for the "
+                       "key received from server: ",
+                       0),
+        0u)
         << question;
-    EXPECT_NE(question.find(".\r\nKey length: 256 bits.\r\nAre you sure you want to continue connecting?"),
+    EXPECT_NE(question.find(
+                  ".\r\nKey length: 256 bits.\r\nAre you sure you want to continue connecting?"),
               std::string::npos)
         << question;
 
@@ -247,10 +257,12 @@ TEST_F(TunnelIntegration, HeadlessRunRefusesAnUnknownKey) {
         FAIL();
     } catch (const std::runtime_error& e) {
         std::string m = e.what();
-        EXPECT_EQ(m.rfind("Can not via ini login database velmora_logon. At SSH connect: The host key of " +
-                              ssh.host,
-                          0),
-                  0u)
+        EXPECT_EQ(
+            m.rfind(
+                "Can not via ini login database velmora_logon. At SSH connect: The host key of " +
+                    ssh.host,
+                0),
+            0u)
             << m;
         EXPECT_NE(m.find("is not known"), std::string::npos) << m;
     }
@@ -268,7 +280,8 @@ TEST_F(TunnelIntegration, ChangedHostKeyIsRefused) {
         logon.LogonByIni(session, "TargetDB");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("differs from the one stored"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("differs from the one stored"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -285,7 +298,8 @@ TEST_F(TunnelIntegration, BusyLocalPortsFailWithThePortMessage) {
             a.sin_family = AF_INET;
             a.sin_port = htons(static_cast<uint16_t>(p));
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+                ::listen(fd, 1) != 0) {
                 ::close(fd);
                 break;
             }

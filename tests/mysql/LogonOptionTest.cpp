@@ -1,6 +1,7 @@
 #include "mysql/UDBLogonOption.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/UIniFile.h"
 #include "app/UUserStore.h"
@@ -71,19 +72,26 @@ TEST_F(LogonOptionTest, SessionSectionRoundTripWithEncryptedPasswords) {
     a.SSH.SSHPort = 2222;
     a.SSH.SSHUserName = "tunnel";
     a.SSH.SSHPassword = "sshpw";
-    std::string file = tmp.File("s.rif");
+    a.SavePassword = true;
+    a.SSH.SSHSavePassword = true;
+    std::string file = tmp.Write("s.rif", "[Load]\nDestTable=t\n");
+    ::chmod(file.c_str(), 0644);
     a.SaveToIni(file, "TargetDB");
     TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("s3cret"))
-        << "stored encrypted even without SavePassword";
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", ""), EncryptPassword("s3cret"));
+    // The cipher keeps no reader out: a file holding a password is the owner's.
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "t");
     EXPECT_EQ(ini.ReadString("TargetDB", "PasswordEncrypted", ""), "1");
     EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "Mysql");
     EXPECT_EQ(ini.ReadString("TargetDB", "UseUnicode", ""), "1");
     EXPECT_EQ(ini.ReadSection("TargetDB"),
-              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password", "UseUnicode",
-                                        "UseSSH", "DBType", "SSHHost", "SSHPort", "SSHUserName",
-                                        "SSHSavePassword", "SSHPasswordEncrypted", "SSHPassword",
-                                        "Server", "Port", "Username", "Database"}));
+              (std::vector<std::string>{"SavePassword", "PasswordEncrypted", "Password",
+                                        "UseUnicode", "UseSSH", "DBType", "SSHHost", "SSHPort",
+                                        "SSHUserName", "SSHSavePassword", "SSHPasswordEncrypted",
+                                        "SSHPassword", "Server", "Port", "Username", "Database"}));
     TMysqlDBLogonOption b;
     b.LoadFromIni(file, "TargetDB");
     EXPECT_EQ(b.Password, "s3cret");
@@ -98,6 +106,33 @@ TEST_F(LogonOptionTest, SessionSectionRoundTripWithEncryptedPasswords) {
     EXPECT_EQ(c.Port, "3306");
     EXPECT_EQ(c.SSH.SSHPort, 22);
     EXPECT_EQ(c.UseUnicode, "False");
+}
+
+// Without SavePassword a session file gets no password, not even encrypted,
+// and its permissions stay as they were; a new one follows the umask.
+TEST_F(LogonOptionTest, SessionSectionWithoutSavePasswordHoldsNoPassword) {
+    TMysqlDBLogonOption a;
+    a.Server = "db1";
+    a.Username = "loader";
+    a.Password = "s3cret";
+    a.UseSSH = true;
+    a.SSH.SSHHost = "gate";
+    a.SSH.SSHPassword = "sshpw";
+    mode_t mask = ::umask(022);
+    std::string file = tmp.File("new.rif");
+    a.SaveToIni(file, "TargetDB");
+    ::umask(mask);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("TargetDB", "SavePassword", ""), "0");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Password", "?"), "");
+    EXPECT_EQ(ini.ReadString("TargetDB", "SSHPassword", "?"), "");
+    EXPECT_EQ(test::ReadBytes(file).find(EncryptPassword("s3cret")), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    TMysqlDBLogonOption b;
+    b.LoadFromIni(file, "TargetDB");
+    EXPECT_EQ(b.Password, "");
 }
 
 TEST_F(LogonOptionTest, RecentEntriesInTheUserStore) {
@@ -134,8 +169,11 @@ TEST_F(LogonOptionTest, RecentEntriesInTheUserStore) {
 
 TEST_F(LogonOptionTest, CommandLineValidationTitlesAndConnection) {
     TMysqlDBLogonOption o;
-    o.LoadFromCmdLine({{"server", ""}, {"MYSQL_SERVER", "db1"}, {"username", "u"},
-                       {"mysql_unicode", "True"}, {"port", " 3310 "}});
+    o.LoadFromCmdLine({{"server", ""},
+                       {"MYSQL_SERVER", "db1"},
+                       {"username", "u"},
+                       {"mysql_unicode", "True"},
+                       {"port", " 3310 "}});
     EXPECT_EQ(o.Server, "db1") << "the prefixed name is tried first";
     EXPECT_EQ(o.UseUnicode, "true");
     EXPECT_EQ(o.Port, "3310");
@@ -170,11 +208,14 @@ TEST(SqlScript, SplitsLikeTheMysqlClient) {
         std::vector<std::string> statements;
     } cases[] = {
         {"select 1; select 2;", {"select 1", "select 2"}},
-        {"insert into t values ('a;b', \"c;d\", `e;f`);", {"insert into t values ('a;b', \"c;d\", `e;f`)"}},
+        {"insert into t values ('a;b', \"c;d\", `e;f`);",
+         {"insert into t values ('a;b', \"c;d\", `e;f`)"}},
         {"-- comment; here\nselect 1; # another;\nselect 2 /* in; line */;",
          {"select 1", "select 2"}},
-        {"select 'it''s; fine'; select 'back\\'slash;'", {"select 'it''s; fine'", "select 'back\\'slash;'"}},
-        {"DELIMITER //\ncreate procedure p() begin select 1; select 2; end//\nDELIMITER ;\nselect 3;",
+        {"select 'it''s; fine'; select 'back\\'slash;'",
+         {"select 'it''s; fine'", "select 'back\\'slash;'"}},
+        {"DELIMITER //\ncreate procedure p() begin select 1; select 2; end//\nDELIMITER ;\nselect "
+         "3;",
          {"create procedure p() begin select 1; select 2; end", "select 3"}},
         {"  \n ; ;", {}},
         {"select 1 -x; select a--b from t", {"select 1 -x", "select a--b from t"}},

@@ -18,7 +18,7 @@ TEST(TestServices, MariaDbAnswersSelectOne) {
         << mysql_error(conn.get());
     ASSERT_EQ(mysql_query(conn.get(), "select 1"), 0) << mysql_error(conn.get());
     std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> res(mysql_store_result(conn.get()),
-                                                                  &mysql_free_result);
+                                                                 &mysql_free_result);
     ASSERT_TRUE(res);
     MYSQL_ROW row = mysql_fetch_row(res.get());
     ASSERT_TRUE(row);

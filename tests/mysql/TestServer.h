@@ -12,13 +12,23 @@ struct TestServer {
     std::string user;
     std::string password;
 
+    std::string pidFile;      // the server process's id (fault server only)
+    std::string startScript;  // starts it again on the same data and waits (fault server only)
+
     // Nullopt-like: ok is false when the variables are not set.
     bool ok = false;
-    static TestServer FromEnvironment();
+    // The server whose variables start with prefix: VELMORA_TEST_MYSQL, or
+    // VELMORA_TEST_FAULT_MYSQL for the one fault tests may kill.
+    static TestServer FromEnvironment(const std::string& prefix = "VELMORA_TEST_MYSQL");
+
+    // SIGKILL to the server process; true once it is gone.
+    bool KillHard() const;
+    // Starts it again (after KillHard) and waits until it answers.
+    bool Start() const;
 };
 
-#define VELMORA_REQUIRE_SERVER(server)                                                    \
-    auto server = ::velmora::test::TestServer::FromEnvironment();                         \
+#define VELMORA_REQUIRE_SERVER(server)                            \
+    auto server = ::velmora::test::TestServer::FromEnvironment(); \
     if (!server.ok) GTEST_SKIP() << "no test server: run through scripts/test.sh"
 
 }  // namespace velmora::test

@@ -97,6 +97,36 @@ TEST(FileStruct, ChunksWithoutRowsAreSkipped) {
     EXPECT_EQ(rows[0][0], "http://x/s0");
 }
 
+// Bytes without a statement fail, so that a Replace from such a file fails
+// instead of reporting "0 records": a small file when it is loaded, a large
+// one (loaded a chunk at a time) once its last chunk is read.
+TEST(FileStruct, FileWithBytesButNoStatementFails) {
+    TempDir tmp;
+    std::string small = tmp.Write("noise.nt", "# a comment\n\n# and another\n");
+    TRdfFileStruct fs;
+    try {
+        fs.Build(small);
+        ADD_FAILURE() << "built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The RDF file \"" + small + "\" holds 27 bytes but no statement could be read.");
+    }
+    std::string doc;
+    while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) doc += "# nothing but comments here\n";
+    std::string big = tmp.Write("big.nt", doc);
+    TRdfFileStruct large;
+    large.Build(big);
+    large.SetDataViewMode("S-P-O");
+    try {
+        large.MoveTo(0);
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The RDF file \"" + big + "\" holds " +
+                                             std::to_string(doc.size()) +
+                                             " bytes but no statement could be read.");
+    }
+}
+
 TEST(FileStruct, ModeAndClassSwitchesGiveTheSameColumnsEachTime) {
     TempDir tmp;
     TRdfFileStruct fs;

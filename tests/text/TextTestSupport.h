@@ -1,4 +1,6 @@
 #pragma once
+
+#include <gtest/gtest.h>
 // Builders for text files in the encodings the readers accept, and a helper that
 // reads every line back.
 
@@ -56,7 +58,12 @@ inline ReadResult ReadAllLines(const std::string& path, std::string_view encodin
     ReadResult result{reader.EncodingName(), {}};
     while (reader.HasNext()) {
         reader.ReadLine();
+        // Every line is read both ways, the view first: it must not depend on
+        // the copy having been made.
+        std::string viewed(reader.CurrentLineView());
         result.lines.push_back(reader.CurrentLine());
+        if (viewed != result.lines.back())
+            ADD_FAILURE() << "CurrentLineView differs at line " << reader.LineNo();
     }
     return result;
 }

@@ -222,6 +222,49 @@ TEST(BlockTextReader, LogsTheChosenEncoding) {
     EXPECT_NE(log.find("BlockTextReader EncodingName Unicode"), std::string::npos);
 }
 
+// UTF-8 decoding names each line where it replaced bytes (file and line),
+// the first ten of a file, then says there are more.
+TEST(BlockTextReader, InvalidUtf8IsReplacedAndNamedWithFileAndLine) {
+    TempDir tmp;
+    std::string text = "caf\xC3\xA9\nok\nbad \xFF end\n";
+    for (int i = 0; i < 12; ++i) text += "\xC0\xAF\n";  // an overlong "/" on lines 4 to 15
+    std::string path = tmp.Write("data.ttl", text);
+    for (std::uint64_t limit : {TBlockTextReader::kMemoryLimit, kStream}) {
+        SCOPED_TRACE(limit);
+        TDebugHelper::Initialize();
+        TDebugHelper::ClearLog();
+        auto read = ReadAllLines(path, "UTF-8", limit);
+        ASSERT_EQ(read.lines.size(), 15u);
+        EXPECT_EQ(read.lines[0], "caf\xC3\xA9");
+        EXPECT_EQ(read.lines[2], "bad \xEF\xBF\xBD end");
+        EXPECT_EQ(read.lines[3], "\xEF\xBF\xBD\xEF\xBF\xBD");
+        std::string log = TDebugHelper::GetLog();
+        auto named = [&](const std::string& line) {
+            return log.find("Invalid UTF-8 in \"" + path + "\" at line " + line +
+                            ": replaced by U+FFFD.") != std::string::npos;
+        };
+        EXPECT_FALSE(named("1"));
+        EXPECT_TRUE(named("3"));
+        EXPECT_TRUE(named("12"));
+        EXPECT_FALSE(named("13"));
+        EXPECT_NE(log.find("Invalid UTF-8 in \"" + path +
+                           "\" on more lines; only the first 10 are named."),
+                  std::string::npos);
+    }
+}
+
+// A file that is UTF-8 nowhere keeps the platform's reading of other text
+// files: Windows-1252, without warnings.
+TEST(BlockTextReader, FileThatIsUtf8NowhereIsReadAsWindows1252) {
+    TempDir tmp;
+    std::string path = tmp.Write("latin.nt", "<a> <b> \"caf\xE9\" .\n<a> <b> \"na\xEFve\" .\n");
+    for (std::uint64_t limit : {TBlockTextReader::kMemoryLimit, kStream}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(ReadAllLines(path, "UTF-8", limit).lines,
+                  (Lines{"<a> <b> \"caf\xC3\xA9\" .", "<a> <b> \"na\xC3\xAFve\" ."}));
+    }
+}
+
 // Files around the 4 MiB block boundary, read from memory and streamed.
 class BlockBoundary : public testing::TestWithParam<std::uint64_t> {
 protected:
@@ -300,13 +343,23 @@ TEST_P(BlockBoundary, LineLongerThanTwoBlocks) {
     ExpectLines();
 }
 
-TEST_P(BlockBoundary, InvalidUtf8FallsBackPerBlock) {
-    // Block 1 is valid UTF-8; block 2 holds a Windows-1252 byte, so its own
-    // UTF-8 sequences are read as Windows-1252 too.
+// One invalid byte in a UTF-8 file read the whole block as Windows-1252
+// ("caf\xC3\xA9" stored as "caf\xC3\x83\xC2\xA9"): now only that byte is
+// lost, as U+FFFD.
+TEST_P(BlockBoundary, InvalidUtf8IsReplacedNotTheBlockReinterpreted) {
+    Add("caf\xC3\xA9\n", {"caf\xC3\xA9"});
+    FillTo(kBlock + 100);
+    Add("caf\xE9 \xC3\xA9\n", {"caf\xEF\xBF\xBD \xC3\xA9"});
+    ExpectLines();
+}
+
+// "Ansi" keeps the rule for other text files: a block that is not valid
+// UTF-8 is read as Windows-1252 as a whole.
+TEST_P(BlockBoundary, AnsiFallsBackPerBlock) {
     Add("caf\xC3\xA9\n", {"caf\xC3\xA9"});
     FillTo(kBlock + 100);
     Add("caf\xE9 \xC3\xA9\n", {"caf\xC3\xA9 \xC3\x83\xC2\xA9"});
-    ExpectLines();
+    ExpectLines("Ansi");
 }
 
 TEST_P(BlockBoundary, Utf16CharacterAndCrLfCutByTheBoundary) {

@@ -139,6 +139,52 @@ TEST(TextDecoder, ChunkBoundariesMayFallAnywhere) {
     }
 }
 
+// Each invalid sequence becomes one U+FFFD per maximal well-formed part,
+// whatever the chunk boundaries; the offsets of the replacements are told.
+TEST(TextDecoder, Utf8InvalidSequencesBecomeReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"\xC3\xA9 \xFF", "\xC3\xA9 " + r},
+        {"\xC3\xA9 \xF0\x9F\x98!", "\xC3\xA9 " + r + "!"},           // a 4-byte sequence cut short
+        {"\xC3\xA9 \xED\xA0\x80", "\xC3\xA9 " + r + r + r},          // a surrogate
+        {"\xC3\xA9 \xC0\xAF", "\xC3\xA9 " + r + r},                  // overlong
+        {"\xC3\xA9 \xF4\x90\x80\x80", "\xC3\xA9 " + r + r + r + r},  // above U+10FFFF
+        {"\x80\xC3\xA9", r + "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + " cut " + std::to_string(cut));
+            TTextDecoder decoder(TTextEncoding::Utf8);
+            decoder.DecideUtf8(c.bytes);  // as for a file read whole
+            std::string out;
+            decoder.Decode(std::string_view(c.bytes).substr(0, cut), false, out);
+            decoder.Decode(std::string_view(c.bytes).substr(cut), true, out);
+            ASSERT_EQ(out, c.text);
+            for (std::size_t offset : decoder.TakeReplacements())
+                EXPECT_EQ(out.substr(offset, 3), r);
+        }
+    }
+}
+
+// Without DecideUtf8 the first chunk with a fault decides: UTF-8 in it
+// makes the fault a fault; none makes the file Windows-1252 from then on.
+TEST(TextDecoder, Utf8DecidedByTheFirstChunkWithAFault) {
+    TTextDecoder utf8(TTextEncoding::Utf8);
+    std::string out;
+    utf8.Decode("caf\xE9 \xC3\xA9", false, out);
+    utf8.Decode("\xE9", true, out);
+    EXPECT_EQ(out, "caf\xEF\xBF\xBD \xC3\xA9\xEF\xBF\xBD");
+    TTextDecoder latin(TTextEncoding::Utf8);
+    out.clear();
+    latin.Decode("caf\xE9!", false, out);
+    latin.Decode(" \xC3\xA9", true, out);
+    EXPECT_EQ(out, "caf\xC3\xA9! \xC3\x83\xC2\xA9");
+    EXPECT_TRUE(latin.TakeReplacements().empty());
+}
+
 TEST(TextDecoder, Utf8CharacterLeftOpenAtTheEndFallsBackToWindows1252) {
     TTextDecoder decoder(TTextEncoding::Utf8);
     std::string out;

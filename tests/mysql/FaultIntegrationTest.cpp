@@ -1,0 +1,257 @@
+// Imports into a MariaDB of their own that the tests kill with SIGKILL in the
+// middle of a run and start again: nothing may be lost or misreported. After
+// the re-run that the log asks for, every input row is in the table or in the
+// rejected-row file, exactly once; a row whose commit was under way when the
+// server died is in the rejected-row file with the reason "unknown: ..." and
+// may be in the table too (the only case that may count twice).
+#include <fmt/format.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+
+#include "ImportFixture.h"
+#include "mysql/UDBWriteExecutor.h"
+
+namespace velmora {
+namespace {
+
+using test::ReadBytes;
+using test::RunResult;
+
+// The rows of a rejected-row file as written (RFC 4180), without its header.
+std::vector<std::vector<std::string>> CsvRows(const std::string& path) {
+    std::string text = ReadBytes(path);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::exchange(field, {}));
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(std::exchange(field, {}));
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    rows.pop_back();                              // after the last line break
+    if (!rows.empty()) rows.erase(rows.begin());  // the header
+    return rows;
+}
+
+class Fault : public test::Import {
+protected:
+    const char* ServerPrefix() const override { return "VELMORA_TEST_FAULT_MYSQL"; }
+
+    void TearDown() override {
+        if (down) server.Start();
+        Import::TearDown();
+    }
+
+    // N-Triples of `rows` subjects r1 .. rN, each with one value.
+    std::string Source(int rows) {
+        std::string nt;
+        for (int i = 1; i <= rows; ++i)
+            nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v" + std::to_string(i) +
+                  "\" .\n";
+        return tmp.Write("in.nt", nt);
+    }
+
+    // A pump that kills the server after input row `at` (and, with
+    // `restart`, starts it again at once, so it is gone for about a second).
+    std::function<void()> KillAfterRow(int at, bool restart) {
+        return [this, at, restart] {
+            if (++pumped != at) return;
+            ASSERT_TRUE(server.KillHard());
+            down = true;
+            if (restart) Restart();
+        };
+    }
+
+    void Restart() {
+        ASSERT_TRUE(server.Start());
+        down = false;
+        admin.reset();
+        Logon();
+    }
+
+    // The input row the log says a re-run must start at.
+    static int RestartRow(const std::string& log) {
+        std::smatch m;
+        EXPECT_TRUE(
+            std::regex_search(log, m, std::regex("a re-run must start at input row (\\d+)")))
+            << log;
+        return m.empty() ? 0 : std::stoi(m[1]);
+    }
+
+    std::set<std::string> TableSubjects(const std::string& table) {
+        auto rows = Rows("select s from velmora_import." + table);
+        return {rows.begin(), rows.end()};
+    }
+
+    // Every one of `input` rows is in the table or in the rejected-row file
+    // exactly once (see the file's comment for rows of unknown fate).
+    void ExpectEveryRowOnce(const std::string& table, int input) {
+        std::set<std::string> inTable = TableSubjects(table);
+        std::multiset<std::string> rejected, unknown;
+        std::string bad = tmp.File("in_bad.txt");
+        if (std::filesystem::exists(bad))
+            for (const auto& row : CsvRows(bad)) {
+                ASSERT_EQ(row.size(), 4u);  // subject, predicate, object, reason
+                (row[3] == TDBWriteExecutor::kFateUnknown ? unknown : rejected).insert(row[0]);
+            }
+        int unknownInTable = 0;
+        for (int i = 1; i <= input; ++i) {
+            std::string s = "http://x/r" + std::to_string(i);
+            SCOPED_TRACE(s);
+            auto times = inTable.count(s) + rejected.count(s) + unknown.count(s);
+            if (unknown.count(s) && inTable.count(s)) {
+                ++unknownInTable;
+                --times;
+            }
+            EXPECT_EQ(times, 1u);
+        }
+        EXPECT_EQ(
+            static_cast<int>(inTable.size() + rejected.size() + unknown.size()) - unknownInTable,
+            input);
+    }
+
+    std::string Session(const std::string& more) {
+        return OneFile(tmp.File("in.nt"),
+                       "RdfDataMode=S-P-O\nDestTable=t\nErrorsToAllow=0\n" + more);
+    }
+    static std::string From(int row) {
+        return fmt::format("LoadRowsType=part\nSkipRows={}\nLoadRows=100000000\n", row - 1);
+    }
+
+    int pumped = 0;
+    bool down = false;
+};
+
+// One-by-one (Upsert, a commit every 50 rows): the rows after the last
+// commit were rolled back with the server; they were counted as converted and
+// lost before.
+TEST_F(Fault, OneByOneKilledMidRunCountsOnlyCommittedRowsAndNamesTheReRunRow) {
+    Source(3000);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    RunResult run = Run(Session("LoadType=3\nUpdateKey=s\n"), "s.rif", KillAfterRow(1234, false));
+    Restart();
+    ASSERT_TRUE(run.executed);
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    // 24 commits of 50 rows; rows 1201 .. 1234 went with the server, row 1235
+    // found it gone.
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, 1200);
+    EXPECT_EQ(Rows("select count(*) from velmora_import.t"), std::vector<std::string>{"1200"});
+    EXPECT_EQ(RestartRow(run.log), 1201);
+    EXPECT_NE(run.log.find("Total Convert Records: 1200"), std::string::npos) << run.log;
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
+
+    RunResult again = Run(Session("LoadType=3\nUpdateKey=s\n" + From(1201)));
+    EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
+    EXPECT_NE(again.log.find("Total Convert Records: 1800"), std::string::npos) << again.log;
+    ExpectEveryRowOnce("t", 3000);
+}
+
+// Batches: the server dies and is back about a second later. The run ends at
+// the batch that met the dead connection instead of retrying every remaining
+// row one by one.
+TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
+    const int input = 20000;
+    Source(input);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    auto started = std::chrono::steady_clock::now();
+    RunResult run = Run(Session("LoadType=0\n"), "s.rif", KillAfterRow(2500, true));
+    ASSERT_TRUE(run.executed);
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    // At most the batch out and the one being filled went on after the kill.
+    EXPECT_LE(pumped, 2500 + 2 * 1000) << run.log;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    int restart = RestartRow(run.log);
+    ASSERT_GT(restart, 1000);
+    ASSERT_LE(restart, 4001);
+    // Converted means committed: the table holds those rows, and at most the
+    // batch whose commit was under way besides.
+    int inTable = std::stoi(Rows("select count(*) from velmora_import.t").at(0));
+    EXPECT_LE(run.result.Items[0].ConvertedRows, inTable) << run.log;
+    EXPECT_GE(run.result.Items[0].ConvertedRows, inTable - 1000) << run.log;
+
+    RunResult again = Run(Session("LoadType=0\n" + From(restart)));
+    EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
+    ExpectEveryRowOnce("t", input);
+}
+
+// Replace runs as one transaction: a run the server's death ends leaves the
+// old rows, and asks for a whole re-run.
+TEST_F(Fault, ReplaceKilledMidRunKeepsTheOldRows) {
+    // More rows before the kill than the converter remembers row by row.
+    Source(10000);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    for (int i = 0; i < 30; ++i)
+        Admin().Execute(fmt::format("insert into velmora_import.t values ('old{}', 'p', 'o')", i));
+    RunResult run = Run(Session("LoadType=1\n"), "s.rif", KillAfterRow(6000, false));
+    Restart();
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, 0);
+    EXPECT_EQ(RestartRow(run.log), 1);
+    EXPECT_EQ(Rows("select count(*), min(s), max(s) from velmora_import.t"),
+              std::vector<std::string>{"30|old0|old9"});
+
+    RunResult again = Run(Session("LoadType=1\n"));
+    EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
+    ExpectEveryRowOnce("t", 10000);
+}
+
+// A table with a binary large object goes one row at a time; a Replace into
+// it is one transaction all the same.
+TEST_F(Fault, OneByOneReplaceKilledMidRunKeepsTheOldRows) {
+    Source(6000);
+    Table("t", "s varchar(100) primary key, p varchar(100), o blob");
+    Admin().Execute("insert into velmora_import.t values ('old', 'p', 'o')");
+    RunResult run = Run(Session("LoadType=1\n"), "s.rif", KillAfterRow(5000, false));
+    Restart();
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, 0);
+    EXPECT_EQ(RestartRow(run.log), 1);
+    EXPECT_EQ(Rows("select s from velmora_import.t"), std::vector<std::string>{"old"});
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
+
+    RunResult again = Run(Session("LoadType=1\n"));
+    EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
+    ExpectEveryRowOnce("t", 6000);
+}
+
+// A Replace that fails for any other reason (here the window's event handling
+// between two rows) rolls back too: the old rows stay.
+TEST_F(Fault, ReplaceThatFailsKeepsTheOldRows) {
+    Source(2500);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    Admin().Execute("insert into velmora_import.t values ('old', 'p', 'o')");
+    RunResult run = Run(Session("LoadType=1\n"), "s.rif", [this] {
+        if (++pumped == 2100) throw std::runtime_error("stop");
+    });
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(Rows("select s from velmora_import.t"), std::vector<std::string>{"old"});
+}
+
+}  // namespace
+}  // namespace velmora
