@@ -1,7 +1,9 @@
 #include "UDBConvertCmdLineProcessor.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -200,7 +202,14 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
             if (now - lastShown < std::chrono::milliseconds(500)) return;
             lastShown = now;
             double seconds = std::chrono::duration<double>(now - start).count();
-            std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ",
+            // A folder of many small files moves by files more than by rows.
+            std::string files;
+            if (executor->ItemCount > 1)
+                files = fmt::format("file {} of {}, ",
+                                    std::min<std::size_t>(executor->Result.Items.size() + 1,
+                                                          static_cast<std::size_t>(executor->ItemCount)),
+                                    executor->ItemCount);
+            std::fprintf(stderr, "\r%s%lld rows, %.0f rows/s, %s elapsed  ", files.c_str(),
                          static_cast<long long>(rows), seconds > 0 ? rows / seconds : 0.0,
                          FormatElapsed(seconds * 1000.0, false).c_str());
         });

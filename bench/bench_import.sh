@@ -140,3 +140,32 @@ ours=$(echo "$(now) - $s" | bc -l)
 rows=$(sql -N -e "select count(*) from bench.book")
 printf 'Relational books %d rows of 11 columns: velmora %.2fs, serdi %.2fs + LOAD DATA %.2fs = %.2fs, ratio %.2f (target <= 1.50), peak memory %d MB\n' \
   "$rows" "$ours" "$parse" "$load" "$ref" "$(echo "$ours / $ref" | bc -l)" "$(( $(cat "$work/rss") / 1024 ))"
+
+# A folder of 1 000 N-Triples files of 100 statements against the same 100 000
+# statements in one file (S-P-O, Append, one table), best of 3 each; then a
+# folder ten times as many files, for peak memory (per-file state must not
+# pile up). What a file costs beyond its rows: the item's setup and its own
+# final batch and commit; the next file is read while one is written.
+folder_run() {  # folder_run DIR FILES TRIPLES: prints "<best seconds> <peak MB of the last run>"
+  local dir=$1
+  [ -f "$dir/one.nt" ] || python3 "$root/bench/gen_rdf.py" folder "$2" "$3" "$dir"
+  sql -e "drop table if exists bench.folder; create table bench.folder $spo_table"
+  printf '[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=%s\nFilter=*.nt\nRdfDataMode=S-P-O\nDestSchema=bench\nDestTable=folder\nLoadType=0\nErrorsToAllow=0\n' \
+    "$dir/in" > "$work/folder.rin"
+  printf '[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=%s\nRdfDataMode=S-P-O\nDestSchema=bench\nDestTable=folder\nLoadType=0\nErrorsToAllow=0\n' \
+    "$dir/one.nt" > "$work/one.rif"
+}
+folder_dir="$data/folder-1000x100"
+folder_run "$folder_dir" 1000 100000
+many=$(best 3 /usr/bin/time -f '%M' -o "$work/rss-many" "$velmora" session="$work/folder.rin" logfile="$work/folder.log" "${logon[@]}")
+one=$(best 3 "$velmora" session="$work/one.rif" logfile="$work/one.log" "${logon[@]}")
+rows=$(sql -N -e "select count(*) from bench.folder")
+printf 'Folder of 1000 files x 100 statements: %.2fs, the same in one file %.2fs, ratio %.2f (target <= 1.50); %d rows after 3 + 3 runs, peak memory %d MB\n' \
+  "$many" "$one" "$(echo "$many / $one" | bc -l)" "$rows" "$(( $(cat "$work/rss-many") / 1024 ))"
+big_dir="$data/folder-10000x10"
+folder_run "$big_dir" 10000 100000
+s=$(now)
+/usr/bin/time -f '%M' -o "$work/rss-big" "$velmora" session="$work/folder.rin" logfile="$work/folder.log" "${logon[@]}"
+ours=$(echo "$(now) - $s" | bc -l)
+printf 'Folder of 10000 files x 10 statements: %.2fs, peak memory %d MB (against %d MB for 1000 files)\n' \
+  "$ours" "$(( $(cat "$work/rss-big") / 1024 ))" "$(( $(cat "$work/rss-many") / 1024 ))"

@@ -7,6 +7,8 @@
   gen_rdf.py books N FILE [spread]  N books of 10 statements each (N-Triples); "spread" writes
                                   one round of statements after the other, so that no book's
                                   statements stand together
+  gen_rdf.py folder F N DIR       N triples in F N-Triples files of DIR/in (f00000.nt, ...) and
+                                  the same triples in the one file DIR/one.nt
   gen_rdf.py rdfxml MB FILE       about MB megabytes of RDF/XML descriptions of the same triples
   gen_rdf.py jsonld MB FILE       about MB megabytes of JSON-LD: one "@graph" of nodes, indented
 """
@@ -40,6 +42,18 @@ def write_ntriples(n, path):
     with open(path, "w", encoding="utf-8") as f:
         for s, p, o in triples(n):
             f.write(f"<{s}> <{p}> {o} .\n")
+
+
+def write_folder(files, n, folder):
+    import os
+    os.makedirs(os.path.join(folder, "in"), exist_ok=True)
+    lines = [f"<{s}> <{p}> {o} .\n" for s, p, o in triples(n)]
+    per_file = (n + files - 1) // files
+    for i in range(files):
+        with open(os.path.join(folder, "in", f"f{i:05d}.nt"), "w", encoding="utf-8") as f:
+            f.writelines(lines[i * per_file:(i + 1) * per_file])
+    with open(os.path.join(folder, "one.nt"), "w", encoding="utf-8") as f:
+        f.writelines(lines)
 
 
 def write_turtle(n, path):
@@ -189,6 +203,8 @@ if __name__ == "__main__":
         write_ntriples(int(sys.argv[2]), sys.argv[3])
     elif kind == "turtle":
         write_turtle(int(sys.argv[2]), sys.argv[3])
+    elif kind == "folder":
+        write_folder(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     elif kind == "rdfxml":
         write_rdfxml(int(sys.argv[2]), sys.argv[3])
     elif kind == "jsonld":

@@ -200,7 +200,12 @@ void TConvertSessionExecutor::RunItems() {
         TotalConverted += status.ConvertedRows;
         bool partly = Converter->IsStopped() || status.ErrorRows > 0;
         std::string state = partly ? "Partly" : "Success";
-        (partly ? failed : succeeded).push_back(name);
+        if (partly)
+            failed.push_back(name);
+        else
+            // The source set acts on its items by their names (a folder
+            // moves their files), not by the descriptions the log shows.
+            succeeded.push_back(ConvertSession->GetSourceItemName());
         Result.Items.push_back({name, state, status.ConvertedRows, status.ErrorRows});
         ReportItem(state);
     }

@@ -43,10 +43,22 @@ std::string LogTimestamp() {
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:{:03}", tm.tm_year + 1900,
-                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    // A run logs many lines a second: the date and time up to the second are
+    // worked out (time zone included) once per second and thread.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local std::string cachedPrefix;
+    if (t != cachedSecond) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        cachedPrefix = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}:", tm.tm_year + 1900,
+                                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        cachedSecond = t;
+    }
+    std::string stamp = cachedPrefix;
+    stamp += static_cast<char>('0' + ms / 100);
+    stamp += static_cast<char>('0' + ms / 10 % 10);
+    stamp += static_cast<char>('0' + ms % 10);
+    return stamp;
 }
 
 void AppendLine(const std::string& fileName, std::string_view text) {
@@ -99,34 +111,60 @@ void TMemoryLogAppender::Clear() {
 }
 
 void TMemoryLogAppender::Trim() {
-    std::string text = GetText();
-    if (text.size() <= MaxSize) return;
+    std::size_t total = 0;
+    for (const auto& l : lines_) total += l.size() + 2;
+    if (total <= MaxSize) return;
+    // The text becomes "......" and its last `keep` characters. Only the lines
+    // around the cut are joined and split again: the lines after them stay as
+    // they are, the lines before it go.
     std::size_t keep = MaxSize >= 6 ? MaxSize - 6 : 0;
-    std::string kept = "......" + text.substr(text.size() - keep);
-    // Split back into lines at CR LF; the text ends with CR LF, which adds no line.
-    lines_.clear();
+    std::size_t cut = total - keep;
+    std::size_t first = 0, offset = 0;
+    while (offset + lines_[first].size() + 2 <= cut) offset += lines_[first++].size() + 2;
+    std::string piece = "......";
+    std::size_t last = std::min(first + 2, lines_.size());
+    piece += (lines_[first] + "\r\n").substr(cut - offset);
+    for (std::size_t k = first + 1; k < last; ++k) piece += lines_[k] + "\r\n";
+    std::vector<std::string> kept;
+    kept.reserve(lines_.size() - first + 1);
+    // Split at CR LF; the piece ends with CR LF, which adds no line.
     std::size_t pos = 0;
-    while (pos < kept.size()) {
-        std::size_t end = kept.find("\r\n", pos);
+    while (pos < piece.size()) {
+        std::size_t end = piece.find("\r\n", pos);
         if (end == std::string::npos) {
-            lines_.push_back(kept.substr(pos));
+            kept.push_back(piece.substr(pos));
             break;
         }
-        lines_.push_back(kept.substr(pos, end - pos));
+        kept.push_back(piece.substr(pos, end - pos));
         pos = end + 2;
     }
+    for (std::size_t k = last; k < lines_.size(); ++k) kept.push_back(std::move(lines_[k]));
+    lines_ = std::move(kept);
 }
 
+namespace {
+// One lock for every logger: an appender may be attached to several, and a
+// structure read ahead on a thread of its own logs while the run does.
+// Recursive, for an appender that logs what went wrong with itself.
+std::recursive_mutex& LoggingMutex() {
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+}  // namespace
+
 void TLogger::AddAppender(TLogAppender* appender) {
+    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
     appenders_.push_back(appender);
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
     auto it = std::find(appenders_.begin(), appenders_.end(), appender);
     if (it != appenders_.end()) appenders_.erase(it);
 }
 
 void TLogger::Log(TLogLevel level, std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
     if (appenders_.empty()) return;
     std::string line;
     for (TLogAppender* a : appenders_) {

@@ -110,12 +110,19 @@ private:
 };
 
 // Process-wide registry of loggers; names compare case-insensitively. Loggers live
-// until process end (or ResetForTesting).
+// until process end.
 class TLog {
 public:
     static TLogger& GetLogger(std::string_view name);
-    static TLogger& Global() { return GetLogger("Global"); }
-    static TLogger& CmdLine() { return GetLogger("cmdline"); }
+    // Looked up once: every module logs through these, many times a second.
+    static TLogger& Global() {
+        static TLogger& logger = GetLogger("Global");
+        return logger;
+    }
+    static TLogger& CmdLine() {
+        static TLogger& logger = GetLogger("cmdline");
+        return logger;
+    }
 };
 
 }  // namespace velmora

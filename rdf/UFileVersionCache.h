@@ -53,6 +53,23 @@ public:
         return value;
     }
 
+    // Takes a value built elsewhere for the version `stamp` of the file, in
+    // place of what the cache holds for it.
+    void Adopt(const std::string& fileName, std::string stamp, std::shared_ptr<T> value) {
+        auto it = Find(fileName);
+        if (it != entries_.end()) {
+            it->value = std::move(value);
+            it->stamp = std::move(stamp);
+            return;
+        }
+        if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
+        entries_.push_back({fileName, std::move(stamp), std::move(value)});
+    }
+    void Drop(const std::string& fileName) {
+        auto it = Find(fileName);
+        if (it != entries_.end()) entries_.erase(it);
+    }
+
     std::size_t Size() const { return entries_.size(); }
     bool Contains(const std::string& fileName) const {
         return std::any_of(entries_.begin(), entries_.end(),

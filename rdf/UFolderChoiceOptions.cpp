@@ -1,10 +1,13 @@
 #include "UFolderChoiceOptions.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 
 #include "app/UIniFile.h"
 #include "log/ULog.h"
 #include "rdf/UFileSourceOptions.h"
+#include "rdf/text/UFileUtil.h"
 
 namespace velmora {
 
@@ -98,23 +101,44 @@ void TFolderChoiceOptions::ConfigureSource(TFileSourceOptions& source, int index
     if (index >= 0 && index < static_cast<int>(files.size())) source.SetFileName(files[index]);
 }
 
+std::string TFolderChoiceOptions::ItemFile(int index) const {
+    const auto& files = scanner_.Files();
+    if (index < 0 || index >= static_cast<int>(files.size())) return "";
+    return files[static_cast<std::size_t>(index)];
+}
+
 void TFolderChoiceOptions::AfterConvert(const std::vector<std::string>& files) {
-    if (!MoveFiles) return;
-    std::string target = MoveToFolder;
-    if (!target.empty() && target.back() != '/') target += '/';
+    if (!MoveFiles || files.empty()) return;
+    auto warn = [](const std::string& text) {
+        TLog::Global().Log(TLogLevel::Warn, text);
+        TLog::CmdLine().Log(TLogLevel::Warn, text);
+    };
+    if (MoveToFolder.empty()) {
+        warn("The converted files were not moved: no folder to move them to is set.");
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(MoveToFolder, ec);
+    if (ec) {
+        warn(fmt::format("The converted files were not moved: the folder \"{}\" cannot be created ({}).",
+                         MoveToFolder, ec.message()));
+        return;
+    }
     for (const auto& file : files) {
         std::string path = AbsolutePath(file);
-        std::string destination = target + fs::path(path).filename().string();
-        std::error_code ec;
-        fs::create_directories(target, ec);
-        fs::rename(path, destination, ec);
-        if (ec) {
-            // Across file systems a rename cannot move; copy and remove instead.
-            std::error_code copyEc;
-            if (fs::copy_file(path, destination, fs::copy_options::overwrite_existing, copyEc))
-                fs::remove(path, copyEc);
+        TMovedFile moved = MoveFileInto(path, MoveToFolder);
+        if (!moved.error.empty()) {
+            warn(fmt::format("The converted file \"{}\" was not moved to \"{}\": {}; it stays where it is.",
+                             path, MoveToFolder, moved.error));
+            continue;
         }
-        TLog::Global().Debug("Move file " + path + " to " + destination);
+        TLog::Global().Debug("Move file " + path + " to " + moved.target);
+        if (moved.renamed) {
+            std::string text = fmt::format("\"{}\" was moved to \"{}\": \"{}\" is there already.",
+                                           path, moved.target, fs::path(path).filename().string());
+            TLog::Global().Info(text);
+            TLog::CmdLine().Info(text);
+        }
     }
 }
 

@@ -28,6 +28,8 @@ public:
     virtual std::string TableNameOf(const std::string& name) const { return name; }
     // Points the source at item `index`.
     virtual void ConfigureSource(TFileSourceOptions& source, int index) {}
+    // The file of item `index`; empty when there is none.
+    virtual std::string ItemFile(int index) const { return ""; }
     // After a run, with the paths of the files converted without errors.
     virtual void AfterConvert(const std::vector<std::string>& files) {}
 };
@@ -53,6 +55,7 @@ public:
     // The relative name without its extension, folders kept ("sub/c").
     std::string TableNameOf(const std::string& name) const override;
     void ConfigureSource(TFileSourceOptions& source, int index) override;
+    std::string ItemFile(int index) const override;
     // Moves each file to MoveToFolder when MoveFiles is set; a failed move is
     // logged and does not stop the others.
     void AfterConvert(const std::vector<std::string>& files) override;

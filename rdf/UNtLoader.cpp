@@ -14,11 +14,13 @@ TSqliteStatement CreateBlankNodeTable(TSqliteDatabase& db) {
 
 }  // namespace
 
-TNtLoader::TNtLoader(std::string fileName)
-    : TLineRdfLoader(std::move(fileName)),
-      insertBlankNode_(CreateBlankNodeTable(blankNodes_)),
-      findBlankNode_(
-          blankNodes_.Prepare("select subject,property from t_create_id where create_id=?")) {}
+struct TNtLoader::TBlankNodeTable {
+    TSqliteDatabase db;
+    TSqliteStatement insert{CreateBlankNodeTable(db)};
+    TSqliteStatement find{db.Prepare("select subject,property from t_create_id where create_id=?")};
+};
+
+TNtLoader::TNtLoader(std::string fileName) : TLineRdfLoader(std::move(fileName)) {}
 
 TNtLoader::~TNtLoader() = default;
 
@@ -73,20 +75,24 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
 
 void TNtLoader::RememberBlankNode(std::string_view subject, std::string_view property,
                                   std::string_view label) {
-    insertBlankNode_.Bind(1, StripAngleBrackets(subject));
-    insertBlankNode_.Bind(2, property);
-    insertBlankNode_.Bind(3, label);
-    insertBlankNode_.Execute();
+    if (!blankNodes_) blankNodes_ = std::make_unique<TBlankNodeTable>();
+    TSqliteStatement& insert = blankNodes_->insert;
+    insert.Bind(1, StripAngleBrackets(subject));
+    insert.Bind(2, property);
+    insert.Bind(3, label);
+    insert.Execute();
 }
 
 bool TNtLoader::FindBlankNode(std::string_view label, std::string& subject, std::string& property) {
-    findBlankNode_.Bind(1, label);
-    bool found = findBlankNode_.Step();
+    if (!blankNodes_) return false;
+    TSqliteStatement& find = blankNodes_->find;
+    find.Bind(1, label);
+    bool found = find.Step();
     if (found) {
-        subject = std::string(findBlankNode_.ColumnText(0));
-        property = std::string(findBlankNode_.ColumnText(1));
+        subject = std::string(find.ColumnText(0));
+        property = std::string(find.ColumnText(1));
     }
-    findBlankNode_.Reset();
+    find.Reset();
     return found;
 }
 

@@ -5,6 +5,7 @@
 // statements about the node are stored on the referring subject under the
 // referring predicate.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,8 +18,10 @@ namespace velmora {
 
 class TNtLoader : public TLineRdfLoader {
 public:
-    // Opens the file as UTF-8 and creates the empty blank-node table
-    // "t_create_id" (subject, property, create_id) in a database of its own.
+    // Opens the file as UTF-8. The blank-node table "t_create_id" (subject,
+    // property, create_id) gets a database of its own when the first blank
+    // node is referred to: most documents have none, and a folder of small
+    // files would pay for an empty database per file.
     explicit TNtLoader(std::string fileName);
     ~TNtLoader() override;
 
@@ -34,9 +37,8 @@ protected:
 
 private:
     TNtLineParser parser_{TNtLineParser::kTriples};
-    TSqliteDatabase blankNodes_;  // spans chunks and restarts; never emptied
-    TSqliteStatement insertBlankNode_;
-    TSqliteStatement findBlankNode_;
+    struct TBlankNodeTable;
+    std::unique_ptr<TBlankNodeTable> blankNodes_;  // spans chunks and restarts; never emptied
     std::string subject_, predicate_;  // reused between lines
     // Local names of the predicates met, and whether they name "type": a
     // document uses a few predicates on millions of lines.

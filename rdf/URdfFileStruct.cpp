@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "log/ULog.h"
 #include "rdf/UJsonLdLoader.h"
@@ -27,24 +29,95 @@ std::unique_ptr<TRdfLoader> CreateRdfLoader(const std::string& kind, const std::
     throw std::runtime_error("Not supported RDF format");
 }
 
+namespace {
+
+// In-memory triple tables of structures that are gone, emptied, for the next
+// ones: a folder of many small files would otherwise open a database and
+// prepare the table's statements for every file, which costs more than
+// reading a small file. Only stores that stayed small are kept, since an
+// emptied in-memory database keeps the pages it grew to.
+class TStorePool {
+public:
+    struct TStore {
+        std::unique_ptr<TSqliteDatabase> db;
+        std::unique_ptr<TTripleTable> table;
+    };
+
+    // Never destroyed: structures held by static caches give their stores
+    // back while the program exits.
+    static TStorePool& Instance() {
+        static auto* pool = new TStorePool;
+        return *pool;
+    }
+
+    TStore Take() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!stores_.empty()) {
+                TStore store = std::move(stores_.back());
+                stores_.pop_back();
+                return store;
+            }
+        }
+        TStore store;
+        store.db = std::make_unique<TSqliteDatabase>(TSqliteDatabase::kMemory);
+        store.table = std::make_unique<TTripleTable>(*store.db);
+        return store;
+    }
+
+    void Give(TStore store) noexcept {
+        try {
+            if (store.db->PageBytes() > kMaxKeptBytes) return;
+            store.table->Clear();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stores_.size() < kMaxKept) stores_.push_back(std::move(store));
+        } catch (...) {
+            // A store that cannot be emptied is simply not kept.
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 4;
+    static constexpr std::int64_t kMaxKeptBytes = 4 << 20;
+    std::mutex mutex_;
+    std::vector<TStore> stores_;
+};
+
+}  // namespace
+
 TRdfFileStruct::TRdfFileStruct() {
     CreateStore(TSqliteDatabase::kMemory);
 }
 
 TRdfFileStruct::~TRdfFileStruct() {
     query_->Close();
+    ReleaseStore();
 }
 
-void TRdfFileStruct::CreateStore(TSqliteDatabase::TStorage storage) {
-    // The old loader, views and table go before the database they live in.
+void TRdfFileStruct::ReleaseStore() {
+    // The old loader, views and query go before the table and database they
+    // live in.
     loader_.reset();
     spool_.reset();
     relational_.reset();
     spo_.reset();
     query_.reset();
+    if (table_ && !inFile_)
+        TStorePool::Instance().Give({std::move(db_), std::move(table_)});
     table_.reset();
-    db_ = std::make_unique<TSqliteDatabase>(storage);
-    table_ = std::make_unique<TTripleTable>(*db_);
+    db_.reset();
+}
+
+void TRdfFileStruct::CreateStore(TSqliteDatabase::TStorage storage) {
+    ReleaseStore();
+    if (storage == TSqliteDatabase::kMemory) {
+        TStorePool::TStore store = TStorePool::Instance().Take();
+        db_ = std::move(store.db);
+        table_ = std::move(store.table);
+    } else {
+        db_ = std::make_unique<TSqliteDatabase>(storage);
+        table_ = std::make_unique<TTripleTable>(*db_);
+    }
     query_ = std::make_unique<TSqliteQuery>(*db_);
     spo_ = std::make_unique<TSPOStrategy>(classes_, columns_, sampleRows_, *query_);
     relational_ = std::make_unique<TRelationalStrategy>(classes_, columns_, sampleRows_, *query_);
@@ -93,9 +166,9 @@ const TRdfDataModeStrategy& TRdfFileStruct::Current() const {
     return *spo_;
 }
 
-void TRdfFileStruct::Build(const std::string& fileName) {
+void TRdfFileStruct::Build(const std::string& fileName, bool describe) {
     fileName_ = fileName;
-    DescribeFileInLog(fileName);
+    if (describe) DescribeFileInLog(fileName);
     std::uint64_t size = GetFileSize(fileName);
     modeChoice_ = size <= kWholeLoadLimit;
     loadAll_ = modeChoice_;
@@ -201,7 +274,14 @@ bool TRdfFileStruct::IsPartial() const {
 
 std::int64_t TRdfFileStruct::GetRecordCount() {
     if (IsPartial()) return loader_->EstimatedTotal();
-    return Current().GetRecordCount();
+    if (relationalCurrent_) return relational_->GetRecordCount();
+    // A reader asks several times per item; the S-P-O view has a row per
+    // statement of the table, which only a load changes.
+    if (countedGeneration_ != table_->Generation()) {
+        spoCount_ = spo_->GetRecordCount();
+        countedGeneration_ = table_->Generation();
+    }
+    return spoCount_;
 }
 
 void TRdfFileStruct::LoadSample(int n) {

@@ -44,7 +44,9 @@ public:
     TRdfFileStruct& operator=(const TRdfFileStruct&) = delete;
 
     // Loads the file's first chunk (or all of it) with the loader of its kind.
-    void Build(const std::string& fileName);
+    // The file is described in the log first unless `describe` is off (a
+    // structure built off the run's thread is described when it is taken).
+    void Build(const std::string& fileName, bool describe = true);
     // "Relational" on a document loaded a chunk at a time loads it whole first.
     void SetDataViewMode(const std::string& mode);
     // Stores the class, prepares the relational columns and display names.
@@ -87,8 +89,12 @@ public:
 private:
     TRdfDataModeStrategy& Current();
     const TRdfDataModeStrategy& Current() const;
-    // A new database, triple table, query object and views.
+    // A new (or, in memory, an emptied former) database and triple table,
+    // with a new query object and views.
     void CreateStore(TSqliteDatabase::TStorage storage);
+    // Lets go of the views, loader and query, and hands an in-memory table
+    // back for reuse.
+    void ReleaseStore();
     // Creates and runs the loader; every statement when loadAll_ is set.
     void Load();
     // Reads a document loaded a chunk at a time whole into a spool, for the
@@ -111,6 +117,8 @@ private:
     std::unique_ptr<TTripleTable> table_;
     std::unique_ptr<TSqliteQuery> query_;
     bool inFile_ = false;
+    std::uint64_t countedGeneration_ = ~0ull;  // the table generation spoCount_ was counted for
+    std::int64_t spoCount_ = 0;
     std::unique_ptr<TTripleSpool> spool_;  // the whole document, while the relational view reads it
     std::unique_ptr<TRdfLoader> loader_;
     bool loadAll_ = true;

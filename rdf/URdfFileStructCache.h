@@ -18,6 +18,13 @@ public:
     // The structure of the file, built or rebuilt as needed. A failed build is
     // neither cached nor kept; its error propagates.
     static std::shared_ptr<TRdfFileStruct> GetFileStruct(const std::string& fileName);
+    // Starts building the structure of a small N-Triples, N-Quads or Turtle
+    // file on a thread of its own, for a GetFileStruct of it that is to come:
+    // a folder run reads its next file while the rows of the one before are
+    // written. Other files, and a file the cache holds already, are left to
+    // GetFileStruct. One file is read ahead at a time; a read-ahead not
+    // asked for is dropped when the next one starts.
+    static void ReadAhead(const std::string& fileName);
     static std::size_t Size();
     static bool Contains(const std::string& fileName);
     static void Clear();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/UConvertTypeOptions.h"
+#include "rdf/URdfFileStructCache.h"
 
 namespace velmora {
 
@@ -75,6 +76,9 @@ void TNItemSourceSetOptions::SelectItem(int index) {
         source_->SelectedNames.clear();
     }
     source_->AfterLoad();
+    // The next file is read while this one is converted.
+    std::string next = choice_->ItemFile(index + 1);
+    if (!next.empty()) TRdfFileStructCache::ReadAhead(next);
 }
 
 std::string TNItemSourceSetOptions::GetItemName() const {

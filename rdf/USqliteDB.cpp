@@ -38,6 +38,14 @@ TSqliteDatabase::TSqliteDatabase(TStorage storage) {
     }
 }
 
+std::int64_t TSqliteDatabase::PageBytes() {
+    auto pragma = [this](const char* name) {
+        TSqliteStatement statement = Prepare(std::string("pragma ") + name);
+        return statement.Step() ? statement.ColumnInt(0) : 0;
+    };
+    return pragma("page_count") * pragma("page_size");
+}
+
 void TSqliteDatabase::Exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {

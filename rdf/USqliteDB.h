@@ -50,6 +50,8 @@ public:
     void Exec(const std::string& sql);
     TSqliteStatement Prepare(const std::string& sql);
     bool InTransaction() const { return !sqlite3_get_autocommit(db_.get()); }
+    // The size the database has grown to (its free pages included).
+    std::int64_t PageBytes();
 
 private:
     std::unique_ptr<sqlite3, SqliteCloser> db_;

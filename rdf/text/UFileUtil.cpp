@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -341,6 +342,63 @@ std::string TryWriteTextFile(const std::string& fileName) {
 
 void AppendTextLine(std::string_view text, const std::string& fileName) {
     WriteBytes(fileName, "abe", text);
+}
+
+namespace {
+
+// Renames without replacing: 0, or the errno of the failure (EEXIST when the
+// target is taken).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails on a taken name too.
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    if (unlink(from.c_str()) != 0) {
+        int error = errno;
+        unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// Copies without replacing, then removes the original.
+int CopyNoReplaceAndRemove(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec))
+        return ec ? ec.value() : EEXIST;
+    if (unlink(from.c_str()) != 0) {
+        int error = errno;
+        unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TMovedFile MoveFileInto(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::path name = fs::path(path).filename();
+    std::string stem = name.stem().string();
+    std::string extension = name.extension().string();
+    TMovedFile moved;
+    for (int n = 0; n < 10000; ++n) {
+        std::string candidate =
+            n == 0 ? name.string() : stem + "." + std::to_string(n) + extension;
+        moved.target = (fs::path(folder) / candidate).string();
+        int error = RenameNoReplace(path, moved.target);
+        if (error == EXDEV) error = CopyNoReplaceAndRemove(path, moved.target);
+        if (error == 0) {
+            moved.renamed = n > 0;
+            return moved;
+        }
+        if (error != EEXIST) {
+            moved.error = std::generic_category().message(error);
+            return moved;
+        }
+    }
+    moved.error = "every numbered name is taken";
+    return moved;
 }
 
 std::string FileVersionText(const std::string& fileName) {

@@ -80,6 +80,18 @@ std::string TryWriteTextFile(const std::string& fileName);
 // std::system_error naming the path when it cannot be written.
 void AppendTextLine(std::string_view text, const std::string& fileName);
 
+// Where MoveFileInto put a file, or why it could not.
+struct TMovedFile {
+    std::string target;    // the file's new path
+    bool renamed = false;  // a file of its name was there: the target is numbered
+    std::string error;     // empty when the file was moved
+};
+
+// Moves a file into a folder under its own name, never over a file that is
+// there: then under the first free numbered name ("a.1.ttl", "a.2.ttl", ...).
+// Across file systems the file is copied, then removed.
+TMovedFile MoveFileInto(const std::string& path, const std::string& folder);
+
 // "v<major>.<minor>.<patch> build <n>" of this program when the file exists (an
 // executable carries no version resource here, so the program's own version
 // stands for it); "GetFileVersionInfo failed: (<errno>) <message>" otherwise.

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -462,6 +464,67 @@ TEST_F(CmdLine, TwoReplaceRunsOfOneTableNeverMix) {
                 << log;
         }
     }
+}
+
+// A folder run moves what it converted, each file under its own name and never
+// over a file that is there; what failed (or did not match the filter) stays.
+TEST_F(CmdLine, FolderRunMovesTheConvertedFilesAndLeavesTheRest) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.folder;\n"
+        "create table velmora_cmd.folder (s varchar(100), p varchar(100), o varchar(100));\n");
+    std::string a = tmp.Write("in/a.ttl", "<http://x/a> <http://x/p> \"a\" .\n");
+    std::string upper = tmp.Write("in/b.TTL", "<http://x/b> <http://x/p> \"b\" .\n");
+    std::string bad = tmp.Write("in/bad.ttl", "this is not Turtle\n");
+    std::string c = tmp.Write("in/sub/c.ttl", "<http://x/c> <http://x/p> \"c\" .\n");
+    std::string done = tmp.File("done");
+    tmp.Write("done/c.ttl", "kept\n");
+    std::string session = tmp.Write(
+        "s.rin", "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+                     tmp.File("in") +
+                     "\nFilter=*.ttl\nRecursive=1\nMoveFiles=1\nMoveToFolder=" + done +
+                     "\nRdfDataMode=S-P-O\nDestTable=folder\nLoadType=0\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(session, log), 1) << ReadBytes(log);
+
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_FALSE(std::filesystem::exists(c));
+    EXPECT_EQ(ReadBytes(done + "/a.ttl"), "<http://x/a> <http://x/p> \"a\" .\n");
+    EXPECT_EQ(ReadBytes(done + "/c.ttl"), "kept\n");
+    EXPECT_EQ(ReadBytes(done + "/c.1.ttl"), "<http://x/c> <http://x/p> \"c\" .\n");
+    EXPECT_TRUE(std::filesystem::exists(upper)) << "b.TTL does not match *.ttl";
+    EXPECT_TRUE(std::filesystem::exists(bad)) << "a file that failed stays";
+    auto lines = LogLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[info]\t\"" + c + "\" was moved to \"" + done +
+                            "/c.1.ttl\": \"c.ttl\" is there already."),
+              lines.end())
+        << ReadBytes(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Succeeded 2 files"), lines.end());
+    auto admin = test::ConnectTo(server, "velmora_cmd");
+    EXPECT_EQ(admin->Connection().QueryValue("select group_concat(o order by o) from folder"), "a,c");
+}
+
+// A move that cannot be done is a warning: the file stays, the run's result
+// is the conversion's.
+TEST_F(CmdLine, FolderRunWhoseFilesCannotBeMovedSaysSoAndSucceeds) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.unmoved;\n"
+        "create table velmora_cmd.unmoved (s varchar(100), p varchar(100), o varchar(100));\n");
+    std::string a = tmp.Write("in/a.nt", "<http://x/a> <http://x/p> \"a\" .\n");
+    std::string blocker = tmp.Write("blocker", "a file, not a folder\n");
+    std::string session = tmp.Write(
+        "s.rin", "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+                     tmp.File("in") + "\nFilter=*.nt\nMoveFiles=1\nMoveToFolder=" + blocker +
+                     "/done\nRdfDataMode=S-P-O\nDestTable=unmoved\nLoadType=0\n");
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(session, log), 0) << ReadBytes(log);
+    EXPECT_TRUE(std::filesystem::exists(a));
+    auto lines = LogLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[warn]\tThe converted files were not moved: the folder \"" + blocker +
+                            "/done\" cannot be created (Not a directory)."),
+              lines.end())
+        << ReadBytes(log);
 }
 
 }  // namespace

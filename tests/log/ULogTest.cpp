@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "log/UDebugHelper.h"
 
@@ -88,6 +89,26 @@ TEST(MemoryLog, TrimsOnThe1001stAppendToExactLimit) {
     EXPECT_EQ(text.size(), 1024u);
     EXPECT_EQ(text.substr(0, 6), "......");
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// The trimmed text is "......" and the last characters of the whole text,
+// wherever the cut falls: inside a line, on its CR or its LF, or inside a
+// message of several lines.
+TEST(MemoryLog, TrimKeepsExactlyTheEndOfTheText) {
+    const std::vector<std::string> shapes = {"short", std::string(37, 'y'), "two\r\nlines", "",
+                                             std::string(300, 'z')};
+    for (std::size_t limit : {1024u, 1025u, 1026u, 1100u, 4000u}) {
+        TMemoryLogAppender log(limit);
+        std::string whole;
+        for (int i = 0; i < 1001; ++i) {
+            const std::string& line = shapes[static_cast<std::size_t>(i * 7 + limit) % shapes.size()];
+            log.Append(line);
+            whole += log.Lines().back() + "\r\n";
+        }
+        std::string text = log.GetText();
+        ASSERT_EQ(text.size(), limit) << limit;
+        EXPECT_EQ(text, "......" + whole.substr(whole.size() - (limit - 6))) << limit;
+    }
 }
 
 TEST(MemoryLog, EntriesCarryTimestampTabAndLine) {

@@ -281,5 +281,38 @@ TEST_F(FileStructCacheTest, FailedBuildIsNotCached) {
     EXPECT_EQ(TRdfFileStructCache::Size(), 0u);
 }
 
+// A file read ahead is what GetFileStruct gives, built once; one that changed
+// after it was read is read again; a read-ahead that failed fails the
+// GetFileStruct of its file, once, and is not cached.
+TEST_F(FileStructCacheTest, ReadAheadIsTakenWhenTheFileIsAskedFor) {
+    TempDir tmp;
+    std::string ahead = tmp.Write("ahead.nt", NTriples(3));
+    TRdfFileStructCache::ReadAhead(ahead);
+    auto taken = TRdfFileStructCache::GetFileStruct(ahead);
+    taken->SetDataViewMode("S-P-O");
+    EXPECT_EQ(taken->GetRecordCount(), 3);
+    EXPECT_EQ(TRdfFileStructCache::GetFileStruct(ahead), taken);
+
+    std::string changed = tmp.Write("changed.nt", NTriples(2));
+    TRdfFileStructCache::ReadAhead(changed);
+    tmp.Write("changed.nt", NTriples(4));
+    std::filesystem::last_write_time(
+        changed, std::filesystem::last_write_time(changed) + std::chrono::seconds(2));
+    auto rebuilt = TRdfFileStructCache::GetFileStruct(changed);
+    rebuilt->SetDataViewMode("S-P-O");
+    EXPECT_EQ(rebuilt->GetRecordCount(), 4);
+
+    std::string bad = tmp.Write("bad.ttl", "not Turtle at all");
+    TRdfFileStructCache::ReadAhead(bad);
+    EXPECT_THROW(TRdfFileStructCache::GetFileStruct(bad), std::runtime_error);
+    EXPECT_FALSE(TRdfFileStructCache::Contains(bad));
+
+    // A read-ahead nobody asks for is dropped by the next one.
+    std::string unused = tmp.Write("unused.nt", NTriples(1));
+    TRdfFileStructCache::ReadAhead(unused);
+    TRdfFileStructCache::ReadAhead(ahead);
+    EXPECT_FALSE(TRdfFileStructCache::Contains(unused));
+}
+
 }  // namespace
 }  // namespace velmora

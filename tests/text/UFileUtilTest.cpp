@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
@@ -256,6 +257,33 @@ TEST(DescribeFileInLog, DescribesEachFileOnce) {
 
     EXPECT_FALSE(DescribeFileInLog(path));
     EXPECT_EQ(TDebugHelper::MemoryLog().Lines().size(), logged);
+}
+
+// Moving never replaces a file: the second and third file of one name get
+// numbered names; a file moved from another file system (tmpfs here) is
+// copied and its original removed; a missing file says why.
+TEST(MoveFileInto, NeverOverwritesAndCrossesFileSystems) {
+    TempDir tmp;
+    std::string folder = tmp.File("done");
+    std::filesystem::create_directories(folder);
+    for (const char* expected : {"a.ttl", "a.1.ttl", "a.2.ttl"}) {
+        std::string path = tmp.Write(std::string("in/") + expected[2] + "/a.ttl", expected);
+        TMovedFile moved = MoveFileInto(path, folder);
+        EXPECT_EQ(moved.error, "");
+        EXPECT_EQ(moved.target, folder + "/" + expected);
+        EXPECT_EQ(moved.renamed, std::string(expected) != "a.ttl");
+        EXPECT_EQ(ReadBytes(moved.target), expected);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(MoveFileInto(tmp.File("missing.ttl"), folder).error, "No such file or directory");
+
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs to move from";
+    std::string other = "/dev/shm/velmora-move-" + std::to_string(getpid()) + ".nt";
+    std::ofstream(other, std::ios::binary) << "across\n";
+    TMovedFile moved = MoveFileInto(other, folder);
+    EXPECT_EQ(moved.error, "");
+    EXPECT_EQ(ReadBytes(folder + "/" + std::filesystem::path(other).filename().string()), "across\n");
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 }  // namespace
