@@ -6,6 +6,7 @@
 #include "app/UVelmora.h"
 #include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
+#include "automation/UCommandLineHelp.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/UCreateTableCommand.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
@@ -33,6 +34,7 @@ void InstallCmdLineHooks() {
     };
     hooks.RunCmdLine = [](TDBConvertApp& app) -> int {
         const auto& args = TApp::Arguments();
+        if (auto answered = AnswerHelpWords(args, std::cout, std::cerr)) return *answered;
         TCmdParams params(args);
         // Commands of our own, beside the session runs of the command line.
         if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);

@@ -33,6 +33,7 @@ TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory* factory)
 
 TCmdLineProcessor::~TCmdLineProcessor() {
     if (LogAppender) Logger.RemoveAppender(LogAppender.get());
+    if (StderrAppender) Logger.RemoveAppender(StderrAppender.get());
 }
 
 int TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
@@ -41,6 +42,14 @@ int TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
     LogFile = Params.Value("logfile");
     LogAppender = std::make_unique<TFileLogAppender>(LogFile, TLogLevel::Info);
     Logger.AddAppender(LogAppender.get());
+    // Without a log file the log goes to standard error, so that a run from a
+    // terminal or cron says what happened; with one, a person at a terminal
+    // still sees the errors.
+    if (LogFile.empty())
+        StderrAppender = std::make_unique<TStderrLogAppender>(TLogLevel::Info);
+    else if (::isatty(STDERR_FILENO))
+        StderrAppender = std::make_unique<TStderrLogAppender>(TLogLevel::Error);
+    if (StderrAppender) Logger.AddAppender(StderrAppender.get());
     try {
         if (!Process() && exitCode_ == kExitOk) Fail(kExitConvertFailed);
     } catch (const TLogWriteError& e) {
@@ -104,8 +113,13 @@ bool TDBConvertCmdLineProcessor::Logon() {
     }
     try {
         if (commandLine) return targetLogon_->LogonByCmd(values);
-        if (!SessionFile.empty() && fs::exists(SessionFile) &&
-            TIniFile(SessionFile).SectionExists("TargetDB"))
+        if (!SessionFile.empty() && !fs::exists(SessionFile)) {
+            // The logon had nothing to go on because the session is not there.
+            Logger.Error("session file: " + SessionFile + " not exists.");
+            Fail(kExitFileInvalid);
+            return false;
+        }
+        if (!SessionFile.empty() && TIniFile(SessionFile).SectionExists("TargetDB"))
             return targetLogon_->LogonByIni(SessionFile, "TargetDB", values);
         Logger.Error("Can not logon Target DB, no cmd params, no ini values.");
         return false;

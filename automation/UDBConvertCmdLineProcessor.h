@@ -21,6 +21,7 @@ namespace velmora {
 class TConvertSessionObjectFactory;
 class TDBLogon;
 class TFileLogAppender;
+class TStderrLogAppender;
 class TLogger;
 
 enum TExitCode : int {
@@ -45,6 +46,7 @@ public:
     TLogger& Logger;
     TConvertSessionObjectFactory* SessionObjectFactory;  // not owned
     std::unique_ptr<TFileLogAppender> LogAppender;
+    std::unique_ptr<TStderrLogAppender> StderrAppender;  // none when a log file is kept off a terminal
 
 protected:
     // Raises the exit code to at least `code`.

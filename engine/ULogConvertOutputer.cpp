@@ -2,8 +2,16 @@
 
 #include "engine/UConvertStatus.h"
 #include "engine/UConvertUtil.h"
+#include "log/ULog.h"
 
 namespace velmora {
+
+void TLogConvertOutputer::WriteMessage(const std::string& text) {
+    if (LogFile.empty())
+        AppendStderrLine(text);
+    else
+        TConvertOutputer::WriteMessage(text);
+}
 
 void TLogConvertOutputer::HandleError() {
     WriteMessage(Status->LastError);

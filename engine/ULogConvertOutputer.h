@@ -1,6 +1,7 @@
 #pragma once
 // The command-line run's outputer: row errors, stop reasons and each item's
-// summary go to the log file named by the "logfile" argument.
+// summary go to the log file named by the "logfile" argument, or to standard
+// error when there is none.
 
 #include "engine/UConvertOutputer.h"
 
@@ -11,6 +12,7 @@ public:
     TLogConvertOutputer() = default;
     explicit TLogConvertOutputer(std::string logFile) { LogFile = std::move(logFile); }
 
+    void WriteMessage(const std::string& text) override;
     // WriteMessage(LastError).
     void HandleError() override;
     // WriteMessage(Message).

@@ -80,6 +80,14 @@ void AppendLine(const std::string& fileName, std::string_view text) {
     }
 }
 
+void AppendStderrLine(std::string_view line) {
+    std::string text = "[" + LogTimestamp() + "] ";
+    text += line;
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 void TMemoryLogAppender::Append(const std::string& line) {
     std::string entry = LogTimestamp();
     entry += '\t';

@@ -63,6 +63,16 @@ public:
     std::string FileName;  // empty: nothing is written
 };
 
+// Writes "[" + timestamp + "] " + text + LF to standard error: the log of a
+// run that has no log file, or its errors on a terminal.
+void AppendStderrLine(std::string_view text);
+
+class TStderrLogAppender : public TLogAppender {
+public:
+    explicit TStderrLogAppender(TLogLevel level = TLogLevel::Info) : TLogAppender(level) {}
+    void Append(const std::string& line) override { AppendStderrLine(line); }
+};
+
 class TMemoryLogAppender : public TLogAppender {
 public:
     explicit TMemoryLogAppender(std::size_t maxSize = 0, TLogLevel level = TLogLevel::Debug)

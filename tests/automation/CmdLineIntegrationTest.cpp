@@ -527,5 +527,30 @@ TEST_F(CmdLine, FolderRunWhoseFilesCannotBeMovedSaysSoAndSucceeds) {
         << ReadBytes(log);
 }
 
+// Without logfile= a run's log lines go to standard error: the same lines a
+// log file gets.
+TEST_F(CmdLine, RunWithoutALogFileLogsToStandardError) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "drop table if exists velmora_cmd.stderr_log;\n"
+        "create table velmora_cmd.stderr_log (s varchar(100), p varchar(100), o varchar(100));\n");
+    std::string source = tmp.Write("a.nt", "<http://x/a> <http://x/p> \"a\" .\n");
+    std::string session = SessionFor(source, "stderr_log", "RdfDataMode=S-P-O\nLoadType=1\n");
+    std::string log = tmp.File("run.log");
+    ASSERT_EQ(RunSession(session, log), 0) << ReadBytes(log);
+    auto args = Logon("velmora_cmd");
+    args.push_back("session=" + session);
+    Exit e = RunVelmora(tmp, args);
+    EXPECT_EQ(e.code, 0) << e.err;
+    std::string errors = tmp.Write("stderr.log", e.err);
+    auto fromFile = LogLines(log);
+    auto fromStderr = LogLines(errors);
+    ASSERT_GE(fromFile.size(), 3u);
+    // The elapsed time of the run may differ between the two runs.
+    std::regex elapsed("Elapsed: [0-9:.]+");
+    for (auto* lines : {&fromFile, &fromStderr})
+        for (auto& line : *lines) line = std::regex_replace(line, elapsed, "Elapsed: t");
+    EXPECT_EQ(fromStderr, fromFile);
+}
+
 }  // namespace
 }  // namespace velmora
