@@ -372,7 +372,9 @@ TEST(ConvertSessionExecutor, ThreeItemsWithOneFailure) {
               (Lines{"Start", "Count 3", "BeginItem a", "State Success", "Rows 2", "Dest dest",
                      "BeginItem b", "State Failed", "Dest dest", "BeginItem c", "State Success",
                      "Rows 4", "Dest dest", "Finish 6"}));
-    EXPECT_EQ(job.sources->Succeeded, (Lines{"Source a", "Source c"}));
+    // The source set gets its items by their names (a folder moves their
+    // files), not by the descriptions the log shows.
+    EXPECT_EQ(job.sources->Succeeded, (Lines{"a", "c"}));
     EXPECT_EQ(job.Writer().Calls, (Lines{"BeforeWork", "AfterWork"}));
     EXPECT_EQ(job.dests->Dest.PrepareCount, 1);
     EXPECT_EQ(log.With("MaybeExceptReason"),
