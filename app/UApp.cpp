@@ -8,7 +8,7 @@
 
 #include "app/UAppSettings.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -20,7 +20,7 @@
 #include "log/ULog.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/USqlExecutor.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include "engine/UConvertUtil.h"
 #include "engine/UDataReader.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -19,7 +19,7 @@
 #include "engine/USourceOptions.h"
 #include "engine/USourceSetOptions.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USqlCreator.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

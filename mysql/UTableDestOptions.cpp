@@ -14,7 +14,7 @@
 #include "mysql/UMysqlConnection.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/USqlWriter.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 #include "rdf/UTripleSpool.h"
 #include "rdf/UTurtleLoader.h"
 #include "rdf/UXmlLoader.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "rdf/UFileVersionCache.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
-#include "rdf/text/UFileLineCountCache.h"
+#include "text/UFileLineCountCache.h"
 
 #include <chrono>
 #include <unordered_map>
 
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UTxtFileLineCounter.h"
+#include "text/UFileUtil.h"
+#include "text/UTxtFileLineCounter.h"
 
 namespace velmora {
 

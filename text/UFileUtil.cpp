@@ -1,4 +1,4 @@
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,10 +26,10 @@
 
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UCharsetUtil.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UCharsetUtil.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UStringUtil.h"
 
 #ifndef VELMORA_VERSION_MAJOR
 #define VELMORA_VERSION_MAJOR 0
