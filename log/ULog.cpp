@@ -72,17 +72,28 @@ void TMemoryLogAppender::Append(const std::string& line) {
     std::string entry = LogTimestamp();
     entry += '\t';
     entry += line;
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back(std::move(entry));
     if (MaxSize == 0) return;
     if (appendCount_ > 999) {
         appendCount_ = 0;
-        Trim();
+        TrimLocked();
     } else {
         ++appendCount_;
     }
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TextLocked();
+}
+
+std::vector<std::string> TMemoryLogAppender::Lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+std::string TMemoryLogAppender::TextLocked() const {
     std::size_t total = 0;
     for (const auto& l : lines_) total += l.size() + 2;
     std::string text;
@@ -95,11 +106,12 @@ std::string TMemoryLogAppender::GetText() const {
 }
 
 void TMemoryLogAppender::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
 }
 
-void TMemoryLogAppender::Trim() {
-    std::string text = GetText();
+void TMemoryLogAppender::TrimLocked() {
+    std::string text = TextLocked();
     if (text.size() <= MaxSize) return;
     std::size_t keep = MaxSize >= 6 ? MaxSize - 6 : 0;
     std::string kept = "......" + text.substr(text.size() - keep);
@@ -118,15 +130,23 @@ void TMemoryLogAppender::Trim() {
 }
 
 void TLogger::AddAppender(TLogAppender* appender) {
+    std::lock_guard<std::mutex> lock(mutex_);
     appenders_.push_back(appender);
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find(appenders_.begin(), appenders_.end(), appender);
     if (it != appenders_.end()) appenders_.erase(it);
 }
 
+std::size_t TLogger::AppenderCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return appenders_.size();
+}
+
 void TLogger::Log(TLogLevel level, std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (appenders_.empty()) return;
     std::string line;
     for (TLogAppender* a : appenders_) {

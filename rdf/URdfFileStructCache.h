@@ -3,6 +3,14 @@
 // changes. At most kMaxEntries structures are kept; the oldest inserted goes
 // first. Structures are shared: a reader that holds one keeps it alive even
 // when the cache drops it.
+//
+// Threads: a structure is a cursor over its document (view mode, class,
+// current row), so one thread uses it at a time. Within a thread every caller
+// gets the cached structure, as before; a thread that asks while another
+// thread holds it gets a structure of its own, built for it and not kept (a
+// result therefore stays with the thread that asked for it). The
+// window should therefore let go of a file's structure before it starts a run
+// of that file on a worker thread, or the run loads the file once more.
 
 #include <memory>
 #include <string>

@@ -391,7 +391,9 @@ bool IsPortListening(int port) {
 }
 
 bool DescribeFileInLog(const std::string& fileName, bool withLineCount, bool withPreview) {
-    if (TDebugHelper::IsReported(fileName)) return false;
+    // Marked before it is described, so that a second thread does not describe
+    // it too; a file whose description fails half-way is not described again.
+    if (!TDebugHelper::MarkReported(fileName)) return false;
     TLogger& log = TLog::Global();
     log.Debug(fileName);
     log.Debug(FileSizeText(fileName, LocaleDecimalSeparator()));
@@ -399,7 +401,6 @@ bool DescribeFileInLog(const std::string& fileName, bool withLineCount, bool wit
     if (withLineCount || withPreview) lineCount = TFileLineCountCache::GetLineCount(fileName);
     if (withLineCount) log.Debug(fmt::format("{} lines", lineCount));
     if (withPreview) log.Debug(FilePreviewText(fileName, lineCount));
-    TDebugHelper::MarkReported(fileName);
     return true;
 }
 
