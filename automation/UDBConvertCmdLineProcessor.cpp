@@ -169,6 +169,35 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     Logger.Info("end execute sql.");
 }
 
+namespace {
+
+// The progress line of a run on a terminal: rows, rows per second and the time
+// so far, rewritten in place at most twice a second.
+class TTerminalProgress : public TRunObserver {
+public:
+    void ItemProgress(const TConvertStatus&) override {
+        ++rows_;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(500)) return;
+        lastShown_ = now;
+        double seconds = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ",
+                     static_cast<long long>(rows_), seconds > 0 ? rows_ / seconds : 0.0,
+                     FormatElapsed(seconds * 1000.0, false).c_str());
+    }
+    // Ends the line when one was shown.
+    void EndLine() {
+        if (lastShown_ != start_) std::fprintf(stderr, "\n");
+    }
+
+private:
+    std::int64_t rows_ = 0;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastShown_ = start_;
+};
+
+}  // namespace
+
 int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
     std::unique_ptr<TConvertSession> session;
     try {
@@ -189,26 +218,14 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     executor->SetOutputer(outputer.get());
     // On a terminal, long runs show their progress on one line of standard
     // error; in scripts and cron nothing extra is printed.
-    std::int64_t rows = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto lastShown = start;
+    TTerminalProgress progress;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    if (terminal) {
-        executor->SetPump([&] {
-            ++rows;
-            auto now = std::chrono::steady_clock::now();
-            if (now - lastShown < std::chrono::milliseconds(500)) return;
-            lastShown = now;
-            double seconds = std::chrono::duration<double>(now - start).count();
-            std::fprintf(stderr, "\r%lld rows, %.0f rows/s, %s elapsed  ",
-                         static_cast<long long>(rows), seconds > 0 ? rows / seconds : 0.0,
-                         FormatElapsed(seconds * 1000.0, false).c_str());
-        });
-    }
+    if (terminal) executor->Subscribe(progress);
     bool ok = executor->Execute();
-    if (terminal && lastShown != start) std::fprintf(stderr, "\n");
+    if (terminal) progress.EndLine();
     TAppHandles::CurrentConvertTypeOptions = nullptr;
-    return ok && executor->Result.Succeeded(session->GetItemCount()) ? kExitOk : kExitConvertFailed;
+    return ok && executor->Result().Succeeded(session->GetItemCount()) ? kExitOk
+                                                                       : kExitConvertFailed;
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@ public:
     TLogConvertOutputer() = default;
     explicit TLogConvertOutputer(std::string logFile) { LogFile = std::move(logFile); }
 
+protected:
     // WriteMessage(LastError).
     void HandleError() override;
     // WriteMessage(Message).

@@ -96,9 +96,21 @@ protected:
         return rows;
     }
 
-    // Writes the session (the [Load] keys given) and runs it.
+    // Calls its function after every row the run moved (and after its final
+    // flush), on the run's thread.
+    class EveryRow : public TRunObserver {
+    public:
+        explicit EveryRow(std::function<void()> f) : f_(std::move(f)) {}
+        void ItemProgress(const TConvertStatus&) override { f_(); }
+
+    private:
+        std::function<void()> f_;
+    };
+
+    // Writes the session (the [Load] keys given) and runs it; `afterRow` is
+    // called after every row.
     RunResult Run(const std::string& keys, const std::string& name = "s.rif",
-                  std::function<void()> pump = {}) {
+                  std::function<void()> afterRow = {}) {
         std::string path = tmp.Write(name, "[Load]\n" + keys);
         RunResult run;
         auto session = sessionFactory->NewSession(path);
@@ -106,9 +118,10 @@ protected:
         TConvertSessionExecutor executor;
         executor.SetSession(session.get());
         executor.SetOutputer(&outputer);
-        if (pump) executor.SetPump(pump);
+        EveryRow rows(afterRow ? afterRow : [] {});
+        executor.Subscribe(rows);
         run.executed = executor.Execute();
-        run.result = executor.Result;
+        run.result = executor.Result();
         run.log = ReadBytes(tmp.File("run.log"));
         return run;
     }

@@ -119,7 +119,7 @@ protected:
         executor.SetSession(loaded.get());
         executor.SetOutputer(&outputer);
         EXPECT_TRUE(executor.Execute());
-        EXPECT_TRUE(executor.Result.Succeeded(1)) << test::ReadBytes(tmp.File("run.log"));
+        EXPECT_TRUE(executor.Result().Succeeded(1)) << test::ReadBytes(tmp.File("run.log"));
         TAppHandles::TargetConvertFactory = nullptr;
         return test::ReadBytes(tmp.File("run.log"));
     }

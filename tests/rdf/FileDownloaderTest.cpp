@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "engine/UProgressMonitor.h"
 #include "rdf/URdfSourceOptions.h"
@@ -112,17 +113,26 @@ TEST(FileDownloader, NotFoundFailsAndKeepsTheOldFile) {
         << "no partial file is left behind";
 }
 
-TEST(FileDownloader, StopEndsASlowTransfer) {
+// The window downloads on a worker thread and stops from its own.
+TEST(FileDownloader, StopFromAnotherThreadEndsASlowTransfer) {
     REQUIRE_HTTP();
     TempDir tmp;
-    RecordingMonitor monitor;
+    struct SignallingMonitor : RecordingMonitor {
+        void Progress(std::int64_t count) override {
+            RecordingMonitor::Progress(count);
+            if (positions.size() == 2) underWay.set_value();
+        }
+        std::promise<void> underWay;
+    } monitor;
     TFileDownloader d;
     d.SetMonitor(&monitor);
-    d.SetPump([&] {
-        if (monitor.positions.size() >= 2) d.Stop();
-    });
-    try {
+    auto download = std::async(std::launch::async, [&] {
         d.Download(BaseUrl() + "/slow/download/people.nt", tmp.File("slow.nt"));
+    });
+    monitor.underWay.get_future().wait();
+    d.Stop();
+    try {
+        download.get();
         FAIL();
     } catch (const TDownloadError& e) {
         EXPECT_STREQ(e.what(), "Download Stopped.");
