@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/UApp.h"
 #include "app/UIniFile.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/USessionSaver.h"
@@ -213,7 +212,6 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     }
     auto outputer = factory_.NewOutputer(logFile);
     auto executor = factory_.NewSessionExecutor();
-    TAppHandles::CurrentConvertTypeOptions = session->ConvertTypeOptions;
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     // On a terminal, long runs show their progress on one line of standard
@@ -223,7 +221,6 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     if (terminal) executor->Subscribe(progress);
     bool ok = executor->Execute();
     if (terminal) progress.EndLine();
-    TAppHandles::CurrentConvertTypeOptions = nullptr;
     return ok && executor->Result().Succeeded(session->GetItemCount()) ? kExitOk
                                                                        : kExitConvertFailed;
 }

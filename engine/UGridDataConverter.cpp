@@ -209,7 +209,7 @@ void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
         status_.ConvertedRows, restart, restart, restart - 1);
-    if (badFile_->HasContent) text += " Rejected rows: " + badFile_->FileName + ".";
+    if (badFile_->HasContent()) text += " Rejected rows: " + badFile_->FileName() + ".";
     RecordConvertError(text);
     throw TConvertError(text + "\r\n" + error.what());
 }
@@ -301,8 +301,8 @@ void TGridDataConverter::EndConvert() {
         }
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (badFile_->HasContent)
-        RecordConvertError("Please see the Bad File: " + badFile_->FileName + ".");
+    if (badFile_->HasContent())
+        RecordConvertError("Please see the Bad File: " + badFile_->FileName() + ".");
     TIterativeConverter::EndConvert();
 }
 

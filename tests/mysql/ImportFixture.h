@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "TestServer.h"
-#include "app/UApp.h"
+#include "app/UAppContext.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
@@ -43,13 +43,10 @@ protected:
         Admin().Execute("create database if not exists velmora_import character set utf8mb4");
         Logon();
         sessionFactory = std::make_unique<TTessadineSessionObjectFactory>();
+        sessionFactory->SetContext(&context);
     }
 
-    void TearDown() override {
-        TAppHandles::TargetDBFactory = nullptr;
-        TAppHandles::TargetConvertFactory = nullptr;
-        TRdfFileStructCache::Clear();
-    }
+    void TearDown() override { TRdfFileStructCache::Clear(); }
 
     void Logon() {
         dbFactory = std::make_unique<TDBObjectFactory>("Mysql");
@@ -60,8 +57,8 @@ protected:
                                           {"mysql_database", "velmora_import"},
                                           {"mysql_unicode", "true"}});
         convertFactory.SetDBFactory(dbFactory.get());
-        TAppHandles::TargetDBFactory = dbFactory.get();
-        TAppHandles::TargetConvertFactory = &convertFactory;
+        context.TargetDBFactory = dbFactory.get();
+        context.TargetConvertFactory = &convertFactory;
     }
 
     TMysqlConnection& Admin() {
@@ -137,6 +134,7 @@ protected:
     std::unique_ptr<TDBLogon> admin;
     std::unique_ptr<TDBObjectFactory> dbFactory;
     TDBConvertObjectFactory convertFactory;
+    TAppContext context;  // what the application lends its sessions
     std::unique_ptr<TTessadineSessionObjectFactory> sessionFactory;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 
+#include "app/UAppContext.h"
 #include "engine/UProgressMonitor.h"
 #include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
@@ -162,6 +163,14 @@ TEST(RdfSourceDownload, UrlSessionDownloadsAgainOnTheCommandLine) {
     std::string session =
         tmp.Write("s.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
                                "/redirect/download/people.nt\nRdfDataMode=S-P-O\n");
+    // The window keeps the file it has.
+    TAppContext window;
+    window.GUIMode = true;
+    TRdfSourceOptions kept;
+    kept.BindContext(window);
+    kept.LoadFromFile(session, "Load");
+    EXPECT_EQ(ReadBytes(local), "<http://x/stale> <http://x/p> \"old copy\" .\n");
+
     TRdfSourceOptions source;
     source.LoadFromFile(session, "Load");  // no window: always fetched again
     EXPECT_EQ(ReadBytes(local), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));
