@@ -8,7 +8,7 @@
 
 #include "app/UAppSettings.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
@@ -43,21 +43,7 @@ TAppHooks& TAppHooks::Get() {
     return hooks;
 }
 
-TApp* TAppHandles::Application = nullptr;
-TObject* TAppHandles::SessionObjectFactory = nullptr;
-TAppDBFactory* TAppHandles::SourceDBFactory = nullptr;
-TAppDBFactory* TAppHandles::TargetDBFactory = nullptr;
-TAppConvertFactory* TAppHandles::SourceConvertFactory = nullptr;
-TAppConvertFactory* TAppHandles::TargetConvertFactory = nullptr;
-bool TAppHandles::UseStandardDateTimeFormat = false;
-TObject* TAppHandles::CurrentConvertTypeOptions = nullptr;
-int TAppHandles::ProgressStepCap = 1000;
-
 TApp* TApp::singleton_ = nullptr;
-
-bool IsGUIMode() {
-    return TApp::Exists() && TApp::Instance().GUIMode;
-}
 
 TApp::TApp() {
     AppName = AppNameFromPath(ProgramPath());
@@ -66,17 +52,20 @@ TApp::TApp() {
 TApp::~TApp() {
     if (FileAppender) TLog::Global().RemoveAppender(FileAppender.get());
     if (WindowMemoryLog) TLog::Global().RemoveAppender(WindowMemoryLog.get());
-    if (singleton_ == this) {
-        singleton_ = nullptr;
-        TAppHandles::Application = nullptr;
-    }
+    if (singleton_ == this) singleton_ = nullptr;
 }
 
 bool TApp::BecomeSingleton() {
     if (singleton_ != nullptr) return false;
     singleton_ = this;
-    TAppHandles::Application = this;
     return true;
+}
+
+void TApp::ShowError(const std::string& message) {
+    if (TAppHooks::Get().ShowError)
+        TAppHooks::Get().ShowError(message);
+    else
+        std::cerr << message << std::endl;
 }
 
 void TApp::SetArguments(std::vector<std::string> args, std::string programPath) {
@@ -121,13 +110,15 @@ void TApp::GetSystemInfo(std::string& info) const {
 
 void TApp::HandleException(const std::string& message) {
     TLog::Global().Error(message);
-    if (GUIMode) {
-        if (TAppHooks::Get().ShowError)
-            TAppHooks::Get().ShowError(message);
-        else
-            std::cerr << message << std::endl;
-    }
+    if (GUIMode()) ShowError(message);
     if (WindowMemoryLog) WindowMemoryLog->Clear();
+}
+
+bool TApp::OfferRunErrorReport() {
+    if (!WindowMemoryLog || WindowMemoryLog->Lines().empty()) return false;
+    ShowError("Convert Has Exception.");
+    WindowMemoryLog->Clear();
+    return true;
 }
 
 int TApp::Run() {
@@ -143,7 +134,7 @@ int TApp::Run() {
         }
         return ExitCode;
     }
-    GUIMode = true;
+    context_.GUIMode = true;
     FileAppender = std::make_unique<TFileLogAppender>(ExceptionLogPath(AppName), TLogLevel::Error);
     TLog::Global().AddAppender(FileAppender.get());
     WindowMemoryLog = std::make_unique<TMemoryLogAppender>(1024, TLogLevel::Error);
@@ -157,7 +148,7 @@ int TApp::Run() {
 }
 
 void TDataApp::InitSettings() {
-    TAppHandles::ProgressStepCap = 1000;
+    context_.ProgressStepCap = 1000;
 }
 
 TConvertApp::~TConvertApp() = default;
@@ -173,8 +164,7 @@ bool TConvertApp::Construct() {
     try {
         CreateSessionObjectFactory();
         CreateObjects();
-        TAppHandles::SessionObjectFactory = SessionObjectFactory.get();
-        TAppHandles::UseStandardDateTimeFormat = UseStandardDateTimeFormat();
+        context_.UseStandardDateTimeFormat = UseStandardDateTimeFormat();
         auto& hooks = TAppHooks::Get();
         if (hooks.CreateBatchFileCreator) {
             BatchFileCreator = hooks.CreateBatchFileCreator();
@@ -186,10 +176,7 @@ bool TConvertApp::Construct() {
         }
         return true;
     } catch (const std::exception& e) {
-        if (TAppHooks::Get().ShowError)
-            TAppHooks::Get().ShowError(e.what());
-        else
-            std::cerr << e.what() << std::endl;
+        ShowError(e.what());
         Destroy();
         return false;
     }
@@ -197,14 +184,10 @@ bool TConvertApp::Construct() {
 
 void TConvertApp::Destroy() {
     SessionObjectFactory.reset();
-    TAppHandles::SessionObjectFactory = nullptr;
     FreeObjects();
     SessionManager.reset();
     BatchFileCreator.reset();
-    if (singleton_ == this) {
-        singleton_ = nullptr;
-        TAppHandles::Application = nullptr;
-    }
+    if (singleton_ == this) singleton_ = nullptr;
 }
 
 int TConvertApp::Run() {
@@ -248,17 +231,17 @@ void TDBConvertApp::CreateObjects() {
         TargetConvertFactory = hooks.CreateConvertFactory();
         TargetConvertFactory->SetDBFactory(TargetDBFactory);
     }
-    TAppHandles::SourceDBFactory = SourceDBFactory.get();
-    TAppHandles::TargetDBFactory = TargetDBFactory;
-    TAppHandles::SourceConvertFactory = SourceConvertFactory.get();
-    TAppHandles::TargetConvertFactory = TargetConvertFactory.get();
+    context_.SourceDBFactory = SourceDBFactory.get();
+    context_.TargetDBFactory = TargetDBFactory;
+    context_.SourceConvertFactory = SourceConvertFactory.get();
+    context_.TargetConvertFactory = TargetConvertFactory.get();
 }
 
 void TDBConvertApp::FreeObjects() {
-    TAppHandles::SourceDBFactory = nullptr;
-    TAppHandles::TargetDBFactory = nullptr;
-    TAppHandles::SourceConvertFactory = nullptr;
-    TAppHandles::TargetConvertFactory = nullptr;
+    context_.SourceDBFactory = nullptr;
+    context_.TargetDBFactory = nullptr;
+    context_.SourceConvertFactory = nullptr;
+    context_.TargetConvertFactory = nullptr;
     SourceConvertFactory.reset();
     TargetConvertFactory.reset();
     TargetDBFactory = nullptr;

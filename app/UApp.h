@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/UAppContext.h"
 #include "app/UClassRegistry.h"
 
 namespace velmora {
@@ -51,7 +52,8 @@ public:
 // Filled in by the layers above app/ (main.cpp wires them); an empty hook means
 // the feature is absent from this build.
 struct TAppHooks {
-    std::function<std::unique_ptr<TObject>()> CreateSessionObjectFactory;
+    // The factory is handed the application's context, which outlives it.
+    std::function<std::unique_ptr<TObject>(const TAppContext& context)> CreateSessionObjectFactory;
     std::function<std::unique_ptr<TAppDBFactory>(const std::string& kindWord)> CreateDBFactory;
     std::function<std::unique_ptr<TAppConvertFactory>()> CreateConvertFactory;
     std::function<std::unique_ptr<TAppBatchFileCreator>()> CreateBatchFileCreator;
@@ -65,22 +67,6 @@ struct TAppHooks {
 
     static TAppHooks& Get();
 };
-
-// Process-wide handles; the objects behind them belong to the singleton.
-struct TAppHandles {
-    static TApp* Application;
-    static TObject* SessionObjectFactory;
-    static TAppDBFactory* SourceDBFactory;
-    static TAppDBFactory* TargetDBFactory;
-    static TAppConvertFactory* SourceConvertFactory;
-    static TAppConvertFactory* TargetConvertFactory;
-    static bool UseStandardDateTimeFormat;
-    static TObject* CurrentConvertTypeOptions;  // set by whoever is about to run a session
-    static int ProgressStepCap;
-};
-
-// True when the singleton exists and is in window mode.
-bool IsGUIMode();
 
 class TApp : public TObject {
 public:
@@ -117,8 +103,16 @@ public:
     // Logs on "Global" at error level, shows the error report when in window
     // mode, then clears the window-mode memory log.
     void HandleException(const std::string& message);
+    // For the window thread once a run's result has arrived: when an error was
+    // logged since the last report (the window-mode memory log holds a line),
+    // shows "Convert Has Exception." in the error report and clears that log.
+    // Returns whether it did.
+    bool OfferRunErrorReport();
 
-    bool GUIMode = false;
+    // What the parts of a session are lent (see UAppContext.h).
+    const TAppContext& Context() const { return context_; }
+    bool GUIMode() const { return context_.GUIMode; }
+
     std::unique_ptr<TFileLogAppender> FileAppender;   // "exception.log", window mode only
     std::unique_ptr<TMemoryLogAppender> WindowMemoryLog;  // error threshold, 1024 characters
     std::string AppName;
@@ -127,7 +121,11 @@ public:
 protected:
     // Sets the singleton handle (construction step 3); false when one exists.
     bool BecomeSingleton();
+    // The error report: the ShowError hook, else standard error.
+    static void ShowError(const std::string& message);
+
     static TApp* singleton_;
+    TAppContext context_;
 };
 
 class TDataApp : public TApp {

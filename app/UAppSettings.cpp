@@ -4,7 +4,7 @@
 
 #include "app/UIniFile.h"
 #include "app/UUserStore.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

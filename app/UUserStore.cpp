@@ -3,7 +3,7 @@
 #include <strings.h>
 #include <algorithm>
 
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -27,7 +27,8 @@ std::unique_ptr<TVelmora>& OwnedSingleton() {
 
 void TTessadine::CreateSessionObjectFactory() {
     auto& hooks = TAppHooks::Get();
-    if (hooks.CreateSessionObjectFactory) SessionObjectFactory = hooks.CreateSessionObjectFactory();
+    if (hooks.CreateSessionObjectFactory)
+        SessionObjectFactory = hooks.CreateSessionObjectFactory(context_);
 }
 
 void TTessadine::RunGUI() {

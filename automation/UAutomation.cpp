@@ -23,8 +23,10 @@ void InstallCmdLineHooks() {
     hooks.CreateConvertFactory = [] {
         return std::unique_ptr<TAppConvertFactory>(std::make_unique<TDBConvertObjectFactory>());
     };
-    hooks.CreateSessionObjectFactory = [] {
-        return std::unique_ptr<TObject>(std::make_unique<TTessadineSessionObjectFactory>());
+    hooks.CreateSessionObjectFactory = [](const TAppContext& context) {
+        auto factory = std::make_unique<TTessadineSessionObjectFactory>();
+        factory->SetContext(&context);
+        return std::unique_ptr<TObject>(std::move(factory));
     };
     hooks.CreateDBFactory = [](const std::string& kindWord) {
         return std::unique_ptr<TAppDBFactory>(std::make_unique<TDBObjectFactory>(kindWord));

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/UAppContext.h"
 #include "app/UClassRegistry.h"
 #include "app/UIniFile.h"
 #include "engine/UConvertError.h"
@@ -136,7 +137,9 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
 }
 
 std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor() {
-    return std::make_unique<TConvertSessionExecutor>();
+    auto executor = std::make_unique<TConvertSessionExecutor>();
+    executor->SetKeepRecentCopy(Context() && Context()->GUIMode);
+    return executor;
 }
 
 std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::NewOutputer(

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/UApp.h"
 #include "app/UIniFile.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/USessionSaver.h"
@@ -22,7 +21,7 @@
 #include "log/ULog.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/USqlExecutor.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
@@ -185,6 +184,42 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     Logger.Info("end execute sql.");
 }
 
+namespace {
+
+// The progress line of a run on a terminal: the file of a run over several,
+// rows, rows per second and the time so far, rewritten in place at most twice
+// a second.
+class TTerminalProgress : public TRunObserver {
+public:
+    void RunStarted(int itemCount) override { items_ = itemCount; }
+    void ItemReported(const TConvertItemResult&) override { ++itemsDone_; }
+    void ItemProgress(const TConvertStatus&) override {
+        ++rows_;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(500)) return;
+        lastShown_ = now;
+        double seconds = std::chrono::duration<double>(now - start_).count();
+        // A folder of many small files moves by files more than by rows.
+        std::string files =
+            items_ > 1 ? fmt::format("file {} of {}, ", std::min(itemsDone_ + 1, items_), items_) : "";
+        std::fprintf(stderr, "\r%s%lld rows, %.0f rows/s, %s elapsed  ", files.c_str(),
+                     static_cast<long long>(rows_), seconds > 0 ? rows_ / seconds : 0.0,
+                     FormatElapsed(seconds * 1000.0, false).c_str());
+    }
+    // Ends the line when one was shown.
+    void EndLine() {
+        if (lastShown_ != start_) std::fprintf(stderr, "\n");
+    }
+
+private:
+    std::int64_t rows_ = 0;
+    int items_ = 0, itemsDone_ = 0;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastShown_ = start_;
+};
+
+}  // namespace
+
 int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
     std::unique_ptr<TConvertSession> session;
     try {
@@ -200,38 +235,17 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     }
     auto outputer = factory_.NewOutputer(logFile);
     auto executor = factory_.NewSessionExecutor();
-    TAppHandles::CurrentConvertTypeOptions = session->ConvertTypeOptions;
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     // On a terminal, long runs show their progress on one line of standard
     // error; in scripts and cron nothing extra is printed.
-    std::int64_t rows = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto lastShown = start;
+    TTerminalProgress progress;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    if (terminal) {
-        executor->SetPump([&] {
-            ++rows;
-            auto now = std::chrono::steady_clock::now();
-            if (now - lastShown < std::chrono::milliseconds(500)) return;
-            lastShown = now;
-            double seconds = std::chrono::duration<double>(now - start).count();
-            // A folder of many small files moves by files more than by rows.
-            std::string files;
-            if (executor->ItemCount > 1)
-                files = fmt::format("file {} of {}, ",
-                                    std::min<std::size_t>(executor->Result.Items.size() + 1,
-                                                          static_cast<std::size_t>(executor->ItemCount)),
-                                    executor->ItemCount);
-            std::fprintf(stderr, "\r%s%lld rows, %.0f rows/s, %s elapsed  ", files.c_str(),
-                         static_cast<long long>(rows), seconds > 0 ? rows / seconds : 0.0,
-                         FormatElapsed(seconds * 1000.0, false).c_str());
-        });
-    }
+    if (terminal) executor->Subscribe(progress);
     bool ok = executor->Execute();
-    if (terminal && lastShown != start) std::fprintf(stderr, "\n");
-    TAppHandles::CurrentConvertTypeOptions = nullptr;
-    return ok && executor->Result.Succeeded(session->GetItemCount()) ? kExitOk : kExitConvertFailed;
+    if (terminal) progress.EndLine();
+    return ok && executor->Result().Succeeded(session->GetItemCount()) ? kExitOk
+                                                                       : kExitConvertFailed;
 }
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 #include "automation/UCmdParams.h"
 #include "mysql/UDBLogonOption.h"
 #include "mysql/UMysqlConnection.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

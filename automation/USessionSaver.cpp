@@ -6,8 +6,8 @@
 #include "app/UUserStore.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "engine/UConvertSession.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
         bool ok = executor.Execute();
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!ok || dests->Dest.Writer->Bytes == 0 || executor.TotalConverted != rows) {
+        if (!ok || dests->Dest.Writer->Bytes == 0 || executor.Result().TotalConverted != rows) {
             std::fprintf(stderr, "run failed: %lld rows converted\n",
-                         static_cast<long long>(executor.TotalConverted));
+                         static_cast<long long>(executor.Result().TotalConverted));
             return 1;
         }
         rates.push_back(static_cast<double>(rows) * columns / seconds);

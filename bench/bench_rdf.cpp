@@ -18,7 +18,7 @@
 #include "rdf/URdfUtil.h"
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleTable.h"
-#include "rdf/text/UBlockTextReader.h"
+#include "text/UBlockTextReader.h"
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;

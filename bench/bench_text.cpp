@@ -10,10 +10,10 @@
 #include <exception>
 #include <string>
 
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UCharsetUtil.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UTxtFileLineCounter.h"
+#include "text/UBlockTextReader.h"
+#include "text/UCharsetUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UTxtFileLineCounter.h"
 
 namespace {
 

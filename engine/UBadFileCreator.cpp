@@ -6,7 +6,7 @@
 #include "engine/UConvertUtil.h"
 #include "engine/UDataReader.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
@@ -29,70 +29,70 @@ bool CanWrite(const std::string& path) {
 
 }  // namespace
 
-TBadFileCreator::TBadFileCreator() : Writer(std::make_unique<TTxtWriter>()) {
-    Writer->Encoding = "UTF-8 + BOM";
+TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {
+    writer_->Encoding = "UTF-8 + BOM";
 }
 
 void TBadFileCreator::Init(TDataReader& reader) {
-    if (Opened) EndCreate();
-    Reader = &reader;
-    FileName = reader.GetBadFileName();
-    Writer->Delimiter = ",";
-    Writer->QuoteChar = "\"";
+    if (opened_) EndCreate();
+    reader_ = &reader;
+    fileName_ = reader.GetBadFileName();
+    writer_->Delimiter = ",";
+    writer_->QuoteChar = "\"";
     // A rejected value is kept as it was, line breaks included, so that the
     // row can be loaded again unchanged.
-    Writer->RemoveLineBreaks = false;
-    Writer->WriteHeader = reader.HasColumnNames();
-    ColumnCount = reader.GetColumnCount();
+    writer_->RemoveLineBreaks = false;
+    writer_->WriteHeader = reader.HasColumnNames();
+    columnCount_ = reader.GetColumnCount();
     std::vector<std::string> names;
-    names.reserve(ColumnCount + 1);
-    for (int i = 0; i < ColumnCount; ++i) names.push_back(reader.GetColumnName(i));
+    names.reserve(columnCount_ + 1);
+    for (int i = 0; i < columnCount_; ++i) names.push_back(reader.GetColumnName(i));
     names.push_back(kReasonColumn);
-    Writer->Columns = names;
-    Writer->FieldNames = std::move(names);
+    writer_->Columns = names;
+    writer_->FieldNames = std::move(names);
     initialized_ = true;
 }
 
 void TBadFileCreator::StartCreate() {
-    HasContent = false;
+    hasContent_ = false;
 }
 
 bool TBadFileCreator::EnsureOpen() {
-    if (Opened) return true;
-    if (!initialized_ || FileName.empty()) return false;
+    if (opened_) return true;
+    if (!initialized_ || fileName_.empty()) return false;
     try {
-        HasContent = false;
-        if (!CanWrite(FileName)) {
+        hasContent_ = false;
+        if (!CanWrite(fileName_)) {
             std::string folder = DocumentsFolder() + "Velmora/";
             ForceFolders(folder);
-            FileName = folder + fs::path(FileName).filename().string();
+            fileName_ = folder + fs::path(fileName_).filename().string();
         }
-        Writer->FileName = FileName;
-        Writer->Open();
-        Opened = true;
+        writer_->FileName = fileName_;
+        writer_->Open();
+        opened_ = true;
     } catch (...) {
         TLog::Global().Debug("Create bad file error: " + CurrentExceptionMessage());
     }
-    return Opened;
+    return opened_;
 }
 
 template <typename ValueAt>
 void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
     try {
         if (!EnsureOpen()) return;
-        Writer->BeginRow();
-        for (int i = 0; i < ColumnCount; ++i) Writer->WriteValue(i, valueAt(i));
-        Writer->WriteValue(ColumnCount, reason);
-        Writer->EndRow();
-        HasContent = true;
+        writer_->BeginRow();
+        for (int i = 0; i < columnCount_; ++i) writer_->WriteValue(i, valueAt(i));
+        writer_->WriteValue(columnCount_, reason);
+        writer_->EndRow();
+        hasContent_ = true;
     } catch (...) {
         TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
     }
 }
 
 void TBadFileCreator::WriteRow(const std::string& reason) {
-    if (!Reader) return;
-    Append([this](int i) { return std::string(Reader->GetValue(i)); }, reason);
+    if (!reader_) return;
+    Append([this](int i) { return std::string(reader_->GetValue(i)); }, reason);
 }
 
 void TBadFileCreator::WriteRejected(const TRejectedRow& row) {
@@ -106,17 +106,17 @@ void TBadFileCreator::WriteRejected(const TRejectedRow& row) {
 void TBadFileCreator::EndCreate() {
     if (!initialized_) return;
     initialized_ = false;
-    if (Opened) {
+    if (opened_) {
         try {
-            Writer->Close();
+            writer_->Close();
         } catch (...) {
             TLog::Global().Debug("Close bad file error: " + CurrentExceptionMessage());
         }
-        Opened = false;
+        opened_ = false;
     }
-    if (!HasContent && !FileName.empty()) {
+    if (!hasContent_ && !fileName_.empty()) {
         std::error_code ec;
-        fs::remove(FileName, ec);
+        fs::remove(fileName_, ec);
     }
 }
 

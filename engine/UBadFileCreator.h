@@ -45,12 +45,10 @@ public:
     // nothing when Init did not run for the item.
     void EndCreate();
 
-    std::string FileName;                // where the rows go
-    bool Opened = false;                 // the file is open
-    bool HasContent = false;             // rows or text were written during this item
-    TDataReader* Reader = nullptr;       // the item's reader, not owned
-    std::unique_ptr<TTxtWriter> Writer;  // encoding "UTF-8 + BOM"
-    int ColumnCount = 0;                 // the reader's columns, without the reason
+    // Where the rows go (the documents folder once next to the source failed).
+    const std::string& FileName() const { return fileName_; }
+    // Rows were written during this item.
+    bool HasContent() const { return hasContent_; }
 
     static constexpr const char* kReasonColumn = "Reject Reason";
 
@@ -59,7 +57,13 @@ private:
     template <typename ValueAt>
     void Append(ValueAt valueAt, const std::string& reason);
 
-    bool initialized_ = false;  // Init ran for the current item
+    std::string fileName_;
+    bool opened_ = false;
+    bool hasContent_ = false;
+    TDataReader* reader_ = nullptr;       // the item's reader, not owned
+    std::unique_ptr<TTxtWriter> writer_;  // encoding "UTF-8 + BOM"
+    int columnCount_ = 0;                 // the reader's columns, without the reason
+    bool initialized_ = false;            // Init ran for the current item
 };
 
 }  // namespace velmora

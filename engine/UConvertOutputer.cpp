@@ -4,23 +4,35 @@
 
 namespace velmora {
 
-TConvertOutputer::TConvertOutputer() : alive_(std::make_shared<char>()) {}
+void TConvertOutputer::Handle(const TConvertStatus& status, void (TConvertOutputer::*handler)()) {
+    Status = &status;
+    try {
+        (this->*handler)();
+    } catch (...) {
+        Status = nullptr;
+        throw;
+    }
+    Status = nullptr;
+}
 
-TConvertOutputer::~TConvertOutputer() = default;
+void TConvertOutputer::ItemStarted(const TConvertStatus& status) {
+    Handle(status, &TConvertOutputer::HandleStart);
+}
 
-void TConvertOutputer::BindStatus() {
-    if (!Status) return;
-    std::weak_ptr<char> alive = alive_;
-    auto bind = [this, alive](void (TConvertOutputer::*handler)()) {
-        return [this, alive, handler] {
-            if (!alive.expired()) (this->*handler)();
-        };
-    };
-    Status->OnError.Set(bind(&TConvertOutputer::HandleError), this);
-    Status->OnMessage.Set(bind(&TConvertOutputer::HandleMessage), this);
-    Status->OnStart.Set(bind(&TConvertOutputer::HandleStart), this);
-    Status->OnEnd.Set(bind(&TConvertOutputer::HandleEnd), this);
-    Status->OnProgress.Set(bind(&TConvertOutputer::HandleProgress), this);
+void TConvertOutputer::ItemProgress(const TConvertStatus& status) {
+    Handle(status, &TConvertOutputer::HandleProgress);
+}
+
+void TConvertOutputer::ItemError(const TConvertStatus& status) {
+    Handle(status, &TConvertOutputer::HandleError);
+}
+
+void TConvertOutputer::ItemMessage(const TConvertStatus& status) {
+    Handle(status, &TConvertOutputer::HandleMessage);
+}
+
+void TConvertOutputer::ItemEnded(const TConvertStatus& status) {
+    Handle(status, &TConvertOutputer::HandleEnd);
 }
 
 }  // namespace velmora

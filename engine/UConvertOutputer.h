@@ -1,39 +1,35 @@
 #pragma once
-// An outputer that follows one converter's status through its five events.
-//
-// The handlers it installs stay harmless when the outputer goes away first: they
-// check a token the outputer owns, so either object may be freed before the other.
-
-#include <memory>
+// An outputer that also follows the status of the run's items: each item event
+// is handed to one Handle operation, with Status pointing at the status of the
+// event for the length of the call.
 
 #include "engine/UOutputer.h"
 
 namespace velmora {
 
-class TConvertStatus;
+struct TConvertStatus;
 
 class TConvertOutputer : public TOutputer {
 public:
-    TConvertOutputer();
-    ~TConvertOutputer() override;
+    void ItemStarted(const TConvertStatus& status) override;
+    void ItemProgress(const TConvertStatus& status) override;
+    void ItemError(const TConvertStatus& status) override;
+    void ItemMessage(const TConvertStatus& status) override;
+    void ItemEnded(const TConvertStatus& status) override;
 
-    // Operations added after the outputer's, in this order.
+protected:
+    // What the outputer does with each event; Status is set.
+    virtual void HandleStart() = 0;
+    virtual void HandleProgress() = 0;
     virtual void HandleError() = 0;
     virtual void HandleMessage() = 0;
-    virtual void HandleStart() = 0;
     virtual void HandleEnd() = 0;
-    virtual void HandleProgress() = 0;
 
-    // OnError -> HandleError, OnMessage -> HandleMessage, OnStart -> HandleStart,
-    // OnEnd -> HandleEnd, OnProgress -> HandleProgress on the kept status.
-    void BindStatus() override;
-    // Keeps the status (not owned).
-    void SetStatus(TConvertStatus* status) { Status = status; }
-
-    TConvertStatus* Status = nullptr;  // not owned
+    const TConvertStatus* Status = nullptr;  // during a Handle call only
 
 private:
-    std::shared_ptr<char> alive_;  // handlers check it before calling in
+    // Status := &status for the call of `handler`.
+    void Handle(const TConvertStatus& status, void (TConvertOutputer::*handler)());
 };
 
 }  // namespace velmora

@@ -49,6 +49,8 @@ TConvertSession::TConvertSession(const TConvertTypeOptions& type, TSessionObject
     MiscOptions = misc.get();
     Models.push_back(std::move(misc));
     if (auto setting = factory.GetSessionFileSetting(kind.ConvertType)) SetFileSetting(*setting);
+    if (const TAppContext* context = factory.Context())
+        for (auto& model : Models) model->BindContext(*context);
 }
 
 TConvertSession::~TConvertSession() = default;

@@ -2,35 +2,42 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "app/UApp.h"
 #include "engine/UBatchOutputer.h"
 #include "engine/UConvertError.h"
 #include "engine/UConvertItem.h"
-#include "engine/UConvertOutputer.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertTypeOptions.h"
 #include "engine/UConvertUtil.h"
 #include "engine/USourceOptions.h"
 #include "engine/USourceSetOptions.h"
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
-bool TConvertRunResult::Succeeded(int itemCount) const {
-    if (Failed || Stopped || static_cast<int>(Items.size()) != itemCount) return false;
-    return std::all_of(Items.begin(), Items.end(),
-                       [](const TConvertItemResult& item) { return item.State == "Success"; });
-}
+namespace {
+
+// Clears the running flag however Execute ends.
+class TRunningGuard {
+public:
+    explicit TRunningGuard(std::atomic<bool>& running) : running_(running) { running_ = true; }
+    ~TRunningGuard() { running_ = false; }
+    TRunningGuard(const TRunningGuard&) = delete;
+    TRunningGuard& operator=(const TRunningGuard&) = delete;
+
+private:
+    std::atomic<bool>& running_;
+};
+
+}  // namespace
 
 TConvertSessionExecutor::TConvertSessionExecutor()
-    : Converter(std::make_unique<TGridDataConverter>()) {}
+    : converter_(std::make_unique<TGridDataConverter>()) {}
 
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;
 
@@ -39,28 +46,38 @@ void TConvertSessionExecutor::SetSession(TTaskSession* session) {
     if (session && !convert)
         throw TConvertError("TConvertSessionExecutor.SetSession: not a conversion session.");
     TSessionExecutor::SetSession(session);
-    ConvertSession = convert;
-    Converter->Item = convert ? convert->Item.get() : nullptr;
+    convertSession_ = convert;
+    converter_->SetItem(convert ? convert->Item.get() : nullptr);
+}
+
+void TConvertSessionExecutor::SetBatchOutputer(TBatchOutputer* outputer) {
+    ReplaceObserver(batchOutputer_, outputer);
+    batchOutputer_ = outputer;
 }
 
 void TConvertSessionExecutor::Message(const std::string& text) {
-    if (Outputer) Outputer->WriteMessage(text);
+    observers_.RunMessage(text);
     TLog::Global().Debug(text);
 }
 
 void TConvertSessionExecutor::Stop() {
-    Stopped = true;
-    Result.Stopped = true;
-    Converter->Stop();
-    if (Outputer) Outputer->WriteMessage("Stopped");
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopSource_.request_stop();
+}
+
+void TConvertSessionExecutor::NoteStop() {
+    if (stopReported_) return;
+    stopReported_ = true;
+    result_.Stopped = true;
+    Message("Stopped");
 }
 
 void TConvertSessionExecutor::DumpRecentSession() {
     std::string path;
     try {
-        path = AppDataFolder("Velmora") + "recent." + ConvertSession->DefaultExt;
-    } catch (...) {
-        TLog::Global().Debug("Cannot dump session file: " + CurrentExceptionMessage());
+        path = AppDataFolder("Velmora") + "recent." + convertSession_->DefaultExt;
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
         return;
     }
     {
@@ -72,55 +89,53 @@ void TConvertSessionExecutor::DumpRecentSession() {
         }
     }
     try {
-        ConvertSession->SaveModels(path);
+        convertSession_->SaveModels(path);
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         TLog::Global().Debug(text.str());
-    } catch (...) {
-        TLog::Global().Debug("Cannot dump session file: " + CurrentExceptionMessage());
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
     }
 }
 
-void TConvertSessionExecutor::OfferErrorReport() {
-    if (!TApp::Exists()) return;
-    TApp& app = TApp::Instance();
-    if (!app.WindowMemoryLog || app.WindowMemoryLog->Lines().empty()) return;
-    if (TAppHooks::Get().ShowError) TAppHooks::Get().ShowError("Convert Has Exception.");
-    app.WindowMemoryLog->Clear();
+bool TConvertSessionExecutor::Execute() {
+    return Execute(std::stop_token());
 }
 
-bool TConvertSessionExecutor::Execute() {
-    Result = TConvertRunResult();
-    Stopped = false;  // a stop asked for while idle must not swallow this run
-    bool gui = IsGUIMode();
-    if (gui && ConvertSession) DumpRecentSession();
+bool TConvertSessionExecutor::Execute(std::stop_token stop) {
+    TRunningGuard running(running_);
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        stopSource_ = std::stop_source();
+        stop_ = stopSource_.get_token();
+    }
+    // The caller's token asks through our own source, so that one token serves
+    // the converter whichever way the stop comes.
+    std::stop_callback forward(stop, [this] { Stop(); });
+    result_ = TConvertRunResult();
+    stopReported_ = false;
+    itemCount_ = 0;
+    if (keepRecentCopy_ && convertSession_) DumpRecentSession();
     bool ok = true;
     try {
-        if (!ConvertSession) throw TConvertError("TConvertSessionExecutor has no session.");
-        ItemCount = ConvertSession->GetItemCount();
-        if (BatchOutputer) {
-            BatchOutputer->Start();
-            BatchOutputer->SetItemCount(ItemCount);
-        }
-        ConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
-        if (ConvertOutputer) {
-            ConvertOutputer->SetStatus(&Converter->Status);
-            ConvertOutputer->BindStatus();
-        }
+        if (!convertSession_) throw TConvertError("TConvertSessionExecutor has no session.");
+        itemCount_ = convertSession_->GetItemCount();
+        observers_.RunStarted(itemCount_);
         RunItems();
     } catch (...) {
         std::string message = CurrentExceptionMessage();
         try {
-            if (Outputer) Outputer->WriteMessage(message);
+            observers_.RunMessage(message);
         } catch (...) {
-            // the outputer's own failure is what brought us here
+            // an observer's own failure is what brought us here
         }
         TLog::Global().Error("In TConvertSessionExecutor.Execute, " + message);
-        Result.Failed = true;
+        result_.Failed = true;
+        result_.Error = message;
         ok = false;
     }
-    if (gui) OfferErrorReport();
+    observers_.RunFinished(result_);
     return ok;
 }
 
@@ -130,104 +145,109 @@ void TConvertSessionExecutor::ConvertFailed(const std::string& message, const st
     Message(message);
     if (TrimText(message) == "I/O error 32")
         Message("Please close data file if it is opened in other application.");
-    ReportItem("Failed");
     TLog::Global().Error("In " + where + ", " + message);
 }
 
-void TConvertSessionExecutor::ReportItem(const std::string& state) {
-    if (!BatchOutputer) return;
+void TConvertSessionExecutor::ReportItem(TConvertItemResult item) {
+    // The names are for the item grid; a set that cannot name its item does not
+    // fail the run for it.
     try {
-        BatchOutputer->BeginItem(ConvertSession->GetSourceItemName());
-        BatchOutputer->SetItemState(state);
-        if (state != "Failed") BatchOutputer->SetItemRows(Converter->Status.ConvertedRows);
-        BatchOutputer->SetDestName(ConvertSession->GetDestItemName());
-    } catch (...) {
-        TLog::Global().Debug("ReportItem: " + CurrentExceptionMessage());
+        item.ItemName = convertSession_->GetSourceItemName();
+        item.DestName = convertSession_->GetDestItemName();
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("ReportItem: ") + e.what());
     }
+    result_.Items.push_back(item);
+    observers_.ItemReported(result_.Items.back());
 }
 
 void TConvertSessionExecutor::RunItems() {
-    const std::string& sourceType = ConvertSession->ConvertTypeOptions->SourceType;
+    const std::string& sourceType = convertSession_->ConvertTypeOptions->SourceType;
     std::string word = sourceType == "TableSet"             ? "tables"
                        : sourceType == "MongoCollectionSet" ? "collections"
                                                             : "files";
-    TotalConverted = 0;
+    std::int64_t totalConverted = 0;
     std::vector<std::string> failed, succeeded;
-    ConvertSession->Item->ResetForRun();
-    TConvertStatus& status = Converter->Status;
+    convertSession_->Item->ResetForRun();
+    const TConvertStatus& status = converter_->Status();
     Message("Start Convert");
 
     int entered = 0;
-    for (int i = 0; i < ItemCount && !Stopped; ++i) {
+    for (int i = 0; i < itemCount_; ++i) {
+        if (stop_.stop_requested()) {
+            NoteStop();
+            break;
+        }
         ++entered;
-        status.ResetCounts();
         std::string name;
         try {
-            ConvertSession->ConfigOne(i);
-            name = ConvertSession->Item->SourceOptions->GetDescription();
+            convertSession_->ConfigOne(i);
+            name = convertSession_->Item->SourceOptions->GetDescription();
         } catch (...) {
             ConvertFailed(CurrentExceptionMessage(),
                           fmt::format("ConvertSession.ConfigOne({})", i));
             if (name.empty()) name = "Item on index: " + std::to_string(i);
             failed.push_back(name);
-            Result.Items.push_back({name, "Failed", 0, 0});
+            ReportItem({name, "", "", TItemState::Failed, 0, 0});
             continue;
         }
-        if (ConvertSession->IsItemEnabled()) {
+        if (convertSession_->IsItemEnabled()) {
             try {
-                Converter->Execute();
+                converter_->Execute(stop_, &observers_);
             } catch (...) {
                 std::string message = CurrentExceptionMessage();
-                std::string reason =
-                    Converter->CurrentStep.empty() ? message : std::string(Converter->CurrentStep);
+                std::string_view step = converter_->CurrentStep();
+                std::string reason = step.empty() ? message : std::string(step);
                 TLog::Global().Debug(fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason,
-                                                 Converter->StepCount));
+                                                 converter_->StepCount()));
                 ConvertFailed(message, "GridDataConverter.Execute");
                 // Rows committed before the failure are in the table: they
                 // count, or a re-run's arithmetic would not add up.
-                TotalConverted += status.ConvertedRows;
+                totalConverted += status.ConvertedRows;
                 failed.push_back(name);
-                Result.Items.push_back({name, "Failed", status.ConvertedRows, status.ErrorRows});
+                ReportItem(
+                    {name, "", "", TItemState::Failed, status.ConvertedRows, status.ErrorRows});
                 continue;
             }
         }
-        try {
-            ConvertSession->AfterConvertOne(i);
-        } catch (...) {
-            TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", i) +
-                                 CurrentExceptionMessage());
+        if (converter_->IsStopped()) {
+            stopReported_ = true;  // the converter said "Stopped"
+            result_.Stopped = true;
         }
-        TotalConverted += status.ConvertedRows;
-        bool partly = Converter->IsStopped() || status.ErrorRows > 0;
-        std::string state = partly ? "Partly" : "Success";
+        try {
+            convertSession_->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", i) + e.what());
+        }
+        totalConverted += status.ConvertedRows;
+        bool partly = converter_->IsStopped() || status.ErrorRows > 0;
         if (partly)
             failed.push_back(name);
         else
             // The source set acts on its items by their names (a folder
             // moves their files), not by the descriptions the log shows.
-            succeeded.push_back(ConvertSession->GetSourceItemName());
-        Result.Items.push_back({name, state, status.ConvertedRows, status.ErrorRows});
-        ReportItem(state);
+            succeeded.push_back(convertSession_->GetSourceItemName());
+        ReportItem({name, "", "", partly ? TItemState::Partly : TItemState::Success,
+                    status.ConvertedRows, status.ErrorRows});
     }
 
     // A destination shared by the items is finished even when its last item never
     // got that far.
-    if (Converter->HasPendingWork()) {
+    if (converter_->HasPendingWork()) {
         try {
-            Converter->FinishPendingWork();
+            converter_->FinishPendingWork();
         } catch (...) {
             ConvertFailed(CurrentExceptionMessage(), "GridDataConverter.EndConvert");
-            Result.Failed = true;
+            result_.Failed = true;
         }
     }
 
-    Stopped = false;
-    Result.TotalConverted = TotalConverted;
-    Message("Total Convert Records: " + std::to_string(TotalConverted));
+    result_.TotalConverted = totalConverted;
+    Message("Total Convert Records: " + std::to_string(totalConverted));
     Message("End Convert");
-    if (ItemCount > 1) {
+    if (itemCount_ > 1) {
         auto f = static_cast<int>(failed.size());
-        Message(fmt::format("Total {} {}", ItemCount, word));
+        Message(fmt::format("Total {} {}", itemCount_, word));
         Message(fmt::format("Converted {} {}", entered, word));
         Message(fmt::format("Succeeded {} {}", entered - f, word));
         Message(fmt::format("Failed (partly) {} {}", f, word));
@@ -236,8 +256,7 @@ void TConvertSessionExecutor::RunItems() {
             for (const auto& item : failed) Message(item);
         }
     }
-    if (BatchOutputer) BatchOutputer->Finish(TotalConverted);
-    ConvertSession->SourceSetOptions->AfterConvert(succeeded);
+    convertSession_->SourceSetOptions->AfterConvert(succeeded);
 }
 
 }  // namespace velmora

@@ -2,15 +2,23 @@
 // Runs a conversion session item by item: configures the session's item, lets the
 // converter move its rows, reports each item and sums up the run.
 //
-// The log texts are those the command-line log and the window show; what a caller
-// needs to decide on (did every item convert completely?) is in Result, so that
-// nobody has to read it back from the texts.
+// The run's messages are the texts the command-line log and the window show;
+// what a caller needs to decide on (did every item convert completely? what
+// ended the run?) is in Result, so that nobody has to read it back from the texts.
+//
+// Threads: Execute runs the whole session on the calling thread, which may be a
+// worker thread of the window; the observers hear everything on that thread,
+// RunFinished last, with the result. The engine never touches a widget or shows
+// a message: an error that ends the run is in the result. Stop may be called from
+// any thread; a caller that starts the run on another thread should rather hand
+// Execute the stop token of that thread (std::jthread), which cannot miss a stop
+// asked for before the run got going.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
-#include <vector>
 
 #include "engine/UGridDataConverter.h"
 #include "engine/USessionExecutor.h"
@@ -18,28 +26,7 @@
 namespace velmora {
 
 class TConvertSession;
-class TConvertOutputer;
 class TBatchOutputer;
-
-// What became of one item of a run.
-struct TConvertItemResult {
-    std::string Name;                // the item's name in the run's messages
-    std::string State;               // "Success", "Partly" or "Failed"
-    std::int64_t ConvertedRows = 0;  // rows written for the item
-    std::int64_t ErrorRows = 0;      // rows that could not be read or written
-};
-
-struct TConvertRunResult {
-    std::vector<TConvertItemResult> Items;  // the items entered, in order
-    std::int64_t TotalConverted = 0;
-    bool Stopped = false;  // Stop was requested during the run
-    // The run could not be carried out (Execute returned false), or a destination
-    // shared by several items could not be finished.
-    bool Failed = false;
-
-    // Every item of the session ran, each one "Success", nothing failed.
-    bool Succeeded(int itemCount) const;
-};
 
 class TConvertSessionExecutor : public TSessionExecutor {
 public:
@@ -49,39 +36,53 @@ public:
     // Also hands the session's item to the converter. Throws when `session` is
     // not a conversion session.
     void SetSession(TTaskSession* session) override;
-    // In window mode, first keeps a copy of the session's models as "recent." +
-    // its extension in the settings folder. Then runs the items. False (after
-    // logging "In TConvertSessionExecutor.Execute, " + message) when an error
-    // escaped the item loop; item failures are reported in Result.
+    // Execute with a token nobody stops; Stop still works.
     bool Execute() override;
-    // Stopped, the converter stopped, "Stopped" to the outputer.
+    // Runs the items; false (after logging "In TConvertSessionExecutor.Execute, "
+    // + message) when an error escaped the item loop, whose message is then the
+    // result's Error. Item failures are reported in the result. The run stops
+    // before its next row once `stop` or Stop asks it to.
+    bool Execute(std::stop_token stop);
+    // Asks the run under way to stop. A stop asked for while no run is under
+    // way is forgotten when the next run begins.
     void Stop() override;
 
-    // Added operation.
+    // The optional per-item outputer: one of the observers, replacing the one set
+    // before. Not owned, may be null.
+    void SetBatchOutputer(TBatchOutputer* outputer);
+    // Keep a copy of the session's models as "recent." + its extension in the
+    // settings folder at each run: the window does, for a session it has not saved.
+    void SetKeepRecentCopy(bool keep) { keepRecentCopy_ = keep; }
+
+    // Of the last run; read it once Execute has returned.
+    const TConvertRunResult& Result() const { return result_; }
+    int ItemCount() const { return itemCount_; }
+
+protected:
     virtual void RunItems();
 
-    // Optional per-item outputer; not owned.
-    void SetBatchOutputer(TBatchOutputer* outputer) { BatchOutputer = outputer; }
-    // Called between rows (see TIterativeConverter::Pump).
-    void SetPump(std::function<void()> pump) { Converter->Pump = std::move(pump); }
-
-    bool Stopped = false;
-    int ItemCount = 0;
-    std::int64_t TotalConverted = 0;
-    TConvertSession* ConvertSession = nullptr;  // the session as a conversion session
-    std::unique_ptr<TGridDataConverter> Converter;
-    TConvertOutputer* ConvertOutputer = nullptr;  // the outputer, when it hooks the status
-    TBatchOutputer* BatchOutputer = nullptr;      // not owned, may be null
-
-    TConvertRunResult Result;  // of the last Execute
-
 private:
-    // To the outputer and to "Global" at debug level.
+    // To the observers and to "Global" at debug level.
     void Message(const std::string& text);
     void ConvertFailed(const std::string& message, const std::string& where);
-    void ReportItem(const std::string& state);
+    // Adds the item to the result and tells the observers.
+    void ReportItem(TConvertItemResult item);
+    // "Stopped" once per run, unless the converter said it already.
+    void NoteStop();
     void DumpRecentSession();
-    void OfferErrorReport();
+
+    std::unique_ptr<TGridDataConverter> converter_;
+    TConvertSession* convertSession_ = nullptr;  // the session as a conversion session
+    TBatchOutputer* batchOutputer_ = nullptr;  // not owned, may be null
+    bool keepRecentCopy_ = false;
+
+    std::mutex stopMutex_;        // guards stopSource_ against Stop from other threads
+    std::stop_source stopSource_;  // renewed by every Execute
+    std::stop_token stop_;         // of the run under way
+    bool stopReported_ = false;    // "Stopped" was said in this run
+
+    int itemCount_ = 0;
+    TConvertRunResult result_;  // of the last run
 };
 
 }  // namespace velmora

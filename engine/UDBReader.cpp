@@ -1,7 +1,7 @@
 #include "engine/UDBReader.h"
 
 #include "engine/UConvertUtil.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -11,6 +11,10 @@
 #include "app/UClassRegistry.h"
 
 namespace velmora {
+struct TAppContext;
+}
+
+namespace velmora {
 
 class TDataConvertModel : public TObject {
 public:
@@ -30,6 +34,11 @@ public:
     virtual void AfterLoad() {}
     // 5. For the log: "DataConvertModel class " + class name.
     virtual std::string GetDescription() const;
+
+    // The application's context, when the session was made by a factory that
+    // has one (before anything is loaded); `context` outlives the model. A
+    // model that holds others hands it on.
+    virtual void BindContext(const TAppContext& context) {}
 };
 
 }  // namespace velmora

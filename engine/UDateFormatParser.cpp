@@ -7,7 +7,7 @@
 
 #include "engine/UConvertError.h"
 #include "engine/UValueText.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -21,6 +21,10 @@ bool T1ItemDestSetOptions::Equals(const TDataConvertModel& other) const {
     return o && dest_->Equals(*o->dest_);
 }
 
+void T1ItemDestSetOptions::BindContext(const TAppContext& context) {
+    dest_->BindContext(context);
+}
+
 void T1ItemDestSetOptions::AfterLoad() {
     dest_->AfterLoad();
 }

@@ -40,6 +40,7 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
     void AfterLoad() override;
     std::string GetDescription() const override;
+    void BindContext(const TAppContext& context) override;
 
     TDestOptions* GetCurrentDestOptions() override { return dest_.get(); }
     // The destination table.

@@ -37,9 +37,10 @@ void TGridBatchOutputer::BeginItem(const std::string& sourceItemName) {
     }
 }
 
-void TGridBatchOutputer::SetItemState(const std::string& state) {
-    grid_.SetCell(CurrentLine, stateColumn_, state);
-    grid_.SetCellColour(CurrentLine, stateColumn_, ItemStateColour(state));
+void TGridBatchOutputer::SetItemState(TItemState state) {
+    std::string text(ItemStateText(state));
+    grid_.SetCell(CurrentLine, stateColumn_, text);
+    grid_.SetCellColour(CurrentLine, stateColumn_, ItemStateColour(text));
 }
 
 void TGridBatchOutputer::SetItemRows(std::int64_t count) {

@@ -35,7 +35,8 @@ public:
     // The current line becomes the first whose name cell equals the name exactly,
     // else the first that equals it ignoring case; else it stays.
     void BeginItem(const std::string& sourceItemName) override;
-    void SetItemState(const std::string& state) override;
+    // The state's text, coloured.
+    void SetItemState(TItemState state) override;
     void SetItemRows(std::int64_t count) override;
     // Writes the destination cell; a pick-list column gets the name added to its
     // list when missing.

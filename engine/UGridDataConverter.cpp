@@ -38,69 +38,69 @@ std::string ReasonOf(const std::string& message) {
 }  // namespace
 
 bool TGridDataConverter::SharedDestination() const {
-    return Item && Item->DestOptions && Item->DestOptions->IsNTo1;
+    return item_ && item_->DestOptions && item_->DestOptions->IsNTo1;
 }
 bool TGridDataConverter::DestinationIsFirst() const {
-    return !SharedDestination() || Item->DestOptions->IsFirst;
+    return !SharedDestination() || item_->DestOptions->IsFirst;
 }
 bool TGridDataConverter::DestinationIsLast() const {
-    return !SharedDestination() || Item->DestOptions->IsLast;
+    return !SharedDestination() || item_->DestOptions->IsLast;
 }
 
 void TGridDataConverter::Init() {
-    if (!Item) throw TConvertError("TGridDataConverter has no ConvertItem.");
-    Reader = nullptr;
-    Writer = nullptr;
-    BadFileCreator = nullptr;
-    ColumnCount = 0;
+    if (!item_) throw TConvertError("TGridDataConverter has no ConvertItem.");
+    reader_ = nullptr;
+    writer_ = nullptr;
+    badFile_ = nullptr;
+    columnCount_ = 0;
     readerStuck_ = false;
     writtenRecNos_.assign(kWriteHistory, 0);
     writes_ = 0;
     firstWriteRecNo_ = 1;
     writerRejected_ = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
-    Item->Prepare();
+    item_->Prepare();
     Debug("TGridDataConverter.Init DataReader");
-    Reader = Item->Reader;
+    reader_ = item_->Reader;
     Debug("TGridDataConverter.Init DataWriter");
-    Writer = Item->Writer;
+    writer_ = item_->Writer;
     Debug("TGridDataConverter.Init BadFileCreator");
-    BadFileCreator = Item->BadFileCreator.get();
-    ErrorsToAllow = Item->MiscOptions ? Item->MiscOptions->ErrorsToAllow : 0;
-    Status.SourceDesc = Reader->GetDescription();
-    Status.DestDesc = Writer->GetDescription();
+    badFile_ = item_->BadFileCreator.get();
+    errorsToAllow_ = item_->MiscOptions ? item_->MiscOptions->ErrorsToAllow : 0;
+    status_.SourceDesc = reader_->GetDescription();
+    status_.DestDesc = writer_->GetDescription();
     Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     Debug("TGridDataConverter.Init DataReader.Open");
-    Reader->Open();
+    reader_->Open();
     Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
-    Item->DoAfterDataReaderOpen();
+    item_->DoAfterDataReaderOpen();
     Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
-    BadFileCreator->StartCreate();
-    ColumnCount = Reader->GetColumnCount();
+    badFile_->StartCreate();
+    columnCount_ = reader_->GetColumnCount();
 }
 
 bool TGridDataConverter::SkipConvert() {
-    return Reader->GetTotalRows() == 0 && TDBExportSettings::NotCreateEmptyExportFile;
+    return reader_->GetTotalRows() == 0 && TDBExportSettings::NotCreateEmptyExportFile;
 }
 
 void TGridDataConverter::CalcTotalRows() {
-    Status.TotalRows = Reader->GetTotalRows();
-    Debug("CalcTotalRows: " + std::to_string(Status.TotalRows));
+    status_.TotalRows = reader_->GetTotalRows();
+    Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
 }
 
 void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     readerStuck_ = false;
     try {
-        if (DestinationIsFirst() || startedWriter_ != Writer) {
+        if (DestinationIsFirst() || startedWriter_ != writer_) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-            Writer->BeforeWork();
-            startedWriter_ = Writer;
+            writer_->BeforeWork();
+            startedWriter_ = writer_;
         }
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         // An unknown total (-1) is positioned too: a row window over a source of
         // unknown length must still move to its first row.
-        if (!Reader->IsStreaming() && Status.TotalRows != 0) Reader->GotoIndex(1);
+        if (!reader_->IsStreaming() && status_.TotalRows != 0) reader_->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
     } catch (...) {
         std::string message = CurrentExceptionMessage();
@@ -110,34 +110,34 @@ void TGridDataConverter::StartConvert() {
 }
 
 bool TGridDataConverter::HasNext() {
-    return !readerStuck_ && Reader->HasNext();
+    return !readerStuck_ && reader_->HasNext();
 }
 
 void TGridDataConverter::Next() {
-    std::int64_t before = Reader->RecNo();
+    std::int64_t before = reader_->RecNo();
     try {
-        Reader->Next();
+        reader_->Next();
     } catch (...) {
         HandleReadError(CurrentExceptionMessage());
         // A reader that cannot move past a row would be read again forever.
-        if (Reader->RecNo() == before) readerStuck_ = true;
+        if (reader_->RecNo() == before) readerStuck_ = true;
     }
 }
 
 bool TGridDataConverter::IsStreaming() const {
-    return Reader->IsStreaming();
+    return reader_->IsStreaming();
 }
 
 std::int64_t TGridDataConverter::RecNo() const {
-    return Reader ? Reader->RecNo() : 0;
+    return reader_ ? reader_->RecNo() : 0;
 }
 
 void TGridDataConverter::ConvertOneRecord() {
-    Writer->BeginRow();
-    for (int i = 0; i < ColumnCount; ++i) {
+    writer_->BeginRow();
+    for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
         try {
-            value = Reader->FilteredValue(i);
+            value = reader_->FilteredValue(i);
         } catch (...) {
             std::string message = CurrentExceptionMessage();
             Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
@@ -146,7 +146,7 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            Writer->SetValue(i, value);
+            writer_->SetValue(i, value);
         } catch (...) {
             std::string message = CurrentExceptionMessage();
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +
@@ -157,15 +157,15 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     NoteWrite();
     try {
-        Writer->Write();
+        writer_->Write();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
     } catch (...) {
         std::string message = CurrentExceptionMessage();
-        if (Status.ErrorRows < 20) {
+        if (status_.ErrorRows < 20) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
-                  Reader->GetCurrentRowText() + ": " + message);
-        } else if (Status.ErrorRows == 20) {
+                  reader_->GetCurrentRowText() + ": " + message);
+        } else if (status_.ErrorRows == 20) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
         HandleWriteError(message, true);
@@ -179,15 +179,15 @@ void TGridDataConverter::NoteWrite() {
 }
 
 std::int64_t TGridDataConverter::TakeRejectedRows() {
-    std::vector<TRejectedRow> rows = Writer->TakeRejectedRows();
-    for (const auto& row : rows) BadFileCreator->WriteRejected(row);
+    std::vector<TRejectedRow> rows = writer_->TakeRejectedRows();
+    for (const auto& row : rows) badFile_->WriteRejected(row);
     auto count = static_cast<std::int64_t>(rows.size());
     writerRejected_ += count;
     return count;
 }
 
 void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
-    Status.ErrorRows += TakeRejectedRows();
+    status_.ErrorRows += TakeRejectedRows();
     std::int64_t pending = std::clamp<std::int64_t>(error.PendingRows, 0, writes_);
     // The first row not known to be written: the first row of the run when
     // nothing is (a run in one transaction goes back further than the
@@ -200,84 +200,82 @@ void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
                              kWriteHistory]
             : writtenRecNos_[static_cast<std::size_t>(writes_ - 1) % kWriteHistory] + 1;
     // A row window numbers its rows from 1; the input row counts from the file.
-    if (Item && Item->RowsSelectOptions && Item->RowsSelectOptions->IsPart())
-        restart += std::max<std::int64_t>(0, Item->RowsSelectOptions->SkipRows);
-    Status.ConvertedRows = std::max<std::int64_t>(0, writes_ - pending - writerRejected_);
+    if (item_ && item_->RowsSelectOptions && item_->RowsSelectOptions->IsPart())
+        restart += std::max<std::int64_t>(0, item_->RowsSelectOptions->SkipRows);
+    status_.ConvertedRows = std::max<std::int64_t>(0, writes_ - pending - writerRejected_);
     std::string text = fmt::format(
         "{}: {} rows are committed; input rows from {} on were not written, so a re-run must "
         "start at input row {} (SkipRows={}).",
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
-        Status.ConvertedRows, restart, restart, restart - 1);
-    if (BadFileCreator->HasContent) text += " Rejected rows: " + BadFileCreator->FileName + ".";
+        status_.ConvertedRows, restart, restart, restart - 1);
+    if (badFile_->HasContent()) text += " Rejected rows: " + badFile_->FileName() + ".";
     RecordConvertError(text);
     throw TConvertError(text + "\r\n" + error.what());
 }
 
 void TGridDataConverter::RecordConvertError(const std::string& text) {
-    Status.SetError(text);
+    ReportError(text);
     TLog::Global().Error(text);
 }
 
 void TGridDataConverter::RecordRowError(const std::string& text, const std::string& message) {
-    Status.SetError(text + "\r\n" + message);
-    if (ErrorLogCount <= 4) {
-        TLog::Global().Error(Status.LastError);
-        ++ErrorLogCount;
+    ReportError(text + "\r\n" + message);
+    if (errorLogCount_ <= 4) {
+        TLog::Global().Error(status_.LastError);
+        ++errorLogCount_;
     }
 }
 
 void TGridDataConverter::HandleReadError(const std::string& message) {
-    Status.ErrorRows += 1;
-    RecordRowError("Read Data Error, at: " + Reader->GetCurrentRowText(), message);
+    status_.ErrorRows += 1;
+    RecordRowError("Read Data Error, at: " + reader_->GetCurrentRowText(), message);
 }
 
 void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
                                              const std::string& message) {
-    Status.ErrorRows += 1;
+    status_.ErrorRows += 1;
     RecordRowError(
-        fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", Reader->GetCurrentRowText(),
-                    column, Reader->GetColumnName(column), value),
+        fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", reader_->GetCurrentRowText(),
+                    column, reader_->GetColumnName(column), value),
         message);
-    BadFileCreator->WriteRow(ReasonOf(message));
+    badFile_->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAvailable) {
-    std::int64_t lost = Writer->IsBatch() ? Writer->GetBatchErrorCount() : 0;
+    std::int64_t lost = writer_->IsBatch() ? writer_->GetBatchErrorCount() : 0;
     if (lost > 0) {
-        Status.ErrorRows += lost;
-        RecordRowError(Writer->GetBatchErrorText(), message);
+        status_.ErrorRows += lost;
+        RecordRowError(writer_->GetBatchErrorText(), message);
         TakeRejectedRows();
         return;
     }
     // A single row failed (or a batch writer failed without naming its rows).
-    Status.ErrorRows += 1;
+    status_.ErrorRows += 1;
     ++writerRejected_;
     if (!rowAvailable) {
-        RecordRowError("Write Data Error, at: " + Reader->GetCurrentRowText(), message);
+        RecordRowError("Write Data Error, at: " + reader_->GetCurrentRowText(), message);
         return;
     }
-    std::string text = "Write Data Error, at: " + Reader->GetCurrentRowText() + "\r\n";
-    for (int i = 0; i < ColumnCount; ++i) {
-        std::string value = TrimText(Reader->GetValue(i));
+    std::string text = "Write Data Error, at: " + reader_->GetCurrentRowText() + "\r\n";
+    for (int i = 0; i < columnCount_; ++i) {
+        std::string value = TrimText(reader_->GetValue(i));
         text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, value, CharCount(value));
     }
     RecordRowError(text, message);
-    BadFileCreator->WriteRow(ReasonOf(message));
+    badFile_->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::AfterLoop() {
-    if (!Writer->IsBatch()) return;
+    if (!writer_->IsBatch()) return;
     try {
-        Writer->Flush();
+        writer_->Flush();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
     } catch (...) {
         HandleWriteError(CurrentExceptionMessage(), false);
     }
-    Status.ConvertedRows = std::max<std::int64_t>(0, RecNo() - Status.ErrorRows - 1);
-    Status.OnProgress();
-    if (Pump) Pump();
+    ReportProgress(RecNo() - status_.ErrorRows - 1);
 }
 
 void TGridDataConverter::FinishWriter() {
@@ -297,14 +295,14 @@ void TGridDataConverter::EndConvert() {
             // A destination that could not be finished may not hold the rows:
             // the item fails, and none of its rows is reported as converted.
             std::string message = CurrentExceptionMessage();
-            Status.ConvertedRows = 0;
+            status_.ConvertedRows = 0;
             RecordConvertError("On record index " + std::to_string(RecNo()) + ", " + message);
             throw TConvertError(message);
         }
     }
     Debug("TGridDataConverter.EndConvert Done");
-    if (BadFileCreator->HasContent)
-        RecordConvertError("Please see the Bad File: " + BadFileCreator->FileName + ".");
+    if (badFile_->HasContent())
+        RecordConvertError("Please see the Bad File: " + badFile_->FileName() + ".");
     TIterativeConverter::EndConvert();
 }
 
@@ -315,19 +313,19 @@ void TGridDataConverter::Finish() {
     if (startedWriter_ && !SharedDestination()) {
         TDataWriter* writer = std::exchange(startedWriter_, nullptr);
         try {
-            if (Failing)
+            if (Failing())
                 writer->AbortWork();
             else
                 writer->AfterWork();
         } catch (const TTransactionLostError& e) {
-            Status.ErrorRows += TakeRejectedRows();
+            status_.ErrorRows += TakeRejectedRows();
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + std::string(e.what()));
         } catch (...) {
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + CurrentExceptionMessage());
         }
     }
-    if (BadFileCreator) BadFileCreator->EndCreate();
-    if (Reader) Reader->Close();
+    if (badFile_) badFile_->EndCreate();
+    if (reader_) reader_->Close();
 }
 
 void TGridDataConverter::FinishPendingWork() {

@@ -34,38 +34,37 @@ class TTransactionLostError;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
-    void Init() override;
-    void StartConvert() override;
-    void AfterLoop() override;
-    void EndConvert() override;
-    void Finish() override;
-    bool SkipConvert() override;
-    bool HasNext() override;
-    void Next() override;
-    void ConvertOneRecord() override;
-    bool IsStreaming() const override;
-    void CalcTotalRows() override;
-    std::int64_t RecNo() const override;
+    // The session's item, which every Execute converts; not owned, may be null
+    // (Execute then fails).
+    void SetItem(TConvertItem* item) { item_ = item; }
 
     // AfterWork of a destination that was started and not finished yet.
     void FinishPendingWork();
     bool HasPendingWork() const { return startedWriter_ != nullptr; }
 
-    TConvertItem* Item = nullptr;  // the session's, not owned
-    int ColumnCount = 0;
-    TDataReader* Reader = nullptr;              // from the item
-    TDataWriter* Writer = nullptr;              // from the item
-    TBadFileCreator* BadFileCreator = nullptr;  // from the item
+protected:
+    void Init() override;
+    bool SkipConvert() override;
+    void StartConvert() override;
+    void CalcTotalRows() override;
+    bool HasNext() override;
+    void ConvertOneRecord() override;
+    void Next() override;
+    void AfterLoop() override;
+    void EndConvert() override;
+    void Finish() override;
+    bool IsStreaming() const override;
+    std::int64_t RecNo() const override;
 
 private:
     bool SharedDestination() const;
     bool DestinationIsFirst() const;
     bool DestinationIsLast() const;
     void FinishWriter();
-    // LastError := text, OnError, an error line of "Global".
+    // LastError := text (ItemError), an error line of "Global".
     void RecordConvertError(const std::string& text);
-    // LastError := text + CR LF + message, OnError, and while ErrorLogCount <= 4
-    // an error line of "Global".
+    // LastError := text + CR LF + message (ItemError), and for the first five row
+    // errors of the item an error line of "Global".
     void RecordRowError(const std::string& text, const std::string& message);
     void HandleReadError(const std::string& message);
     void HandleSetValueError(int column, std::string_view value, const std::string& message);
@@ -80,6 +79,11 @@ private:
     // Remembers which input row the writer's next row is.
     void NoteWrite();
 
+    TConvertItem* item_ = nullptr;               // the session's, not owned
+    TDataReader* reader_ = nullptr;              // from the item, for the current Execute
+    TDataWriter* writer_ = nullptr;              // from the item
+    TBadFileCreator* badFile_ = nullptr;         // from the item
+    int columnCount_ = 0;                        // the reader's
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
     // Input row (RecNo) of each of the last rows handed to Write, as a ring:

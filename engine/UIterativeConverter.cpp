@@ -3,58 +3,81 @@
 #include <algorithm>
 
 #include "engine/UConvertUtil.h"
+#include "engine/URunObserver.h"
 #include "log/ULog.h"
 
 namespace velmora {
 
 void TIterativeConverter::StartConvert() {
-    Stopped = false;
-    ErrorLogCount = 0;
+    stopped_ = false;
+    errorLogCount_ = 0;
     CalcTotalRows();
-    Status.Start();
+    status_.Start(NowTick());
+    if (observer_) observer_->ItemStarted(status_);
 }
 
 void TIterativeConverter::EndConvert() {
-    if (!Stopped && Status.ErrorRows == 0 && Status.ConvertedRows != Status.TotalRows)
-        Status.TotalRows = Status.ConvertedRows;
-    Status.End();
+    if (!stopped_ && status_.ErrorRows == 0 && status_.ConvertedRows != status_.TotalRows)
+        status_.TotalRows = status_.ConvertedRows;
+    status_.EndTick = NowTick();
+    if (observer_) observer_->ItemEnded(status_);
+}
+
+void TIterativeConverter::ReportProgress(std::int64_t convertedRows) {
+    status_.ConvertedRows = std::max<std::int64_t>(0, convertedRows);
+    if (observer_) observer_->ItemProgress(status_);
+}
+
+void TIterativeConverter::ReportError(const std::string& text) {
+    status_.LastError = text;
+    if (observer_) observer_->ItemError(status_);
+}
+
+void TIterativeConverter::ReportMessage(const std::string& text) {
+    status_.Message = text;
+    if (observer_) observer_->ItemMessage(status_);
 }
 
 bool TIterativeConverter::ShouldStop() {
-    if (Stopped) return true;
-    if (ErrorsToAllow > 0 && Status.ErrorRows > ErrorsToAllow) {
-        Status.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
-        TLog::Global().Info(Status.Message);
-        Status.OnMessage();
+    if (stop_.stop_requested()) {
+        if (!stopped_ && observer_) observer_->RunMessage("Stopped");
+        stopped_ = true;
+        return true;
+    }
+    if (errorsToAllow_ > 0 && status_.ErrorRows > errorsToAllow_) {
+        std::string text = "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
+        TLog::Global().Info(text);
+        ReportMessage(text);
         return true;
     }
     // An unknown total (-1) bounds nothing: such a reader ends with HasNext.
-    return !IsStreaming() && Status.TotalRows >= 0 && RecNo() > Status.TotalRows;
+    return !IsStreaming() && status_.TotalRows >= 0 && RecNo() > status_.TotalRows;
 }
 
 void TIterativeConverter::RunLoop() {
-    StepCount = 0;
+    stepCount_ = 0;
     for (;;) {
-        CurrentStep = "HasNext";
+        currentStep_ = "HasNext";
         if (!HasNext() || ShouldStop()) break;
-        CurrentStep = "ConvertOneRecord";
+        currentStep_ = "ConvertOneRecord";
         ConvertOneRecord();
-        CurrentStep = "DoAfterConvertSome";
-        Status.ConvertedRows = std::max<std::int64_t>(0, RecNo() - Status.ErrorRows);
-        Status.OnProgress();
-        if (Pump) Pump();
-        CurrentStep = "Next";
+        currentStep_ = "DoAfterConvertSome";
+        ReportProgress(RecNo() - status_.ErrorRows);
+        currentStep_ = "Next";
         Next();
-        ++StepCount;
+        ++stepCount_;
     }
-    CurrentStep = {};
+    currentStep_ = {};
 }
 
-void TIterativeConverter::Execute() {
-    CurrentStep = {};
-    StepCount = 0;
-    Failing = false;
-    Status.ResetCounts();
+void TIterativeConverter::Execute(std::stop_token stop, TRunObserver* observer) {
+    stop_ = std::move(stop);
+    observer_ = observer;
+    currentStep_ = {};
+    stepCount_ = 0;
+    stopped_ = false;
+    failing_ = false;
+    status_.ResetCounts();
     try {
         Init();
         if (!SkipConvert()) {
@@ -64,11 +87,11 @@ void TIterativeConverter::Execute() {
             EndConvert();
         }
     } catch (...) {
-        Failing = true;
+        failing_ = true;
         try {
             Finish();
-        } catch (...) {
-            TLog::Global().Debug("Finish after error: " + CurrentExceptionMessage());
+        } catch (const std::exception& e) {
+            TLog::Global().Debug(std::string("Finish after error: ") + e.what());
         }
         throw;
     }

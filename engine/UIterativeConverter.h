@@ -4,19 +4,23 @@
 // Execute runs Init, then (unless SkipConvert) StartConvert, the row loop,
 // AfterLoop and EndConvert, and always Finish; an error of any step is raised
 // again after Finish. The loop asks HasNext and ShouldStop before every row,
-// converts it, publishes progress, calls Pump and moves on with Next.
+// converts it, reports progress and moves on with Next.
 //
-// Threading: everything runs on the caller's thread. Stop may be called from a
-// handler that Pump runs (a window's Stop button); the loop notices it before its
-// next row.
+// Threads: Execute runs on the caller's thread and reports to its observer
+// there. A stop is asked for through the stop token, from any thread; the loop
+// notices it before its next row, says "Stopped" to the observer once and ends
+// the item as stopped.
 
 #include <cstdint>
-#include <functional>
+#include <stop_token>
+#include <string>
 #include <string_view>
 
 #include "engine/UConvertStatus.h"
 
 namespace velmora {
+
+class TRunObserver;
 
 class TIterativeConverter {
 public:
@@ -25,46 +29,65 @@ public:
     TIterativeConverter(const TIterativeConverter&) = delete;
     TIterativeConverter& operator=(const TIterativeConverter&) = delete;
 
-    // The virtual operations below keep this order.
-    virtual void Init() = 0;
-    // Stopped := false, ErrorLogCount := 0, CalcTotalRows, Status.Start.
-    virtual void StartConvert();
-    virtual void AfterLoop() {}
-    // Without a stop or errors the total becomes the converted count (a total
-    // that was unknown or estimated is then exact); EndTick, OnEnd.
-    virtual void EndConvert();
-    virtual void Finish() {}
-    virtual bool SkipConvert() { return false; }
-    virtual bool HasNext() = 0;
-    virtual void Next() = 0;
-    virtual void ConvertOneRecord() = 0;
-    virtual bool IsStreaming() const = 0;
-    virtual void CalcTotalRows() = 0;
-    virtual std::int64_t RecNo() const = 0;
+    // Converts one item. `observer` (not owned, may be null) hears the item's
+    // status events; `stop` ends the row loop early.
+    void Execute(std::stop_token stop, TRunObserver* observer);
 
-    void Execute();
-    void Stop() { Stopped = true; }
-    bool IsStopped() const { return Stopped; }
-
-    bool Stopped = false;
-    bool Failing = false;          // an error is ending the run (set before Finish)
-    int ErrorsToAllow = 0;         // the run stops once ErrorRows exceeds it; 0 = no limit
-    TConvertStatus Status;         // of the current item
-    int ErrorLogCount = 0;         // row errors logged at error level in this run
-    std::int64_t StepCount = 0;    // rows stepped through in this run
-    std::string_view CurrentStep;  // "HasNext", "ConvertOneRecord", "DoAfterConvertSome", "Next"
-
-    // Called after every row (and after the final flush) so that a window can
-    // process its events; empty for command-line runs.
-    std::function<void()> Pump;
+    // The row loop of the last Execute ended because a stop was asked for.
+    bool IsStopped() const { return stopped_; }
+    const TConvertStatus& Status() const { return status_; }
+    // Rows stepped through by the last Execute.
+    std::int64_t StepCount() const { return stepCount_; }
+    // The step the loop was in when Execute raised: "HasNext", "ConvertOneRecord",
+    // "DoAfterConvertSome", "Next"; empty outside the loop.
+    std::string_view CurrentStep() const { return currentStep_; }
 
 protected:
-    // Stopped; or the error budget is spent (Status.Message says so); or a reader
-    // that is not streaming has passed its known total.
+    // The item's life, in the order Execute calls them.
+    virtual void Init() = 0;
+    // True when the item is to be skipped after Init (nothing to convert).
+    virtual bool SkipConvert() { return false; }
+    // Counts reset, CalcTotalRows, the status started (ItemStarted).
+    virtual void StartConvert();
+    virtual void CalcTotalRows() = 0;
+    virtual bool HasNext() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual void Next() = 0;
+    virtual void AfterLoop() {}
+    // Without a stop or errors the total becomes the converted count (a total
+    // that was unknown or estimated is then exact); EndTick, ItemEnded.
+    virtual void EndConvert();
+    // Always last, also after an error (then Failing() is true).
+    virtual void Finish() {}
+    // A streaming reader's total is an estimate, which neither positions nor
+    // bounds the loop.
+    virtual bool IsStreaming() const = 0;
+    virtual std::int64_t RecNo() const = 0;
+
+    // Stopped; or the error budget is spent (the status's Message says so); or a
+    // reader that is not streaming has passed its known total.
     bool ShouldStop();
+
+    // The status events: each sets what it names, then tells the observer.
+    void ReportProgress(std::int64_t convertedRows);
+    void ReportError(const std::string& text);
+    void ReportMessage(const std::string& text);
+
+    bool Failing() const { return failing_; }
+
+    TConvertStatus status_;     // of the current item
+    int errorsToAllow_ = 0;     // the loop stops once ErrorRows exceeds it; 0 = no limit
+    int errorLogCount_ = 0;     // row errors logged at error level in this item
 
 private:
     void RunLoop();
+
+    std::stop_token stop_;
+    TRunObserver* observer_ = nullptr;  // not owned, may be null
+    bool stopped_ = false;
+    bool failing_ = false;  // an error is ending the item (set before Finish)
+    std::int64_t stepCount_ = 0;
+    std::string_view currentStep_;
 };
 
 }  // namespace velmora

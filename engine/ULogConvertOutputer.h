@@ -13,6 +13,8 @@ public:
     explicit TLogConvertOutputer(std::string logFile) { LogFile = std::move(logFile); }
 
     void WriteMessage(const std::string& text) override;
+
+protected:
     // WriteMessage(LastError).
     void HandleError() override;
     // WriteMessage(Message).

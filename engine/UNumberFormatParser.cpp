@@ -7,8 +7,8 @@
 #include "engine/UConvertError.h"
 #include "engine/UConvertUtil.h"
 #include "engine/UValueText.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

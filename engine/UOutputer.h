@@ -1,27 +1,28 @@
 #pragma once
-// Base of the observers of a run: they receive the run's messages and, when they
-// hook a converter's status, its events.
+// Base of the outputers of a run: observers that write the run's messages to
+// the conversion log file (and, in the window, show them).
 
 #include <string>
 
 #include "app/UClassRegistry.h"
+#include "engine/URunObserver.h"
 
 namespace velmora {
 
-class TOutputer : public TObject {
+class TOutputer : public TObject, public TRunObserver {
 public:
     TOutputer() = default;
     TOutputer(const TOutputer&) = delete;
     TOutputer& operator=(const TOutputer&) = delete;
 
-    // The virtual operations below keep this order.
-    // Installs the outputer's handlers on the status it was given.
-    virtual void BindStatus() = 0;
     // Empties what the outputer shows.
     virtual void Clear() {}
     // Appends "[" + timestamp + "] " + text to LogFile when it is set. Throws
-    // std::system_error when the file cannot be written.
+    // TLogWriteError when the file cannot be written.
     virtual void WriteMessage(const std::string& text);
+
+    // Every message of the run goes to WriteMessage.
+    void RunMessage(const std::string& text) override { WriteMessage(text); }
 
     std::string LogFile;  // the conversion log file; empty for none
 };

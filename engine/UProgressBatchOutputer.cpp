@@ -32,8 +32,8 @@ void TProgressBatchOutputer::BeginItem(const std::string& sourceItemName) {
     ItemRows = 0;
 }
 
-void TProgressBatchOutputer::SetItemState(const std::string& state) {
-    if (state != "Failed") ++ItemsDone;
+void TProgressBatchOutputer::SetItemState(TItemState state) {
+    if (state != TItemState::Failed) ++ItemsDone;
     Update();
 }
 

@@ -18,8 +18,8 @@ public:
     void Bind(TProgressDisplay* display, const std::string& unitWord);
 
     void BeginItem(const std::string& sourceItemName) override;
-    // Every state but "Failed" counts the item as done.
-    void SetItemState(const std::string& state) override;
+    // Every state but Failed counts the item as done.
+    void SetItemState(TItemState state) override;
     void SetItemRows(std::int64_t count) override;
     void SetDestName(const std::string& destItemName) override;
     void Start() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/UApp.h"
 #include "engine/UConvertStatus.h"
 #include "engine/UConvertUtil.h"
 
@@ -49,7 +48,7 @@ std::int64_t TProgressConvertOutputer::ProgressStep(std::int64_t total, std::int
 void TProgressConvertOutputer::HandleStart() {
     Monitor->StartTick = Monitor->Now();
     Monitor->SetMax(Status->TotalRows);
-    Monitor->Step = ProgressStep(Status->TotalRows, TAppHandles::ProgressStepCap);
+    Monitor->Step = ProgressStep(Status->TotalRows, StepCap);
     Monitor->Progress(0);
 }
 

@@ -17,9 +17,15 @@ class TSourceSetOptions;
 class TDestSetOptions;
 class TItemMapOptions;
 class TConvertSession;
+struct TAppContext;
 
 class TSessionObjectFactory : public TObject {
 public:
+    // The application's context, which every session made from now on is bound
+    // to (not owned, must outlive the sessions); null for none.
+    void SetContext(const TAppContext* context) { context_ = context; }
+    const TAppContext* Context() const { return context_; }
+
     // The source set for the kind: one source, or the files of a folder.
     virtual std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(
         const TConvertTypeOptions& type) = 0;
@@ -43,6 +49,9 @@ public:
     // "TConvertSessionObjectFactory." + operation + " Error ConvertTypeOptions: "
     // + the type's format text.
     static std::string PartError(const std::string& operation, const TConvertTypeOptions& type);
+
+private:
+    const TAppContext* context_ = nullptr;
 };
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "engine/UConvertUtil.h"
 #include "engine/UDBFieldTypeMap.h"
 #include "engine/UValueText.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -1,5 +1,6 @@
 #include "UDebugHelper.h"
 
+#include <mutex>
 #include <unordered_set>
 
 #include "ULog.h"
@@ -10,7 +11,8 @@ namespace {
 
 struct State {
     TMemoryLogAppender memoryLog{TDebugHelper::kMemoryLogLimit, TLogLevel::Debug};
-    std::unordered_set<std::string> keys;
+    std::mutex keysMutex;
+    std::unordered_set<std::string> keys;  // under keysMutex
     State() { TLog::Global().AddAppender(&memoryLog); }
 };
 
@@ -32,16 +34,22 @@ std::string TDebugHelper::GetLog() {
 }
 
 void TDebugHelper::ClearLog() {
-    GetState().memoryLog.Clear();
-    GetState().keys.clear();
+    State& state = GetState();
+    state.memoryLog.Clear();
+    std::lock_guard<std::mutex> lock(state.keysMutex);
+    state.keys.clear();
 }
 
 bool TDebugHelper::IsReported(const std::string& key) {
-    return GetState().keys.count(key) != 0;
+    State& state = GetState();
+    std::lock_guard<std::mutex> lock(state.keysMutex);
+    return state.keys.count(key) != 0;
 }
 
-void TDebugHelper::MarkReported(const std::string& key) {
-    GetState().keys.insert(key);
+bool TDebugHelper::MarkReported(const std::string& key) {
+    State& state = GetState();
+    std::lock_guard<std::mutex> lock(state.keysMutex);
+    return state.keys.insert(key).second;
 }
 
 TMemoryLogAppender& TDebugHelper::MemoryLog() {

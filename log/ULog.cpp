@@ -92,17 +92,28 @@ void TMemoryLogAppender::Append(const std::string& line) {
     std::string entry = LogTimestamp();
     entry += '\t';
     entry += line;
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back(std::move(entry));
     if (MaxSize == 0) return;
     if (appendCount_ > 999) {
         appendCount_ = 0;
-        Trim();
+        TrimLocked();
     } else {
         ++appendCount_;
     }
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TextLocked();
+}
+
+std::vector<std::string> TMemoryLogAppender::Lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+std::string TMemoryLogAppender::TextLocked() const {
     std::size_t total = 0;
     for (const auto& l : lines_) total += l.size() + 2;
     std::string text;
@@ -115,10 +126,11 @@ std::string TMemoryLogAppender::GetText() const {
 }
 
 void TMemoryLogAppender::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
 }
 
-void TMemoryLogAppender::Trim() {
+void TMemoryLogAppender::TrimLocked() {
     std::size_t total = 0;
     for (const auto& l : lines_) total += l.size() + 2;
     if (total <= MaxSize) return;
@@ -150,29 +162,24 @@ void TMemoryLogAppender::Trim() {
     lines_ = std::move(kept);
 }
 
-namespace {
-// One lock for every logger: an appender may be attached to several, and a
-// structure read ahead on a thread of its own logs while the run does.
-// Recursive, for an appender that logs what went wrong with itself.
-std::recursive_mutex& LoggingMutex() {
-    static auto* mutex = new std::recursive_mutex;
-    return *mutex;
-}
-}  // namespace
-
 void TLogger::AddAppender(TLogAppender* appender) {
-    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
+    std::lock_guard<std::mutex> lock(mutex_);
     appenders_.push_back(appender);
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
-    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find(appenders_.begin(), appenders_.end(), appender);
     if (it != appenders_.end()) appenders_.erase(it);
 }
 
+std::size_t TLogger::AppenderCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return appenders_.size();
+}
+
 void TLogger::Log(TLogLevel level, std::string_view text) {
-    std::lock_guard<std::recursive_mutex> lock(LoggingMutex());
+    std::lock_guard<std::mutex> lock(mutex_);
     if (appenders_.empty()) return;
     std::string line;
     for (TLogAppender* a : appenders_) {

@@ -5,6 +5,11 @@
 // diagnostics, "cmdline" for the command-line log). A logger forwards a message to
 // each attached appender whose threshold it meets. Loggers do not own appenders:
 // whoever creates an appender removes it from the logger and frees it.
+//
+// Threads: a run may log from a worker thread while the window logs from its
+// own, so loggers and memory appenders lock. A logger hands one message at a time
+// to its appenders; RemoveAppender waits for a message being handed out, so an
+// appender that was removed is never called again and may be freed.
 
 #include <cstdint>
 #include <memory>
@@ -47,11 +52,7 @@ public:
     // Receives the prefixed line of a message whose level is >= Level.
     virtual void Append(const std::string& line) = 0;
 
-    void SetDebugLevel() { Level = TLogLevel::Debug; }
-    void SetInfoLevel() { Level = TLogLevel::Info; }
-    void SetErrorLevel() { Level = TLogLevel::Error; }
-
-    TLogLevel Level;  // threshold
+    TLogLevel Level;  // threshold; set before the appender is attached
 };
 
 class TFileLogAppender : public TLogAppender {
@@ -84,14 +85,17 @@ public:
     // Every line followed by CR LF.
     std::string GetText() const;
     void Clear();
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // A copy: another thread may be appending.
+    std::vector<std::string> Lines() const;
 
     std::size_t MaxSize;  // limit of GetText() in characters; 0 = none
 
 private:
-    void Trim();
+    std::string TextLocked() const;
+    void TrimLocked();
 
-    int appendCount_ = 0;  // appends since the last size check
+    mutable std::mutex mutex_;  // guards the two below
+    int appendCount_ = 0;       // appends since the last size check
     std::vector<std::string> lines_;
 };
 
@@ -112,11 +116,14 @@ public:
     void Error(std::string_view text) { Log(TLogLevel::Error, text); }
 
     const std::string& Name() const { return name_; }
-    std::size_t AppenderCount() const { return appenders_.size(); }
+    std::size_t AppenderCount() const;
 
 private:
     std::string name_;
-    std::vector<TLogAppender*> appenders_;  // not owned, in the order added
+    // Held while a message is handed out: an appender must not log through the
+    // logger that calls it.
+    mutable std::mutex mutex_;
+    std::vector<TLogAppender*> appenders_;  // not owned, in the order added; under mutex_
 };
 
 // Process-wide registry of loggers; names compare case-insensitively. Loggers live

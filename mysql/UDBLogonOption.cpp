@@ -14,7 +14,7 @@
 #include "mysql/UCryptUtil.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USSHConnection.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USqlCreator.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -77,20 +77,32 @@ std::vector<std::string> SplitAtMarkers(const std::string& sql) {
 
 }  // namespace
 
+void TDBWriteExecutor::Setup(TSqlCreator* creator, const std::vector<std::string>* fieldNames,
+                             bool singleTransaction) {
+    creator_ = creator;
+    fieldNames_ = fieldNames;
+    singleTransaction_ = singleTransaction;
+}
+
+void TDBWriteExecutor::ClearErrors() {
+    errors_.clear();
+    errorCount_ = 0;
+}
+
 void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
                                 const std::string& statement) {
-    if (ErrorLines > kMaxErrorLines) return;
-    if (ErrorLines == kMaxErrorLines) {
-        Errors.push_back("Write Error Count>50");
+    if (errorLines_ > kMaxErrorLines) return;
+    if (errorLines_ == kMaxErrorLines) {
+        errors_.push_back("Write Error Count>50");
         TLog::Global().Error("Write Error Count>50");
-        ++ErrorLines;
+        ++errorLines_;
         return;
     }
     std::string line = "At: " + std::to_string(number) + ", " + message;
     if (message.find("ORA-12899") == std::string::npos) line += "\r\n" + statement;
-    Errors.push_back(line);
+    errors_.push_back(line);
     TLog::Global().Error(line);
-    ++ErrorLines;
+    ++errorLines_;
 }
 
 void TDBWriteExecutor::Lost(const std::string& message, std::int64_t pending, unsigned code) {
@@ -164,17 +176,17 @@ std::string TOneByOneExecutor::PositionalSql(const std::string& sql,
 }
 
 void TOneByOneExecutor::Prepare() {
-    BatchSize = dialect_->CommitInterval();
+    batchSize_ = dialect_->CommitInterval();
     try {
         if (inTransaction_) connection_->Rollback();
         statement_.reset();
-        sql_ = Creator->BuildWriteSql();
+        sql_ = creator_->BuildWriteSql();
         std::vector<std::string> paramNames;
-        int count = FieldNames ? static_cast<int>(FieldNames->size()) : 0;
-        for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
+        int count = fieldNames_ ? static_cast<int>(fieldNames_->size()) : 0;
+        for (int p = 0; p < count; ++p) paramNames.push_back(creator_->GetParamName(p));
         std::string positional = PositionalSql(sql_, paramNames, markerPositions_);
         statement_ = std::make_unique<TMysqlStatement>(*connection_, positional);
-        if (dialect_->UseTransaction() || SingleTransaction) {
+        if (dialect_->UseTransaction() || SingleTransaction()) {
             connection_->SetAutocommit(false);
             inTransaction_ = true;
         }
@@ -182,7 +194,7 @@ void TOneByOneExecutor::Prepare() {
         raw_.assign(count, {});
         uncommitted_.clear();
         fieldTypes_.clear();
-        for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
+        for (int p = 0; p < count; ++p) fieldTypes_.push_back(creator_->GetFieldType(p));
     } catch (const std::exception& e) {
         throw std::runtime_error(sql_ + "\r\n" + e.what());
     }
@@ -193,13 +205,13 @@ void TOneByOneExecutor::BeginRow() {
 }
 
 void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_view raw) {
-    std::string field = FieldName(FieldNames, position);
+    std::string field = FieldName(fieldNames_, position);
     try {
         std::optional<std::string>& slot = values_.at(position);
         raw_[position] = raw;
         slot.reset();
         TFieldType type = fieldTypes_[position];
-        if (IsNullWordValue(raw) || Creator->IsNullValue(field, raw)) return;
+        if (IsNullWordValue(raw) || creator_->IsNullValue(field, raw)) return;
         if (IsLobType(type)) {
             slot = std::string(raw);
         } else if (IsIntegerType(type) || IsFloatType(type)) {
@@ -207,7 +219,7 @@ void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_vie
             if (IsNoNumber(v)) return;
             std::size_t open = v.find('(');
             if (open != std::string::npos) v = TextBefore(v.substr(open + 1), ")");
-            slot = Creator->ParseNumber(position, v, "DB");
+            slot = creator_->ParseNumber(position, v, "DB");
         } else if (type == TFieldType::Boolean) {
             if (raw.empty() || strcasecmp(std::string(raw).c_str(), "n/a") == 0) return;
             slot = BooleanText(Trim(raw)) ? "1" : "0";
@@ -215,7 +227,7 @@ void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_vie
             std::string v = Trim(raw);
             dateValues_ += field + "=>\"" + v + "\"    ";
             if (TSqlCreator::IsNullDate(v)) return;
-            slot = Creator->ConvertDate(field, v);
+            slot = creator_->ConvertDate(field, v);
         } else {
             slot = std::string(raw);
         }
@@ -230,7 +242,7 @@ void TOneByOneExecutor::CommitPending() {
     } catch (const TMysqlError& e) {
         inTransaction_ = false;
         // A Replace run again from its first row is right either way.
-        if (SingleTransaction) Lost(e.what(), TTransactionLostError::kAllRows, e.Code);
+        if (SingleTransaction()) Lost(e.what(), TTransactionLostError::kAllRows, e.Code);
         // Lost in the middle, the commit may or may not have reached the
         // server's log; refused, nothing of the transaction is there.
         bool gone = IsConnectionLost(e.Code);
@@ -245,7 +257,7 @@ void TOneByOneExecutor::CommitPending() {
 }
 
 void TOneByOneExecutor::EndRow(std::int64_t row) {
-    LastRow = row;
+    lastRow_ = row;
     if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
     try {
         for (std::size_t i = 0; i < markerPositions_.size(); ++i) {
@@ -258,7 +270,7 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
         if (inTransaction_ && RolledBackWhole(e.Code)) {
             // The open transaction is gone with this row: its rows were never
             // written and must be loaded again.
-            auto pending = SingleTransaction ? TTransactionLostError::kAllRows
+            auto pending = SingleTransaction() ? TTransactionLostError::kAllRows
                                              : static_cast<std::int64_t>(uncommitted_.size()) + 1;
             uncommitted_.clear();
             inTransaction_ = false;
@@ -282,9 +294,9 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
     dateValues_.clear();
     // A run in one transaction keeps no rows: losing it means loading all of
     // them again.
-    if (!inTransaction_ || SingleTransaction) return;
+    if (!inTransaction_ || SingleTransaction()) return;
     uncommitted_.push_back(raw_);
-    if ((row + 1) % BatchSize == 0) CommitPending();
+    if ((row + 1) % batchSize_ == 0) CommitPending();
 }
 
 void TOneByOneExecutor::Close() {
@@ -325,7 +337,7 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::NewBatch(std::int64_t first
     TBatch batch;
     batch.FirstRow = firstRow;
     batch.Fields = static_cast<int>(fieldTypes_.size());
-    std::size_t cells = static_cast<std::size_t>(BatchSize) * batch.Fields;
+    std::size_t cells = static_cast<std::size_t>(batchSize_) * batch.Fields;
     batch.Raw.reserve(cells);
     if (!literalRows_) {
         batch.Values.reserve(cells);
@@ -335,25 +347,25 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::NewBatch(std::int64_t first
 }
 
 void TBatchOperateExecutor::Prepare() {
-    Creator->BuildBatchInsertSql();  // prepares the builder for this run
-    int count = FieldNames ? static_cast<int>(FieldNames->size()) : 0;
+    creator_->BuildBatchInsertSql();  // prepares the builder for this run
+    int count = fieldNames_ ? static_cast<int>(fieldNames_->size()) : 0;
     int width = 0;
     for (int p = 0; p < count; ++p) {
-        TFieldType t = Creator->GetFieldType(p);
+        TFieldType t = creator_->GetFieldType(p);
         width += IsDateTimeType(t) ? 2 : IsLobType(t) ? 5 : 1;
     }
-    BatchSize = BatchSizeForWidth(width);
-    std::string insert = Creator->BuildInsertSql();
+    batchSize_ = BatchSizeForWidth(width);
+    std::string insert = creator_->BuildInsertSql();
     fieldTypes_.clear();
-    for (int p = 0; p < count; ++p) fieldTypes_.push_back(Creator->GetFieldType(p));
+    for (int p = 0; p < count; ++p) fieldTypes_.push_back(creator_->GetFieldType(p));
 
     literalRows_ = false;
-    if (Creator->Table())
-        for (const auto& [field, format] : Creator->Table()->DateFormats)
+    if (creator_->Table())
+        for (const auto& [field, format] : creator_->Table()->DateFormats)
             if (SameTextIgnoringCase(format, "detect per record")) literalRows_ = true;
 
     std::vector<std::string> paramNames;
-    for (int p = 0; p < count; ++p) paramNames.push_back(Creator->GetParamName(p));
+    for (int p = 0; p < count; ++p) paramNames.push_back(creator_->GetParamName(p));
     std::string sql = literalRows_
                           ? insert
                           : TOneByOneExecutor::PositionalSql(insert, paramNames, target_.Positions);
@@ -362,18 +374,18 @@ void TBatchOperateExecutor::Prepare() {
     std::size_t at = lower.find("values");
     if (at == std::string::npos) throw std::runtime_error(insert + "\r\nno values clause");
     target_.Head = sql.substr(0, at) + "values";
-    target_.OwnTransaction = !SingleTransaction;
+    target_.OwnTransaction = !SingleTransaction();
     statement_.reset();
     target_.Statement = nullptr;
     target_.Bulk = false;
     if (literalRows_) {
-        valueExprs_ = Creator->ValueExprs();
+        valueExprs_ = creator_->ValueExprs();
         boundExprs_ = valueExprs_;
         // The literals of the next batch are escaped while the connection is
         // busy with the previous one: that needs an escaper that does not call it.
         auto escaper = connection_->DetachedEscaper();
         pipelined_ = static_cast<bool>(escaper);
-        if (pipelined_) Creator->SetLiteralEscaping({escaper, connection_->BackslashEscapes()});
+        if (pipelined_) creator_->SetLiteralEscaping({escaper, connection_->BackslashEscapes()});
     } else {
         target_.Parts = SplitAtMarkers("\r\n" + sql.substr(at + 6));
         statement_.reset(mysql_stmt_init(connection_->Handle()));
@@ -393,20 +405,20 @@ void TBatchOperateExecutor::Prepare() {
 }
 
 std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::string_view raw) {
-    std::string field = FieldName(FieldNames, position);
+    std::string field = FieldName(fieldNames_, position);
     TFieldType type = fieldTypes_[position];
-    if (IsNullWordValue(raw) || Creator->IsNullValue(field, raw)) return std::nullopt;
+    if (IsNullWordValue(raw) || creator_->IsNullValue(field, raw)) return std::nullopt;
     if (IsLobType(type)) return std::string(raw);
     if (IsIntegerType(type) || IsFloatType(type)) {
         std::string v = Trim(raw);
         if (IsNoNumber(v)) return std::nullopt;
-        return Creator->ParseNumber(position, v, "DB");
+        return creator_->ParseNumber(position, v, "DB");
     }
     if (type == TFieldType::Boolean) return std::string(BooleanText(Trim(raw)) ? "1" : "0");
     if (IsDateTimeType(type)) {
         std::string v = Trim(raw);
         if (IsNoNumber(v)) return std::nullopt;
-        return Creator->ConvertDate(field, v);
+        return creator_->ConvertDate(field, v);
     }
     return std::string(raw);
 }
@@ -435,7 +447,7 @@ void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string
         std::size_t index = batch_.Rows * static_cast<std::size_t>(batch_.Fields) + position;
         batch_.Raw[index] = value;
         if (literalRows_) {
-            boundExprs_[position] = Creator->BindLiteral(valueExprs_[position], position, value);
+            boundExprs_[position] = creator_->BindLiteral(valueExprs_[position], position, value);
             return;
         }
         std::optional<std::string> slot = SlotValue(position, value);
@@ -443,12 +455,12 @@ void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string
         if (slot) batch_.Values[index] = std::move(*slot);
     } catch (const std::exception& e) {
         throw std::runtime_error("TBatchOperateExecutor.SetValue " +
-                                 FieldName(FieldNames, position) + "\r\n" + e.what());
+                                 FieldName(fieldNames_, position) + "\r\n" + e.what());
     }
 }
 
 void TBatchOperateExecutor::EndRow(std::int64_t row) {
-    LastRow = row;
+    lastRow_ = row;
     if (literalRows_) {
         std::size_t size = 6;
         for (const auto& e : boundExprs_) size += e.size() + 1;
@@ -463,12 +475,12 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
         batch_.Texts.push_back(std::move(text));
     }
     ++batch_.Rows;
-    if ((row + 1) % BatchSize == 0) ExecuteBatch();
+    if ((row + 1) % batchSize_ == 0) ExecuteBatch();
 }
 
 void TBatchOperateExecutor::LostBatch(TOutcome& outcome, std::size_t unsent) {
-    batch_ = NewBatch(LastRow + 1);
-    if (SingleTransaction) {
+    batch_ = NewBatch(lastRow_ + 1);
+    if (SingleTransaction()) {
         // Nothing of the run is committed (or, lost in the final commit, a
         // Replace run again from its first row is right either way).
         Lost(outcome.LostMessage, TTransactionLostError::kAllRows,
@@ -496,13 +508,12 @@ void TBatchOperateExecutor::Flush() {
     TOutcome last;
     if (batch_.Rows > 0) {
         TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
-        TBatch batch = std::exchange(batch_, NewBatch(LastRow + 1));
+        TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
         last = RunBatch(&target_, std::move(batch));
     }
     // Both outcomes are reported together: a Flush that threw for the first
     // would leave the second unreported.
-    Errors.clear();
-    ErrorCount = 0;
+    ClearErrors();
     std::string numbers = Record(previous);
     if (last.Lost) LostBatch(last, 0);
     numbers += Record(last);
@@ -519,10 +530,10 @@ void TBatchOperateExecutor::Close() {
     if (pending.Lost) LostBatch(pending, 0);
     if (lost_) return;
     try {
-        if (SingleTransaction) connection_->Commit();
+        if (SingleTransaction()) connection_->Commit();
         connection_->SetAutocommit(true);
     } catch (const TMysqlError& e) {
-        Lost(e.what(), SingleTransaction ? TTransactionLostError::kAllRows : 0, e.Code);
+        Lost(e.what(), SingleTransaction() ? TTransactionLostError::kAllRows : 0, e.Code);
     }
 }
 
@@ -548,7 +559,7 @@ void TBatchOperateExecutor::ExecuteBatch() {
     TOutcome previous = Collect();
     // Nothing more is sent on a connection that is gone.
     if (previous.Lost) LostBatch(previous, batch_.Rows);
-    TBatch batch = std::exchange(batch_, NewBatch(LastRow + 1));
+    TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
     if (pipelined_) {
         inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, &target_,
                                std::move(batch));
@@ -712,15 +723,14 @@ std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
         numbers += " " + std::to_string(number);
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(e.Index * b.Fields);
         rejected_.push_back({{first, first + b.Fields}, e.Message});
-        ++ErrorCount;
+        ++errorCount_;
     }
     return numbers;
 }
 
 void TBatchOperateExecutor::Surface(TOutcome& outcome) {
     if (!outcome.Valid) return;
-    Errors.clear();
-    ErrorCount = 0;
+    ClearErrors();
     std::string numbers = Record(outcome);
     if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
 }

@@ -38,34 +38,34 @@ public:
 
     virtual ~TDBWriteExecutor() = default;
 
-    // Virtual operations in this order.
-    virtual void Flush() {}
-    virtual void Prepare() = 0;
-    // Commits what is left. Raises TTransactionLostError when that commit fails.
-    virtual void Close() = 0;
-    virtual void EndRow(std::int64_t row) = 0;
-    virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
-    virtual void BeginRow() {}
+    // Before Prepare: the writer's statement builder and field names (not
+    // owned, must outlive the run) and whether the whole run is one transaction,
+    // committed by Close.
+    void Setup(TSqlCreator* creator, const std::vector<std::string>* fieldNames,
+               bool singleTransaction);
     // The connection the statements run on (not owned).
     virtual void SetQuery(TMysqlConnection* connection) { connection_ = connection; }
+
+    // A run, in this lifecycle: Prepare; for every row BeginRow, SetValue of
+    // each field, EndRow; Flush at the end of the rows; Close, or Abort when
+    // the run failed.
+    virtual void Prepare() = 0;
+    virtual void BeginRow() {}
+    virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
+    virtual void EndRow(std::int64_t row) = 0;
+    virtual void Flush() {}
+    // Commits what is left. Raises TTransactionLostError when that commit fails.
+    virtual void Close() = 0;
     // Ends a failed run: rolls back what is not committed.
     virtual void Abort();
 
-    // Records the error line of failed row `number` (counted from 1): at most
-    // kMaxErrorLines lines a run, then one "Write Error Count>50" line.
-    void AddError(std::int64_t number, const std::string& message, const std::string& statement);
     // The rows rejected since the last call.
     std::vector<TRejectedRow> TakeRejectedRows() { return std::exchange(rejected_, {}); }
-
-    std::int64_t LastRow = -1;
-    int BatchSize = 0;
-    std::vector<std::string> Errors;                       // error lines of the last failed batch
-    std::int64_t ErrorCount = 0;                           // failed rows of the last batch
-    int ErrorLines = 0;                                    // error lines recorded in the run
-    const std::vector<std::string>* FieldNames = nullptr;  // the writer's, not owned
-    TSqlCreator* Creator = nullptr;                        // the writer's, not owned
-    // The whole run is one transaction, committed by Close (set before Prepare).
-    bool SingleTransaction = false;
+    bool SingleTransaction() const { return singleTransaction_; }
+    // Error lines of the last failed batch (or row).
+    const std::vector<std::string>& Errors() const { return errors_; }
+    // Failed rows of the last batch.
+    std::int64_t ErrorCount() const { return errorCount_; }
 
     // Reasons of the rejected-row file for rows a lost connection left behind.
     static constexpr const char* kFateUnknown =
@@ -73,14 +73,29 @@ public:
         "committed; check the table before loading the row again";
 
 protected:
+    // Records the error line of failed row `number` (counted from 1): at most
+    // kMaxErrorLines lines a run, then one "Write Error Count>50" line.
+    void AddError(std::int64_t number, const std::string& message, const std::string& statement);
+    // Forgets the errors of the last batch.
+    void ClearErrors();
     // Raises TTransactionLostError: `pending` rows certainly not written;
     // `code` the server's error (a lost connection, or a rolled back
     // transaction: nothing more is sent after the first).
     [[noreturn]] void Lost(const std::string& message, std::int64_t pending, unsigned code);
 
+    TSqlCreator* creator_ = nullptr;                        // the writer's, not owned
+    const std::vector<std::string>* fieldNames_ = nullptr;  // the writer's, not owned
     TMysqlConnection* connection_ = nullptr;
+    std::int64_t lastRow_ = -1;  // the last row handed to EndRow
+    int batchSize_ = 0;          // rows per batch, or per commit
+    std::int64_t errorCount_ = 0;
     std::vector<TRejectedRow> rejected_;  // not yet taken
     bool lost_ = false;                   // the connection is gone: nothing more is sent
+
+private:
+    bool singleTransaction_ = false;
+    std::vector<std::string> errors_;
+    int errorLines_ = 0;  // error lines recorded in the run
 };
 
 class TOneByOneExecutor : public TDBWriteExecutor {

@@ -3,7 +3,7 @@
 #include "engine/UConvertUtil.h"
 #include "engine/URegex.h"
 #include "engine/UValueText.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

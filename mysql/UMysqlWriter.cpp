@@ -62,11 +62,11 @@ void TUniDBWriter::EmptyTable() {
 }
 
 void TUniDBWriter::ChooseStrategy() {
-    Strategy = "batch_operate";
+    strategy_ = "batch_operate";
 }
 
 void TUniDBWriter::BeforeWork() {
-    RowCount = 0;
+    rowCount_ = 0;
     if (!TableStruct || TableStruct->FieldNames.Empty())
         throw std::runtime_error("FieldNames is not init.");
     if (!connection_) throw std::runtime_error("The destination is not connected.");
@@ -78,22 +78,20 @@ void TUniDBWriter::BeforeWork() {
     emptyPending_ = replace;
     creator_->Prepare();
     ChooseStrategy();
-    if (Strategy == "one_by_one")
-        Executor = std::make_unique<TOneByOneExecutor>();
+    if (strategy_ == "one_by_one")
+        executor_ = std::make_unique<TOneByOneExecutor>();
     else
-        Executor = std::make_unique<TBatchOperateExecutor>();
-    Executor->Creator = creator_.get();
-    Executor->FieldNames = &TableStruct->FieldNames.Items();
-    Executor->SetQuery(connection_);
-    Executor->SingleTransaction = replace;
-    Executor->Prepare();
+        executor_ = std::make_unique<TBatchOperateExecutor>();
+    executor_->Setup(creator_.get(), &TableStruct->FieldNames.Items(), replace);
+    executor_->SetQuery(connection_);
+    executor_->Prepare();
 }
 
 void TUniDBWriter::AfterWork() {
-    if (!Executor) return;
+    if (!executor_) return;
     // The executor goes even when its Close fails; the rows it rejected stay
     // here for TakeRejectedRows.
-    std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
     try {
         executor->Close();
     } catch (...) {
@@ -103,11 +101,11 @@ void TUniDBWriter::AfterWork() {
 }
 
 void TUniDBWriter::BeginRow() {
-    Executor->BeginRow();
+    executor_->BeginRow();
 }
 
 void TUniDBWriter::SetValue(int index, std::string_view value) {
-    Executor->SetValue(RowCount, index, value);
+    executor_->SetValue(rowCount_, index, value);
 }
 
 void TUniDBWriter::Write() {
@@ -121,21 +119,21 @@ void TUniDBWriter::Write() {
         // A batch executor has taken the row even when EndRow reports the
         // failure of a batch (an earlier one, or the one this row closed): the
         // next row gets the next number, so batches and row numbers stay aligned.
-        Executor->EndRow(RowCount++);
+        executor_->EndRow(rowCount_++);
         return;
     }
-    Executor->EndRow(RowCount);
-    ++RowCount;
+    executor_->EndRow(rowCount_);
+    ++rowCount_;
 }
 
 void TUniDBWriter::Flush() {
-    if (Executor) Executor->Flush();
+    if (executor_) executor_->Flush();
 }
 
 std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {
     std::vector<TRejectedRow> rows = std::exchange(rejected_, {});
-    if (Executor) {
-        std::vector<TRejectedRow> more = Executor->TakeRejectedRows();
+    if (executor_) {
+        std::vector<TRejectedRow> more = executor_->TakeRejectedRows();
         rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                     std::make_move_iterator(more.end()));
     }
@@ -143,20 +141,20 @@ std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {
 }
 
 void TUniDBWriter::AbortWork() {
-    if (!Executor || !Executor->SingleTransaction) return AfterWork();
-    std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
+    if (!executor_ || !executor_->SingleTransaction()) return AfterWork();
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
     executor->Abort();
 }
 
 std::string TUniDBWriter::GetBatchErrorText() const {
-    if (!Executor) return "";
+    if (!executor_) return "";
     std::string text;
-    for (const auto& line : Executor->Errors) text += line + "\r\n";
+    for (const auto& line : executor_->Errors()) text += line + "\r\n";
     return text;
 }
 
 std::int64_t TUniDBWriter::GetBatchErrorCount() const {
-    return Executor ? Executor->ErrorCount : 0;
+    return executor_ ? executor_->ErrorCount() : 0;
 }
 
 void TMysqlWriter::ChooseStrategy() {
@@ -167,9 +165,9 @@ void TMysqlWriter::ChooseStrategy() {
     }
     std::string load = Lower(TableStruct ? TableStruct->LoadType : "");
     if (blob || (load != "append" && load != "replace"))
-        Strategy = "one_by_one";
+        strategy_ = "one_by_one";
     else
-        Strategy = "batch_operate";
+        strategy_ = "batch_operate";
 }
 
 }  // namespace velmora

@@ -35,11 +35,11 @@ public:
     void AfterWork() override;
     void BeginRow() override;
     void SetValue(int index, std::string_view value) override;
-    // The row goes to the executor. One by one, RowCount grows only when the
+    // The row goes to the executor. One by one, the row count grows only when the
     // row was written; in batches it grows with every row taken.
     void Write() override;
     bool IsBatch() const override {
-        return Strategy != "one_by_one" && Strategy != "simple_upsert";
+        return strategy_ != "one_by_one" && strategy_ != "simple_upsert";
     }
     std::vector<TRejectedRow> TakeRejectedRows() override;
     // A failed Replace rolls back; any other run commits what it wrote.
@@ -55,7 +55,7 @@ public:
     void SetTableStruct(TTableStruct* tableStruct) override;
     std::string GetTableName() const override;
 
-    // Added operations.
+    // Sets the strategy of the run BeforeWork starts: "batch_operate" here.
     virtual void ChooseStrategy();
     // Deletes the table's rows, inside the run's transaction (a truncate would
     // commit at once).
@@ -64,12 +64,13 @@ public:
     void SetConnection(TMysqlConnection* connection) { connection_ = connection; }
     TMysqlConnection* Connection() const { return connection_; }
     TSqlCreator& Creator() { return *creator_; }
-
-    std::unique_ptr<TDBWriteExecutor> Executor;
-    std::int64_t RowCount = 0;
-    std::string Strategy;
+    // "batch_operate" or "one_by_one", once BeforeWork chose it.
+    const std::string& Strategy() const { return strategy_; }
 
 protected:
+    std::unique_ptr<TDBWriteExecutor> executor_;  // of the run under way
+    std::int64_t rowCount_ = 0;  // rows taken (batches) or written (one by one) in the run
+    std::string strategy_;
     TMysqlConnection* connection_ = nullptr;
     std::unique_ptr<TSqlCreator> creator_;
     bool emptyPending_ = false;           // Replace: the table is emptied before the first row

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "log/ULog.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include "engine/UDBFieldTypeMap.h"
 #include "engine/UValueText.h"
 #include "log/ULog.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

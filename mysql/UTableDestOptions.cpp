@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/UApp.h"
+#include "app/UAppContext.h"
 #include "app/UIniFile.h"
 #include "engine/UDateFormatMatcher.h"
 #include "engine/UModelKeys.h"
@@ -14,7 +14,7 @@
 #include "mysql/UMysqlConnection.h"
 #include "mysql/UMysqlWriter.h"
 #include "mysql/USqlWriter.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -158,8 +158,12 @@ bool TDestTableOptions::Equals(const TDataConvertModel& other) const {
 // --- table destination ---
 
 TTableDestOptions::TTableDestOptions() : TableStruct(std::make_unique<TDBTableStruct>()) {
-    SetFactories(dynamic_cast<TDBObjectFactory*>(TAppHandles::TargetDBFactory),
-                 dynamic_cast<TDBConvertObjectFactory*>(TAppHandles::TargetConvertFactory));
+    SetFactories(nullptr, nullptr);
+}
+
+void TTableDestOptions::BindContext(const TAppContext& context) {
+    SetFactories(dynamic_cast<TDBObjectFactory*>(context.TargetDBFactory),
+                 dynamic_cast<TDBConvertObjectFactory*>(context.TargetConvertFactory));
 }
 
 TTableDestOptions::~TTableDestOptions() {

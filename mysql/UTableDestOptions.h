@@ -102,6 +102,8 @@ public:
 
     // Where the destination objects come from (not owned).
     void SetFactories(TDBObjectFactory* dbFactory, TDBConvertObjectFactory* convertFactory);
+    // The factories of the application's target database.
+    void BindContext(const TAppContext& context) override;
 
     TNameList Fields;
     TNameValueList FieldDateFormats;

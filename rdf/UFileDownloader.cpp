@@ -59,7 +59,6 @@ struct TDownloadCallbacks {
                 m->Progress(self->counter_);
             }
         }
-        if (self->pump_) self->pump_();
     }
 
     static std::size_t Header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -104,7 +103,6 @@ struct TDownloadCallbacks {
 
     static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* cb = static_cast<TDownloadCallbacks*>(user);
-        if (cb->self->pump_) cb->self->pump_();
         return cb->self->stopped_ ? 1 : 0;
     }
 };

@@ -1,6 +1,10 @@
 #pragma once
 // Fetches a URL into a local file, reporting progress to a monitor.
 //
+// Threads: Download runs on the caller's thread (in the window a worker thread,
+// whose monitor hands its calls over to the window thread); Stop may be called
+// from any thread and ends the transfer at its next progress event.
+//
 // Redirects are followed; HTTPS verifies the server's certificate and offers
 // TLS 1.2 and newer only. The body goes to a temporary file beside the target
 // and replaces the target only when the transfer succeeded, so a failed or
@@ -9,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -33,15 +36,12 @@ public:
 
     // Not owned; must outlive Download. May be null.
     void SetMonitor(TProgressMonitor* monitor) { monitor_ = monitor; }
-    // Called after every progress event so that a window can process its
-    // messages (and a Stop button can be pressed); empty on the command line.
-    void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
     // Fetches url into fileName. Throws TDownloadError with the transfer's
     // message (after showing "Download Failed."), or "Download Stopped." when
     // Stop was called.
     void Download(const std::string& url, const std::string& fileName);
-    // Ends a running transfer; safe from the pump or another thread.
+    // Ends a running transfer; from any thread, or from the monitor's calls.
     void Stop() { stopped_ = true; }
 
     // The position shown for a transfer of unknown length after `counter`:
@@ -52,7 +52,6 @@ private:
     friend struct TDownloadCallbacks;
 
     TProgressMonitor* monitor_ = nullptr;
-    std::function<void()> pump_;
     std::atomic<bool> stopped_{false};
     int counter_ = 0;
 };

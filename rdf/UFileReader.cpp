@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

@@ -9,8 +9,8 @@
 #include "engine/UProgressMonitor.h"
 #include "log/ULog.h"
 #include "rdf/UFileDownloader.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

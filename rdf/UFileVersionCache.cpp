@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

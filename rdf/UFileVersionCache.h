@@ -9,12 +9,20 @@
 // kept and the oldest inserted goes first. Values are shared: a holder keeps
 // one alive after the cache has let it go. A build that fails is neither cached
 // nor kept (a stale entry of the file is dropped); its error propagates. Names
-// compare exactly: names that differ in case are different files here. Not
-// thread-safe.
+// compare exactly: names that differ in case are different files here.
+//
+// Threads: a preview in the window and a run on a worker thread ask at once.
+// The cache locks its entries but builds outside the lock, so a long build of one
+// file holds up nobody but those asking for the same file: they wait for that
+// build and share its value instead of building their own (after a failed build
+// each of them tries again). What the value allows of several threads is the
+// value's business.
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,56 +40,64 @@ public:
 
     std::shared_ptr<T> Get(const std::string& fileName, const TBuild& build) {
         std::string stamp = FileVersionStamp(fileName);
+        std::unique_lock<std::mutex> lock(mutex_);
         auto it = Find(fileName);
-        if (it != entries_.end()) {
-            if (it->stamp == stamp) return it->value;
-            it->value.reset();
-            std::shared_ptr<T> rebuilt;
-            try {
-                rebuilt = build(fileName);
-            } catch (...) {
-                entries_.erase(it);  // it described a version of the file that is gone
-                throw;
-            }
-            it->value = std::move(rebuilt);
-            it->stamp = std::move(stamp);
-            return it->value;
+        while (it != entries_.end() && it->building) {
+            built_.wait(lock);
+            it = Find(fileName);
         }
-        std::shared_ptr<T> value = build(fileName);
-        if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
-        entries_.push_back({fileName, std::move(stamp), value});
+        if (it != entries_.end() && it->stamp == stamp) return it->value;
+        if (it == entries_.end()) {
+            EvictForOneMore();
+            it = entries_.insert(entries_.end(), Entry{fileName, stamp, nullptr, true});
+        } else {
+            it->value.reset();
+            it->stamp = stamp;
+            it->building = true;
+        }
+        lock.unlock();
+        std::shared_ptr<T> value;
+        try {
+            value = build(fileName);
+        } catch (...) {
+            lock.lock();
+            entries_.erase(Find(fileName));  // it described a version of the file that is gone
+            built_.notify_all();
+            throw;
+        }
+        lock.lock();
+        it = Find(fileName);  // others may have come and gone meanwhile
+        it->value = value;
+        it->building = false;
+        built_.notify_all();
         return value;
     }
 
-    // Takes a value built elsewhere for the version `stamp` of the file, in
-    // place of what the cache holds for it.
-    void Adopt(const std::string& fileName, std::string stamp, std::shared_ptr<T> value) {
-        auto it = Find(fileName);
-        if (it != entries_.end()) {
-            it->value = std::move(value);
-            it->stamp = std::move(stamp);
-            return;
-        }
-        if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
-        entries_.push_back({fileName, std::move(stamp), std::move(value)});
+    std::size_t Size() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<std::size_t>(
+            std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.building; }));
     }
-    void Drop(const std::string& fileName) {
-        auto it = Find(fileName);
-        if (it != entries_.end()) entries_.erase(it);
-    }
-
-    std::size_t Size() const { return entries_.size(); }
     bool Contains(const std::string& fileName) const {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.fileName == fileName; });
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return !e.building && e.fileName == fileName;
+        });
     }
-    void Clear() { entries_.clear(); }
+    // Forgets every value; a build under way still ends in the cache.
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry& e) { return !e.building; }),
+                       entries_.end());
+    }
 
 private:
     struct Entry {
         std::string fileName;
         std::string stamp;
         std::shared_ptr<T> value;
+        bool building = false;  // a thread is building the value; others wait
     };
 
     typename std::vector<Entry>::iterator Find(const std::string& fileName) {
@@ -89,8 +105,18 @@ private:
                             [&](const Entry& e) { return e.fileName == fileName; });
     }
 
+    // Makes room for a new entry: the oldest that is not being built goes.
+    void EvictForOneMore() {
+        if (entries_.size() < capacity_) return;
+        auto oldest = std::find_if(entries_.begin(), entries_.end(),
+                                   [](const Entry& e) { return !e.building; });
+        if (oldest != entries_.end()) entries_.erase(oldest);
+    }
+
     std::size_t capacity_;
-    std::vector<Entry> entries_;  // insertion order is eviction order
+    mutable std::mutex mutex_;
+    std::condition_variable built_;  // an entry stopped being built
+    std::vector<Entry> entries_;     // insertion order is eviction order; under mutex_
 };
 
 }  // namespace velmora

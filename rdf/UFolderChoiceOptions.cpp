@@ -7,7 +7,7 @@
 #include "app/UIniFile.h"
 #include "log/ULog.h"
 #include "rdf/UFileSourceOptions.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 

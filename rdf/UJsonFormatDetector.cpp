@@ -4,8 +4,8 @@
 #include "rdf/UMultipleLineJsonObjectReader.h"
 #include "rdf/UOneLineJsonObjectReader.h"
 #include "rdf/UWholeJsonObjectReader.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

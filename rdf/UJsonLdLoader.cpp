@@ -7,7 +7,7 @@
 #include "rdf/UJsonNodeCache.h"
 #include "rdf/UJsonObjectReader.h"
 #include "rdf/URdfUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -5,7 +5,10 @@
 // and size; a changed file gets a new reader in place. At most kMaxEntries
 // readers are kept; the oldest inserted goes first. Readers are shared: a loader
 // that holds one keeps it (and its parsed value) alive after the cache has let
-// it go. Not thread-safe.
+// it go. Safe to use from several threads: a reader is created once even when
+// two threads ask for it at once. Its parsed value is only read afterwards, by
+// any number of threads; the reader's own position (ReadNext, Reset) is for
+// one thread at a time, and the loaders do not move it.
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "rdf/UJsonUtil.h"
 
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

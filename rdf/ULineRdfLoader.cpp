@@ -1,8 +1,8 @@
 #include "rdf/ULineRdfLoader.h"
 
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

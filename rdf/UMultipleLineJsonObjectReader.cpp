@@ -1,9 +1,9 @@
 #include "rdf/UMultipleLineJsonObjectReader.h"
 
 #include "rdf/UJsonUtil.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

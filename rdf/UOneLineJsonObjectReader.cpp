@@ -1,10 +1,10 @@
 #include "rdf/UOneLineJsonObjectReader.h"
 
 #include "rdf/UJsonUtil.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UCharsetUtil.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UCharsetUtil.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

@@ -16,7 +16,7 @@
 #include "rdf/UTripleSpool.h"
 #include "rdf/UTurtleLoader.h"
 #include "rdf/UXmlLoader.h"
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
@@ -166,9 +166,9 @@ const TRdfDataModeStrategy& TRdfFileStruct::Current() const {
     return *spo_;
 }
 
-void TRdfFileStruct::Build(const std::string& fileName, bool describe) {
+void TRdfFileStruct::Build(const std::string& fileName) {
     fileName_ = fileName;
-    if (describe) DescribeFileInLog(fileName);
+    DescribeFileInLog(fileName);
     std::uint64_t size = GetFileSize(fileName);
     modeChoice_ = size <= kWholeLoadLimit;
     loadAll_ = modeChoice_;

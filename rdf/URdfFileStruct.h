@@ -44,9 +44,7 @@ public:
     TRdfFileStruct& operator=(const TRdfFileStruct&) = delete;
 
     // Loads the file's first chunk (or all of it) with the loader of its kind.
-    // The file is described in the log first unless `describe` is off (a
-    // structure built off the run's thread is described when it is taken).
-    void Build(const std::string& fileName, bool describe = true);
+    void Build(const std::string& fileName);
     // "Relational" on a document loaded a chunk at a time loads it whole first.
     void SetDataViewMode(const std::string& mode);
     // Stores the class, prepares the relational columns and display names.

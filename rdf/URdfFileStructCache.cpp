@@ -2,43 +2,61 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "rdf/UFileVersionCache.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfUtil.h"
-#include "rdf/text/UFileUtil.h"
 
 namespace velmora {
 
 namespace {
 
-TFileVersionCache<TRdfFileStruct>& Cache() {
-    static TFileVersionCache<TRdfFileStruct> cache(TRdfFileStructCache::kMaxEntries);
-    return cache;
-}
+// A cached structure and the thread that holds it.
+struct TSlot {
+    explicit TSlot(std::unique_ptr<TRdfFileStruct> s) : structure(std::move(s)) {}
 
-std::shared_ptr<TRdfFileStruct> BuildNew(const std::string& fileName) {
-    auto structure = std::make_shared<TRdfFileStruct>();
+    std::unique_ptr<TRdfFileStruct> structure;
+    std::mutex mutex;
+    std::thread::id holder;  // meaningful while holds > 0
+    int holds = 0;           // GetFileStruct results of that thread still alive
+};
+
+std::unique_ptr<TRdfFileStruct> BuildNew(const std::string& fileName) {
+    auto structure = std::make_unique<TRdfFileStruct>();
     structure->Build(fileName);
     return structure;
 }
 
-// The one file being read ahead.
-struct TReadAhead {
-    std::string fileName;
-    std::string stamp;  // the version it reads
-    std::future<std::shared_ptr<TRdfFileStruct>> result;
-};
-
-TReadAhead& Pending() {
-    static TReadAhead pending;
-    return pending;
+std::shared_ptr<TSlot> BuildSlot(const std::string& fileName) {
+    return std::make_shared<TSlot>(BuildNew(fileName));
 }
 
-// Documents read by loaders that share nothing with a run in progress, and
-// small enough that a second one in memory costs little.
+TFileVersionCache<TSlot>& Cache() {
+    static TFileVersionCache<TSlot> cache(TRdfFileStructCache::kMaxEntries);
+    return cache;
+}
+
+// The one read-ahead under way, and the error of one that failed, kept for
+// the GetFileStruct of its file: a failed build is not cached, and building
+// it again would log the file's warnings twice.
+struct TReadAhead {
+    std::mutex mutex;
+    std::future<void> pending;
+    std::string failedFile, failedStamp;
+    std::exception_ptr failure;
+};
+
+TReadAhead& ReadAheadState() {
+    static TReadAhead state;
+    return state;
+}
+
+// Documents small enough that a second one in memory costs little, read by
+// loaders that share nothing with a run under way.
 bool ReadsAhead(const std::string& fileName) {
-    constexpr std::uint64_t kMaxBytes = 1 << 20;
+    constexpr std::uintmax_t kMaxBytes = 1 << 20;
     std::string kind = RdfKindOfFile(fileName);
     if (kind != "ntriples" && kind != "nquads" && kind != "turtle" && kind != "n3") return false;
     std::error_code ec;
@@ -46,51 +64,44 @@ bool ReadsAhead(const std::string& fileName) {
     return !ec && size <= kMaxBytes;
 }
 
+// Waits for the read-ahead under way, outside the lock its failure takes.
+void FinishReadAhead() {
+    TReadAhead& ahead = ReadAheadState();
+    std::future<void> pending;
+    {
+        std::lock_guard<std::mutex> lock(ahead.mutex);
+        pending = std::move(ahead.pending);
+    }
+    if (pending.valid()) pending.wait();
+}
+
 }  // namespace
 
 std::shared_ptr<TRdfFileStruct> TRdfFileStructCache::GetFileStruct(const std::string& fileName) {
-    TReadAhead& pending = Pending();
-    if (pending.result.valid() && pending.fileName == fileName) {
-        std::string stamp = std::move(pending.stamp);
-        auto result = std::move(pending.result);
-        pending.fileName.clear();
-        std::shared_ptr<TRdfFileStruct> structure;
-        try {
-            structure = result.get();
-        } catch (...) {
-            // The same error a build now would give, said once.
-            DescribeFileInLog(fileName);
-            Cache().Drop(fileName);
-            throw;
+    {
+        TReadAhead& ahead = ReadAheadState();
+        std::lock_guard<std::mutex> lock(ahead.mutex);
+        if (ahead.failure && ahead.failedFile == fileName) {
+            std::exception_ptr failure = std::exchange(ahead.failure, nullptr);
+            if (ahead.failedStamp == FileVersionStamp(fileName)) std::rethrow_exception(failure);
         }
-        if (stamp == FileVersionStamp(fileName)) {
-            DescribeFileInLog(fileName);
-            Cache().Adopt(fileName, std::move(stamp), structure);
-            return structure;
-        }
-        // The file changed while it was read: built again below.
     }
-    return Cache().Get(fileName, BuildNew);
-}
-
-void TRdfFileStructCache::ReadAhead(const std::string& fileName) {
-    TReadAhead& pending = Pending();
-    if (pending.result.valid()) {
-        if (pending.fileName == fileName) return;
-        try {
-            pending.result.get();  // not asked for: its structure goes
-        } catch (...) {
+    std::shared_ptr<TSlot> slot = Cache().Get(fileName, BuildSlot);
+    {
+        std::lock_guard<std::mutex> lock(slot->mutex);
+        const auto self = std::this_thread::get_id();
+        if (slot->holds == 0 || slot->holder == self) {
+            slot->holder = self;
+            ++slot->holds;
+            // The deleter keeps the slot, and with it the structure, alive for
+            // as long as this result is held, then lets go of the hold.
+            return std::shared_ptr<TRdfFileStruct>(slot->structure.get(), [slot](TRdfFileStruct*) {
+                std::lock_guard<std::mutex> lock(slot->mutex);
+                --slot->holds;
+            });
         }
-        pending.fileName.clear();
     }
-    if (Cache().Contains(fileName) || !ReadsAhead(fileName)) return;
-    pending.fileName = fileName;
-    pending.stamp = FileVersionStamp(fileName);
-    pending.result = std::async(std::launch::async, [fileName] {
-        auto structure = std::make_shared<TRdfFileStruct>();
-        structure->Build(fileName, false);
-        return structure;
-    });
+    return BuildNew(fileName);
 }
 
 std::size_t TRdfFileStructCache::Size() {
@@ -101,15 +112,33 @@ bool TRdfFileStructCache::Contains(const std::string& fileName) {
     return Cache().Contains(fileName);
 }
 
-void TRdfFileStructCache::Clear() {
-    TReadAhead& pending = Pending();
-    if (pending.result.valid()) {
+void TRdfFileStructCache::ReadAhead(const std::string& fileName) {
+    if (!ReadsAhead(fileName)) return;
+    TReadAhead& ahead = ReadAheadState();
+    FinishReadAhead();  // one at a time
+    if (Cache().Contains(fileName)) return;
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    // A GetFileStruct of the file meanwhile waits for this build and shares it.
+    ahead.pending = std::async(std::launch::async, [fileName, &ahead] {
+        std::string stamp = FileVersionStamp(fileName);
         try {
-            pending.result.get();
+            Cache().Get(fileName, BuildSlot);
         } catch (...) {
+            std::lock_guard<std::mutex> lock(ahead.mutex);
+            ahead.failedFile = fileName;
+            ahead.failedStamp = stamp;
+            ahead.failure = std::current_exception();
         }
+    });
+}
+
+void TRdfFileStructCache::Clear() {
+    FinishReadAhead();
+    {
+        TReadAhead& ahead = ReadAheadState();
+        std::lock_guard<std::mutex> lock(ahead.mutex);
+        ahead.failure = nullptr;
     }
-    pending.fileName.clear();
     Cache().Clear();
 }
 

@@ -3,6 +3,14 @@
 // changes. At most kMaxEntries structures are kept; the oldest inserted goes
 // first. Structures are shared: a reader that holds one keeps it alive even
 // when the cache drops it.
+//
+// Threads: a structure is a cursor over its document (view mode, class,
+// current row), so one thread uses it at a time. Within a thread every caller
+// gets the cached structure, as before; a thread that asks while another
+// thread holds it gets a structure of its own, built for it and not kept (a
+// result therefore stays with the thread that asked for it). The
+// window should therefore let go of a file's structure before it starts a run
+// of that file on a worker thread, or the run loads the file once more.
 
 #include <memory>
 #include <string>
@@ -21,9 +29,9 @@ public:
     // Starts building the structure of a small N-Triples, N-Quads or Turtle
     // file on a thread of its own, for a GetFileStruct of it that is to come:
     // a folder run reads its next file while the rows of the one before are
-    // written. Other files, and a file the cache holds already, are left to
-    // GetFileStruct. One file is read ahead at a time; a read-ahead not
-    // asked for is dropped when the next one starts.
+    // written. One file is read ahead at a time; other files, and a file the
+    // cache holds already, are left to GetFileStruct. A read-ahead that fails
+    // fails the next GetFileStruct of that version of the file, with its error.
     static void ReadAhead(const std::string& fileName);
     static std::size_t Size();
     static bool Contains(const std::string& fileName);

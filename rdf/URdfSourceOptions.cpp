@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UApp.h"
+#include "app/UAppContext.h"
 #include "app/UIniFile.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfReader.h"
@@ -25,12 +25,19 @@ void TRdfSourceOptions::SaveToFile(const std::string& file, const std::string& s
     ini.WriteString(section, "RdfClassType", classType_);
 }
 
+void TRdfSourceOptions::BindContext(const TAppContext& context) {
+    keepDownloaded_ = context.GUIMode;
+}
+
 void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string& section) {
     TFileSourceOptions::LoadFromFile(file, section);
     TIniFile ini(file);
     DataViewMode = ini.ReadString(section, "RdfDataMode", "");
     SetClassType(ini.ReadString(section, "RdfClassType", ""));
-    if (!SourceUrl.empty() && (!IsGUIMode() || !std::filesystem::exists(sourceFile_))) Download();
+    // The window keeps a downloaded file for the user to look at; a command-line
+    // run always fetches the current one.
+    if (!SourceUrl.empty() && (!keepDownloaded_ || !std::filesystem::exists(sourceFile_)))
+        Download();
 }
 
 bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {

@@ -16,8 +16,11 @@ public:
     TRdfSourceOptions();
 
     void SaveToFile(const std::string& file, const std::string& section) const override;
+    // A session of a URL downloads the file again, except in the window when the
+    // file is there already.
     void LoadFromFile(const std::string& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    void BindContext(const TAppContext& context) override;
 
     // The file (validated), the view mode and class go to the reader; in the
     // relational view with a class, the suggested table name is the class's
@@ -36,6 +39,7 @@ public:
 
 private:
     std::string classType_;
+    bool keepDownloaded_ = false;  // window mode
 };
 
 }  // namespace velmora

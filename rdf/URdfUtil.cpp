@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

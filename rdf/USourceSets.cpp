@@ -62,6 +62,11 @@ bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     return o && choice_->Equals(*o->choice_) && source_->Equals(*o->source_);
 }
 
+void TNItemSourceSetOptions::BindContext(const TAppContext& context) {
+    source_->BindContext(context);
+    choice_->BindContext(context);
+}
+
 std::string TNItemSourceSetOptions::GetDescription() const {
     std::string text = TDataConvertModel::GetDescription();
     if (auto* folder = dynamic_cast<const TFolderChoiceOptions*>(choice_.get()))

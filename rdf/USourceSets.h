@@ -22,6 +22,7 @@ public:
     void LoadFromFile(const std::string& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     std::string GetDescription() const override { return source_->GetDescription(); }
+    void BindContext(const TAppContext& context) override { source_->BindContext(context); }
 
     int GetItemCount() const override { return 1; }
     void SelectItem(int index) override {}
@@ -47,6 +48,7 @@ public:
     void LoadFromFile(const std::string& file, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     std::string GetDescription() const override;
+    void BindContext(const TAppContext& context) override;
 
     void Scan() { choice_->Scan(); }
     int GetItemCount() const override { return choice_->FileCount(); }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "rdf/UNtLineParser.h"
-#include "rdf/text/UBlockTextReader.h"
+#include "text/UBlockTextReader.h"
 
 namespace velmora {
 

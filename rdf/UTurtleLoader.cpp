@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "rdf/URdfUtil.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UFileLineCountCache.h"
+#include "text/UBlockTextReader.h"
+#include "text/UFileLineCountCache.h"
 
 namespace velmora {
 

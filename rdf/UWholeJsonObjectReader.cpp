@@ -11,8 +11,8 @@
 
 #include "log/ULog.h"
 #include "rdf/UJsonUtil.h"
-#include "rdf/text/UCharsetUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UCharsetUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 

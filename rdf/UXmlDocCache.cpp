@@ -11,13 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "rdf/UFileVersionCache.h"
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -40,9 +41,11 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 }
 
 // The entity loader is process-wide in libxml2: installed for one parse only.
+// Two threads saving and putting it back around their parses would race (one of
+// them could end up parsing with the default loader), so parses take turns.
 class NoExternalEntities {
 public:
-    NoExternalEntities() : saved_(xmlGetExternalEntityLoader()) {
+    NoExternalEntities() : lock_(Mutex()), saved_(xmlGetExternalEntityLoader()) {
         xmlSetExternalEntityLoader(RefuseExternalEntity);
     }
     ~NoExternalEntities() { xmlSetExternalEntityLoader(saved_); }
@@ -50,6 +53,12 @@ public:
     NoExternalEntities& operator=(const NoExternalEntities&) = delete;
 
 private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    std::lock_guard<std::mutex> lock_;
     xmlExternalEntityLoader saved_;
 };
 
@@ -175,7 +184,9 @@ void KeepFirstError(void* data, xmlErrorPtr error) {
 }
 
 std::shared_ptr<xmlDoc> ParseFile(const std::string& fileName) {
-    xmlInitParser();
+    // xmlInitParser itself is not safe to race on its first call.
+    static std::once_flag initialised;
+    std::call_once(initialised, xmlInitParser);
     FileDescriptor fd(fileName);
     std::unique_ptr<xmlParserCtxt, XmlParserCtxtFreer> ctxt(xmlNewParserCtxt());
     if (!ctxt) throw std::bad_alloc();

@@ -6,7 +6,9 @@
 // documents are kept; the oldest inserted goes first. Documents are shared: a
 // loader that holds one keeps it alive after the cache has let it go. Parsing
 // never reads anything but the file itself: no network, no external entities,
-// no external DTD. Not thread-safe.
+// no external DTD. Safe to use from several threads: a document is parsed once
+// even when two threads ask for it at once, and a document is only read once
+// parsed, which libxml2 allows from any number of threads.
 
 #include <libxml/tree.h>
 

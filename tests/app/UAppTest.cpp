@@ -8,6 +8,7 @@
 #include "app/UUserStore.h"
 #include "app/UVelmora.h"
 #include "log/UDebugHelper.h"
+#include "log/ULog.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -82,7 +83,6 @@ TEST(Application, AccessorsFailBeforeTheSingletonExists) {
     EXPECT_EQ(message([] { TApp::Instance(); }), "TApp not create.");
     EXPECT_EQ(message([] { TConvertApp::Instance(); }), "TConvertApp not create.");
     EXPECT_EQ(message([] { TDBConvertApp::Instance(); }), "TDBConvertApp not create.");
-    EXPECT_FALSE(IsGUIMode());
 }
 
 TEST(Application, AppNameDropsFolderAndFirstExe) {
@@ -122,8 +122,9 @@ TEST_F(ApplicationLifecycle, SingletonOwnsFactoriesAndTearsThemDown) {
     TAppHooks::Get().RunCmdLine = [&](TDBConvertApp& app) {
         seen = TApp::Arguments();
         EXPECT_EQ(&TDBConvertApp::Instance(), &app);
-        EXPECT_EQ(TAppHandles::TargetDBFactory, target);
-        EXPECT_EQ(TAppHandles::SourceDBFactory, nullptr) << "the source is never a database";
+        EXPECT_EQ(app.Context().TargetDBFactory, target);
+        EXPECT_EQ(app.Context().SourceDBFactory, nullptr) << "the source is never a database";
+        EXPECT_EQ(app.Context().ProgressStepCap, 1000);
         EXPECT_EQ(app.GetTargetLogonOption(), &target->logon);
         std::string info;
         app.GetTargetDBInfo(info);
@@ -144,8 +145,37 @@ TEST_F(ApplicationLifecycle, SingletonOwnsFactoriesAndTearsThemDown) {
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(seen, std::vector<std::string>{"anything"});
     EXPECT_FALSE(TApp::Exists()) << "Run frees the singleton";
-    EXPECT_EQ(TAppHandles::TargetDBFactory, nullptr);
-    EXPECT_FALSE(app.GUIMode);
+    EXPECT_EQ(app.Context().TargetDBFactory, nullptr);
+    EXPECT_FALSE(app.GUIMode());
+}
+
+TEST_F(ApplicationLifecycle, WindowModeLendsItsContextAndOffersTheRunsErrorReport) {
+    TempDir tmp;
+    ScopedConfigHome home(tmp.Path().string());
+    const TAppContext* lent = nullptr;
+    TAppHooks::Get().CreateSessionObjectFactory = [&](const TAppContext& context) {
+        lent = &context;
+        return std::make_unique<TObject>();
+    };
+    std::vector<std::string> shown;
+    TAppHooks::Get().ShowError = [&](const std::string& text) { shown.push_back(text); };
+    bool offeredClean = true, offeredAfterError = false, offeredTwice = true;
+    TAppHooks::Get().RunGUI = [&](TApp& app) {
+        EXPECT_TRUE(app.GUIMode());
+        EXPECT_EQ(lent, &app.Context()) << "the factory holds the application's own context";
+        EXPECT_TRUE(lent->GUIMode);
+        offeredClean = app.OfferRunErrorReport();
+        TLog::Global().Error("a row could not be written");  // as a run on a worker logs it
+        offeredAfterError = app.OfferRunErrorReport();
+        offeredTwice = app.OfferRunErrorReport();
+        return 0;
+    };
+    TApp::SetArguments({}, "velmora");
+    EXPECT_EQ(TVelmora::Instance().Run(), 0);
+    EXPECT_FALSE(offeredClean);
+    EXPECT_TRUE(offeredAfterError);
+    EXPECT_FALSE(offeredTwice) << "the report clears what it reported";
+    EXPECT_EQ(shown, std::vector<std::string>{"Convert Has Exception."});
 }
 
 TEST_F(ApplicationLifecycle, ErrorOutOfCommandLineRunIsSwallowedAndFails) {

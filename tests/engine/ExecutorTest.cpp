@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <set>
+#include <thread>
 
 #include "EngineFakes.h"
 #include "app/UApp.h"
@@ -47,7 +50,9 @@ public:
 class RecordingBatchOutputer : public TBatchOutputer {
 public:
     void BeginItem(const std::string& name) override { Calls.push_back("BeginItem " + name); }
-    void SetItemState(const std::string& state) override { Calls.push_back("State " + state); }
+    void SetItemState(TItemState state) override {
+        Calls.push_back("State " + std::string(ItemStateText(state)));
+    }
     void SetItemRows(std::int64_t n) override { Calls.push_back("Rows " + std::to_string(n)); }
     void SetDestName(const std::string& name) override { Calls.push_back("Dest " + name); }
     void Start() override { Calls.push_back("Start"); }
@@ -107,7 +112,7 @@ struct Job {
         return *sources->Add(std::move(reader)).Reader;
     }
     test::TRecordingWriter& Writer() { return *dests->Dest.Writer; }
-    const TConvertItemResult& Item(int i) const { return executor.Result.Items.at(i); }
+    const TConvertItemResult& Item(int i) const { return executor.Result().Items.at(i); }
     bool Run() { return executor.Execute(); }
 
     test::TFakeSessionFactory factory;
@@ -141,10 +146,10 @@ TEST(ConvertSessionExecutor, OneItemMovesEveryValueAndSaysSo) {
     EXPECT_EQ(job.outputer.Events, (Lines{"start 3", "end 3/3"}));
     EXPECT_EQ(job.outputer.ProgressCount, 3);
     EXPECT_TRUE(job.outputer.Errors.empty());
-    ASSERT_EQ(job.executor.Result.Items.size(), 1u);
-    EXPECT_EQ(job.Item(0).State, "Success");
+    ASSERT_EQ(job.executor.Result().Items.size(), 1u);
+    EXPECT_EQ(ItemStateText(job.Item(0).State), "Success");
     EXPECT_EQ(job.Item(0).ConvertedRows, 3);
-    EXPECT_TRUE(job.executor.Result.Succeeded(1));
+    EXPECT_TRUE(job.executor.Result().Succeeded(1));
 }
 
 TEST(ConvertSessionExecutor, ErrorBudget) {
@@ -175,7 +180,7 @@ TEST(ConvertSessionExecutor, ErrorBudget) {
         EXPECT_EQ(FirstColumn(job.Writer().Written), c.written);
         EXPECT_EQ(job.Item(0).ErrorRows, c.errorRows);
         EXPECT_EQ(job.Item(0).ConvertedRows, static_cast<std::int64_t>(c.written.size()));
-        EXPECT_EQ(job.Item(0).State, "Partly");
+        EXPECT_EQ(ItemStateText(job.Item(0).State), "Partly");
         Lines reasons = *c.stopReason ? Lines{c.stopReason} : Lines{};
         EXPECT_EQ(job.outputer.StopReasons, reasons);
     }
@@ -275,12 +280,12 @@ TEST(ConvertSessionExecutor, RowSelection) {
         ASSERT_TRUE(job.Run());
         EXPECT_EQ(FirstColumn(job.Writer().Written), c.written);
         if (*c.error) {
-            EXPECT_EQ(job.Item(0).State, "Failed");
+            EXPECT_EQ(ItemStateText(job.Item(0).State), "Failed");
             EXPECT_NE(
                 std::find(job.outputer.Messages.begin(), job.outputer.Messages.end(), c.error),
                 job.outputer.Messages.end());
         } else {
-            EXPECT_EQ(job.Item(0).State, "Success");
+            EXPECT_EQ(ItemStateText(job.Item(0).State), "Success");
             EXPECT_EQ(job.Item(0).ConvertedRows, static_cast<std::int64_t>(c.written.size()));
         }
     }
@@ -320,9 +325,22 @@ TEST(ConvertSessionExecutor, SourcesWithoutAFinalTotal) {
         // Without errors the total becomes the converted count.
         EXPECT_EQ(job.outputer.Events.back(),
                   "end " + std::to_string(c.written) + "/" + std::to_string(c.written));
-        EXPECT_EQ(job.Item(0).State, "Success");
+        EXPECT_EQ(ItemStateText(job.Item(0).State), "Success");
     }
 }
+
+// Calls `action` when the item's progress reaches `rows` converted rows.
+class AtRow : public TRunObserver {
+public:
+    AtRow(std::int64_t rows, std::function<void()> action) : rows_(rows), action_(std::move(action)) {}
+    void ItemProgress(const TConvertStatus& status) override {
+        if (status.ConvertedRows == rows_) action_();
+    }
+
+private:
+    std::int64_t rows_;
+    std::function<void()> action_;
+};
 
 TEST(ConvertSessionExecutor, StopDuringARowEndsTheRunBeforeTheNextRow) {
     Job job(kRdfSetToTable);
@@ -330,25 +348,129 @@ TEST(ConvertSessionExecutor, StopDuringARowEndsTheRunBeforeTheNextRow) {
     job.Add("b", Numbered(10));
     job.Add("c", Numbered(10));
     test::TRecordingWriter& writer = job.Writer();
-    // The window's event processing runs the Stop button's handler after row 500.
-    job.executor.SetPump([&] {
-        if (writer.Written.size() == 500) job.executor.Stop();
-    });
+    // A listener on the run's own thread asks for the stop after row 500.
+    AtRow stopper(500, [&] { job.executor.Stop(); });
+    job.executor.Subscribe(stopper);
     ASSERT_TRUE(job.Run());
 
     EXPECT_EQ(writer.Written.size(), 500u);
-    ASSERT_EQ(job.executor.Result.Items.size(), 1u);
-    EXPECT_EQ(job.Item(0).State, "Partly");
+    ASSERT_EQ(job.executor.Result().Items.size(), 1u);
+    EXPECT_EQ(ItemStateText(job.Item(0).State), "Partly");
     EXPECT_EQ(job.sources->Items[1]->PrepareCount, 0);  // later items never start
-    EXPECT_TRUE(job.executor.Result.Stopped);
-    EXPECT_FALSE(job.executor.Result.Succeeded(3));
+    EXPECT_TRUE(job.executor.Result().Stopped);
+    EXPECT_FALSE(job.executor.Result().Succeeded(3));
     // The shared destination is still finished once.
     EXPECT_EQ(writer.Calls, (Lines{"BeforeWork", "AfterWork"}));
     EXPECT_EQ(job.outputer.Messages,
               (Lines{"Start Convert", "Stopped", "Total Convert Records: 500", "End Convert",
                      "Total 3 files", "Converted 1 files", "Succeeded 0 files",
                      "Failed (partly) 1 files", "Failed (partly) files:", "Source a"}));
-    EXPECT_FALSE(job.executor.Stopped);  // ready for the next run
+
+    // The stop belonged to that run: the next one runs through.
+    job.executor.Unsubscribe(stopper);
+    ASSERT_TRUE(job.Run());
+    EXPECT_FALSE(job.executor.Result().Stopped);
+    EXPECT_TRUE(job.executor.Result().Succeeded(3));
+}
+
+TEST(ConvertSessionExecutor, StopBetweenItemsStartsNoFurtherItem) {
+    Job job(kRdfSetToTable);
+    job.Add("a", Numbered(3));
+    job.Add("b", Numbered(3));
+    // After the first item's last row; its loop has nothing left to stop.
+    AtRow stopper(3, [&] { job.executor.Stop(); });
+    job.executor.Subscribe(stopper);
+    ASSERT_TRUE(job.Run());
+    ASSERT_EQ(job.executor.Result().Items.size(), 1u);
+    EXPECT_EQ(ItemStateText(job.Item(0).State), "Success") << "every row of it was converted";
+    EXPECT_TRUE(job.executor.Result().Stopped);
+    EXPECT_EQ(std::count(job.outputer.Messages.begin(), job.outputer.Messages.end(), "Stopped"), 1);
+    EXPECT_EQ(job.sources->Items[1]->PrepareCount, 0);
+}
+
+// Everything an observer hears, as text, and whether it heard it on the thread
+// that ran the session.
+class Listener : public TRunObserver {
+public:
+    void RunStarted(int n) override { Add("run started " + std::to_string(n)); }
+    void RunMessage(const std::string& text) override { Add("message " + text); }
+    void ItemStarted(const TConvertStatus& s) override { Add("start " + std::to_string(s.TotalRows)); }
+    void ItemProgress(const TConvertStatus& s) override {
+        Add("progress " + std::to_string(s.ConvertedRows));
+    }
+    void ItemError(const TConvertStatus& s) override { Add("error " + s.LastError); }
+    void ItemMessage(const TConvertStatus& s) override { Add("reason " + s.Message); }
+    void ItemEnded(const TConvertStatus& s) override {
+        Add("end " + std::to_string(s.ConvertedRows) + "/" + std::to_string(s.TotalRows));
+    }
+    void ItemReported(const TConvertItemResult& item) override {
+        Add("item " + item.ItemName + " " + std::string(ItemStateText(item.State)));
+    }
+    void RunFinished(const TConvertRunResult& result) override {
+        Add("finished " + std::to_string(result.TotalConverted) + (result.Stopped ? " stopped" : ""));
+        Final = result;
+    }
+
+    Lines Heard;
+    std::set<std::thread::id> Threads;
+    TConvertRunResult Final;
+
+private:
+    void Add(std::string text) {
+        Heard.push_back(std::move(text));
+        Threads.insert(std::this_thread::get_id());
+    }
+};
+
+TEST(ConvertSessionExecutor, RunOnAWorkerThreadWithTwoListenersStoppedFromAnother) {
+    Job job(kRdfSetToTable);
+    job.Add("a", Numbered(2000));
+    job.Add("b", Numbered(10));
+    Listener first, second;
+    job.executor.Subscribe(first);
+    job.executor.Subscribe(second);
+    // The run holds still after row 700 until the test has asked for the stop
+    // from its own thread, so the stop lands between two rows.
+    std::promise<void> reached, stopped;
+    std::shared_future<void> stopAsked = stopped.get_future().share();
+    AtRow gate(700, [&] {
+        reached.set_value();
+        stopAsked.wait();
+    });
+    job.executor.Subscribe(gate);
+
+    std::promise<bool> ran;
+    std::future<bool> done = ran.get_future();
+    std::jthread worker([&](std::stop_token stop) { ran.set_value(job.executor.Execute(stop)); });
+    const std::thread::id workerId = worker.get_id();
+    reached.get_future().wait();
+    worker.request_stop();
+    stopped.set_value();
+    ASSERT_TRUE(done.get());
+    worker.join();
+
+    EXPECT_EQ(job.Writer().Written.size(), 700u);
+    EXPECT_EQ(job.Writer().Calls, (Lines{"BeforeWork", "AfterWork"}));
+    EXPECT_EQ(first.Heard, second.Heard);
+    EXPECT_EQ(first.Threads, (std::set<std::thread::id>{workerId}));
+    ASSERT_GE(first.Heard.size(), 6u);
+    EXPECT_EQ(first.Heard[0], "run started 2");
+    EXPECT_EQ(first.Heard[2], "start 2000");
+    EXPECT_EQ(std::count_if(first.Heard.begin(), first.Heard.end(),
+                            [](const std::string& h) { return h.rfind("progress ", 0) == 0; }),
+              700);
+    auto progress700 = std::find(first.Heard.begin(), first.Heard.end(), "progress 700");
+    ASSERT_NE(progress700, first.Heard.end());
+    EXPECT_EQ(Lines(progress700, first.Heard.end()),
+              (Lines{"progress 700", "message Stopped", "end 700/2000", "item a Partly",
+                     "message Total Convert Records: 700", "message End Convert",
+                     "message Total 2 files", "message Converted 1 files",
+                     "message Succeeded 0 files", "message Failed (partly) 1 files",
+                     "message Failed (partly) files:", "message Source a",
+                     "finished 700 stopped"}));
+    EXPECT_TRUE(first.Final.Stopped);
+    EXPECT_EQ(first.Final.Items.size(), 1u);
+    EXPECT_EQ(job.executor.Result().TotalConverted, 700);
 }
 
 TEST(ConvertSessionExecutor, ThreeItemsWithOneFailure) {
@@ -381,8 +503,8 @@ TEST(ConvertSessionExecutor, ThreeItemsWithOneFailure) {
               (Lines{"MaybeExceptReason: cannot parse , DataIndex: 0. "}));
     EXPECT_EQ(log.With("In GridDataConverter.Execute"),
               (Lines{"In GridDataConverter.Execute, cannot parse"}));
-    EXPECT_EQ(job.Item(1).State, "Failed");
-    EXPECT_FALSE(job.executor.Result.Succeeded(3));
+    EXPECT_EQ(ItemStateText(job.Item(1).State), "Failed");
+    EXPECT_FALSE(job.executor.Result().Succeeded(3));
 }
 
 TEST(ConvertSessionExecutor, SharedDestinationStartsOnceAndFinishesOnce) {
@@ -442,7 +564,7 @@ TEST(ConvertSessionExecutor, EmptySourceWithNotCreateEmptyExportFile) {
         ASSERT_TRUE(job.Run());
         Lines calls = skipEmpty ? Lines{} : Lines{"BeforeWork", "AfterWork"};
         EXPECT_EQ(job.Writer().Calls, calls);
-        EXPECT_EQ(job.Item(0).State, "Success");
+        EXPECT_EQ(ItemStateText(job.Item(0).State), "Success");
         EXPECT_EQ(job.Item(0).ConvertedRows, 0);
     }
     TDBExportSettings::NotCreateEmptyExportFile = false;
@@ -491,8 +613,8 @@ TEST(ConvertSessionExecutor, ItemFailuresAndTheirMessages) {
         expected.push_back("Total Convert Records: 0");
         expected.push_back("End Convert");
         EXPECT_EQ(job.outputer.Messages, expected);
-        EXPECT_EQ(job.Item(0).State, "Failed");
-        EXPECT_FALSE(job.executor.Result.Succeeded(1));
+        EXPECT_EQ(ItemStateText(job.Item(0).State), "Failed");
+        EXPECT_FALSE(job.executor.Result().Succeeded(1));
     }
 }
 
@@ -512,7 +634,7 @@ TEST(ConvertSessionExecutor, ReaderThatCannotMovePastARowEndsTheItem) {
     reader.NextFailureMoves = false;
     ASSERT_TRUE(job.Run());  // instead of reading row 2 forever
     EXPECT_EQ(job.Writer().Written.size(), 2u);
-    EXPECT_EQ(job.Item(0).State, "Partly");
+    EXPECT_EQ(ItemStateText(job.Item(0).State), "Partly");
     EXPECT_EQ(job.outputer.Errors, (Lines{"Read Data Error, at:  Row 2\r\nnext failed"}));
 }
 
@@ -522,57 +644,59 @@ TEST(ConvertSessionExecutor, DisabledItemIsNotConvertedAndCountsNothing) {
     job.dests->Dest.Enabled = false;
     ASSERT_TRUE(job.Run());
     EXPECT_TRUE(job.Writer().Written.empty());
-    EXPECT_EQ(job.executor.TotalConverted, 0);
+    EXPECT_EQ(job.executor.Result().TotalConverted, 0);
 }
 
-TEST(ConvertSessionExecutor, ErrorOutsideTheItemsFailsTheRun) {
+TEST(ConvertSessionExecutor, ErrorOutsideTheItemsFailsTheRunAndIsItsResult) {
     CaptureLog log(TLogLevel::Error);
     Job job(kRdfToTable);
     job.Add("a", Numbered(3));
     // An outputer that cannot write its log fails the run, and its failure is not
-    // raised out of Execute a second time.
+    // raised out of Execute a second time: it reaches the listeners as the result.
     struct FailingOutputer : RecordingOutputer {
         void WriteMessage(const std::string& text) override {
             throw std::runtime_error("Cannot write log");
         }
     } failing;
+    Listener listener;
     job.executor.SetOutputer(&failing);
+    job.executor.Subscribe(listener);
     EXPECT_FALSE(job.Run());
     EXPECT_EQ(log.With("In TConvertSessionExecutor.Execute"),
               (Lines{"In TConvertSessionExecutor.Execute, Cannot write log"}));
-    EXPECT_TRUE(job.executor.Result.Failed);
+    EXPECT_TRUE(job.executor.Result().Failed);
+    EXPECT_TRUE(listener.Final.Failed);
+    EXPECT_EQ(listener.Final.Error, "Cannot write log");
+    EXPECT_EQ(job.executor.Result().Error, "Cannot write log");
 }
 
-class WindowApp : public TApp {
-public:
-    WindowApp() {
-        BecomeSingleton();
-        GUIMode = true;
-        WindowMemoryLog = std::make_unique<TMemoryLogAppender>(1024, TLogLevel::Error);
-        TLog::Global().AddAppender(WindowMemoryLog.get());
-    }
-    void RunGUI() override {}
-};
+TEST(ConvertSessionExecutor, ObserversChangeOnlyBetweenRuns) {
+    Job job(kRdfToTable);
+    job.Add("a", Numbered(2));
+    Listener late;
+    AtRow subscribeMidRun(1, [&] { job.executor.Subscribe(late); });
+    job.executor.Subscribe(subscribeMidRun);
+    ASSERT_TRUE(job.Run());
+    EXPECT_EQ(ItemStateText(job.Item(0).State), "Failed");
+    EXPECT_TRUE(late.Heard.empty());
+    EXPECT_FALSE(job.executor.IsRunning());
+}
 
-TEST(ConvertSessionExecutor, WindowRunKeepsTheSessionAndOffersTheErrorReport) {
+TEST(ConvertSessionExecutor, KeepsACopyOfTheSessionWhenAsked) {
     test::TempDir tmp;
     test::ScopedConfigHome home(tmp.Path().string());
-    Lines shown;
-    TAppHooks::Get().ShowError = [&](const std::string& text) { shown.push_back(text); };
-    {
-        WindowApp app;
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        std::filesystem::remove(tmp.File("Velmora/recent.rif"));
         Job job(kRdfToTable);
         job.Add("a", Numbered(3));
         job.session->MiscOptions->ErrorsToAllow = 9;
-        job.sources->Items[0]->FailPrepare = "broken";
+        job.executor.SetKeepRecentCopy(keep);
         ASSERT_TRUE(job.Run());
-        EXPECT_EQ(shown, (Lines{"Convert Has Exception."}));
-        EXPECT_TRUE(app.WindowMemoryLog->Lines().empty());
         std::string copy = test::ReadBytes(tmp.File("Velmora/recent.rif"));
-        EXPECT_NE(copy.find("ConvertType=RdfToTable\n"), std::string::npos);
-        EXPECT_NE(copy.find("ErrorsToAllow=9\n"), std::string::npos);
+        EXPECT_EQ(copy.find("ConvertType=RdfToTable\n") != std::string::npos, keep);
+        EXPECT_EQ(copy.find("ErrorsToAllow=9\n") != std::string::npos, keep);
     }
-    TAppHooks::Get().ShowError = nullptr;
 }
 
 }  // namespace

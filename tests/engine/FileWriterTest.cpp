@@ -102,8 +102,8 @@ TEST(BadFileCreator, UnwritableFolderFallsBackToTheDocumentsFolder) {
     bad.WriteRow("r");
     bad.EndCreate();
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    EXPECT_EQ(bad.FileName, tmp.File("docs/Velmora/a_bad.txt"));
-    EXPECT_EQ(ReadBytes(bad.FileName), "\xEF\xBB\xBF\"a\",\"Reject Reason\"\r\n\"1\",\"r\"\r\n");
+    EXPECT_EQ(bad.FileName(), tmp.File("docs/Velmora/a_bad.txt"));
+    EXPECT_EQ(ReadBytes(bad.FileName()), "\xEF\xBB\xBF\"a\",\"Reject Reason\"\r\n\"1\",\"r\"\r\n");
 }
 
 std::string WriteOneRow(TempDir& tmp, const std::string& encoding, const std::string& value) {

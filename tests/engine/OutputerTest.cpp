@@ -5,7 +5,6 @@
 
 #include <regex>
 
-#include "app/UApp.h"
 #include "engine/UConvertStatus.h"
 #include "engine/UGridBatchOutputer.h"
 #include "engine/ULogConvertOutputer.h"
@@ -93,40 +92,50 @@ TEST(GUIProgressMonitor, UnknownTotalGrowsTheBarAndEstimatesNothing) {
     EXPECT_EQ(display.Maximum, 7);
 }
 
+// The end of an item as the converter reports it: an error, the reason it
+// stopped early, then its end.
+void EndWithErrors(TRunObserver& outputer, TConvertStatus& status, std::int64_t errors,
+                   const std::string& error, const std::string& reason, std::int64_t converted,
+                   double endTick) {
+    status.ErrorRows = errors;
+    status.LastError = error;
+    outputer.ItemError(status);
+    status.Message = reason;
+    outputer.ItemMessage(status);
+    status.ConvertedRows = converted;
+    status.SourceDesc = "From File: a.ttl";
+    status.DestDesc = "To Table: t";
+    status.EndTick = endTick;
+    outputer.ItemEnded(status);
+}
+
 TEST(ProgressConvertOutputer, FollowsTheStatusAndSumsUp) {
     double now = 0;
     TConvertStatus status;
-    status.Clock = [&] { return now; };
     RecordingDisplay display;
     RecordingArea area;
     TProgressConvertOutputer outputer;
-    outputer.Monitor->Clock = status.Clock;
+    outputer.Monitor->Clock = [&] { return now; };
     outputer.Bind(&display, &area);
     outputer.LogFile = "";
-    outputer.SetStatus(&status);
-    outputer.BindStatus();
 
     status.TotalRows = 5000;
-    status.Start();
+    status.Start(now);
+    outputer.ItemStarted(status);
     EXPECT_EQ(outputer.Monitor->Step, 100);
     EXPECT_EQ(display.Maximum, 5000);
     status.ConvertedRows = 150;
-    status.OnProgress();
+    outputer.ItemProgress(status);
     EXPECT_EQ(display.Position, 0);
     status.ConvertedRows = 200;
     now = 1000;
-    status.OnProgress();
+    outputer.ItemProgress(status);
     EXPECT_EQ(display.Position, 200);
     EXPECT_EQ(display.Percent, "4 %");
 
-    status.ErrorRows = 10;
-    status.SetError("Write Data Error, at:  Row 7");
-    status.SetMessage("Maxinum error count (3) exceeded. ");
-    status.ConvertedRows = 4990;
-    status.SourceDesc = "From File: a.ttl";
-    status.DestDesc = "To Table: t";
     now = 3500;
-    status.End();
+    EndWithErrors(outputer, status, 10, "Write Data Error, at:  Row 7",
+                  "Maxinum error count (3) exceeded. ", 4990, now);
     EXPECT_EQ(display.Info,
               "4990 records,    Elapsed: 00:00:03.500.    From File: a.ttl,    To Table: t.    "
               "10 rows can not convert.");
@@ -139,29 +148,27 @@ TEST(ProgressConvertOutputer, FollowsTheStatusAndSumsUp) {
     EXPECT_EQ(display.Info, "");
 }
 
+TEST(ProgressConvertOutputer, StepIsCappedByTheApplicationsCap) {
+    RecordingDisplay display;
+    TProgressConvertOutputer outputer;
+    outputer.Bind(&display, nullptr);
+    outputer.StepCap = 50;
+    TConvertStatus status;
+    status.TotalRows = 2000000;
+    outputer.ItemStarted(status);
+    EXPECT_EQ(outputer.Monitor->Step, 50);
+}
+
 TEST(LogConvertOutputer, WritesErrorsStopReasonsAndTheSummary) {
     test::TempDir tmp;
-    double now = 0;
     TConvertStatus status;
-    status.Clock = [&] { return now; };
-    {
-        TLogConvertOutputer outputer(tmp.File("run.log"));
-        outputer.SetStatus(&status);
-        outputer.BindStatus();
-        status.TotalRows = 5;
-        status.Start();
-        status.ErrorRows = 2;
-        status.SetError("Read Data Error, at:  Row 2\r\ncannot read");
-        status.SetMessage("Maxinum error count (1) exceeded. ");
-        status.ConvertedRows = 3;
-        status.SourceDesc = "From File: a.ttl";
-        status.DestDesc = "To Table: t";
-        now = 1250;
-        status.End();
-        outputer.WriteMessage("End Convert");
-    }
-    // The outputer is gone; the status's events must not reach it.
-    status.End();
+    TLogConvertOutputer outputer(tmp.File("run.log"));
+    status.TotalRows = 5;
+    status.Start(0);
+    outputer.ItemStarted(status);
+    EndWithErrors(outputer, status, 2, "Read Data Error, at:  Row 2\r\ncannot read",
+                  "Maxinum error count (1) exceeded. ", 3, 1250);
+    outputer.RunMessage("End Convert");
 
     std::string text = test::ReadBytes(tmp.File("run.log"));
     std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] )");
@@ -181,14 +188,14 @@ TEST(ProgressBatchOutputer, CountsDoneItemsAndAddsTheTotal) {
     outputer.Start();
     outputer.SetItemCount(3);
     outputer.BeginItem("a.ttl");
-    outputer.SetItemState("Success");
+    outputer.SetItemState(TItemState::Success);
     outputer.SetItemRows(10);
     EXPECT_EQ(display.Position, 0);  // shown once the destination is known
     outputer.SetDestName("t");
     EXPECT_EQ(display.Position, 1);
     EXPECT_EQ(display.Info, "1 files / 3 files    Elapsed: 00:00:00    Remaining: 00:00:00");
     outputer.BeginItem("b.ttl");
-    outputer.SetItemState("Failed");
+    outputer.SetItemState(TItemState::Failed);
     outputer.SetDestName("t");
     EXPECT_EQ(outputer.ItemsDone, 1);
     outputer.Finish(25);
@@ -232,7 +239,7 @@ TEST(GridBatchOutputer, FillsTheLineOfEachItem) {
     EXPECT_EQ(outputer.CurrentLine, 1);
     outputer.BeginItem("B.ttl");  // then without regard to case
     EXPECT_EQ(outputer.CurrentLine, 2);
-    outputer.SetItemState("Partly");
+    outputer.SetItemState(TItemState::Partly);
     outputer.SetItemRows(42);
     outputer.SetDestName("t2");
     outputer.SetDestName("t1");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "log/UDebugHelper.h"
@@ -128,6 +129,35 @@ TEST(MemoryLog, NoLimitNeverTrims) {
     EXPECT_EQ(log.Lines().size(), 2500u);
 }
 
+// A run logs from its worker thread while the window logs, attaches and
+// removes appenders from its own: every line arrives whole, and an appender
+// once removed hears nothing more.
+TEST(Logger, SeveralThreadsLogWhileAppendersComeAndGo) {
+    TLogger logger("threads");
+    TMemoryLogAppender kept(0, TLogLevel::Debug);
+    logger.AddAppender(&kept);
+    constexpr int kThreads = 4, kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&logger, t] {
+            for (int i = 0; i < kLines; ++i)
+                logger.Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (int round = 0; round < 50; ++round) {
+        TMemoryLogAppender passing(0, TLogLevel::Debug);
+        logger.AddAppender(&passing);
+        logger.RemoveAppender(&passing);
+        std::size_t heard = passing.Lines().size();
+        std::this_thread::yield();
+        EXPECT_EQ(passing.Lines().size(), heard);
+    }
+    for (auto& t : threads) t.join();
+    std::vector<std::string> lines = kept.Lines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+    for (const auto& line : lines)
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(\t\[info\]\tthread \d line \d+$)"))) << line;
+}
+
 class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,7 +213,8 @@ TEST(DebugHelper, KeepsGlobalDebugLinesAndReportedKeys) {
     TLog::Global().Debug("diagnostic line");
     EXPECT_NE(TDebugHelper::GetLog().find("[debug]\tdiagnostic line\r\n"), std::string::npos);
     EXPECT_FALSE(TDebugHelper::IsReported("/tmp/x.ttl"));
-    TDebugHelper::MarkReported("/tmp/x.ttl");
+    EXPECT_TRUE(TDebugHelper::MarkReported("/tmp/x.ttl"));
+    EXPECT_FALSE(TDebugHelper::MarkReported("/tmp/x.ttl")) << "marked already";
     EXPECT_TRUE(TDebugHelper::IsReported("/tmp/x.ttl"));
     TDebugHelper::ClearLog();
     EXPECT_FALSE(TDebugHelper::IsReported("/tmp/x.ttl"));

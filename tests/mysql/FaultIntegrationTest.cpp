@@ -72,11 +72,11 @@ protected:
         return tmp.Write("in.nt", nt);
     }
 
-    // A pump that kills the server after input row `at` (and, with
+    // A listener that kills the server after input row `at` (and, with
     // `restart`, starts it again at once, so it is gone for about a second).
     std::function<void()> KillAfterRow(int at, bool restart) {
         return [this, at, restart] {
-            if (++pumped != at) return;
+            if (++rowsSeen != at) return;
             ASSERT_TRUE(server.KillHard());
             down = true;
             if (restart) Restart();
@@ -139,7 +139,7 @@ protected:
         return fmt::format("LoadRowsType=part\nSkipRows={}\nLoadRows=100000000\n", row - 1);
     }
 
-    int pumped = 0;
+    int rowsSeen = 0;
     bool down = false;
 };
 
@@ -153,7 +153,7 @@ TEST_F(Fault, OneByOneKilledMidRunCountsOnlyCommittedRowsAndNamesTheReRunRow) {
     Restart();
     ASSERT_TRUE(run.executed);
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     // 24 commits of 50 rows; rows 1201 .. 1234 went with the server, row 1235
     // found it gone.
     EXPECT_EQ(run.result.Items[0].ConvertedRows, 1200);
@@ -179,9 +179,9 @@ TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
     RunResult run = Run(Session("LoadType=0\n"), "s.rif", KillAfterRow(2500, true));
     ASSERT_TRUE(run.executed);
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     // At most the batch out and the one being filled went on after the kill.
-    EXPECT_LE(pumped, 2500 + 2 * 1000) << run.log;
+    EXPECT_LE(rowsSeen, 2500 + 2 * 1000) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     int restart = RestartRow(run.log);
     ASSERT_GT(restart, 1000);
@@ -208,7 +208,7 @@ TEST_F(Fault, ReplaceKilledMidRunKeepsTheOldRows) {
     RunResult run = Run(Session("LoadType=1\n"), "s.rif", KillAfterRow(6000, false));
     Restart();
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     EXPECT_EQ(run.result.Items[0].ConvertedRows, 0);
     EXPECT_EQ(RestartRow(run.log), 1);
     EXPECT_EQ(Rows("select count(*), min(s), max(s) from velmora_import.t"),
@@ -228,7 +228,7 @@ TEST_F(Fault, OneByOneReplaceKilledMidRunKeepsTheOldRows) {
     RunResult run = Run(Session("LoadType=1\n"), "s.rif", KillAfterRow(5000, false));
     Restart();
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     EXPECT_EQ(run.result.Items[0].ConvertedRows, 0);
     EXPECT_EQ(RestartRow(run.log), 1);
     EXPECT_EQ(Rows("select s from velmora_import.t"), std::vector<std::string>{"old"});
@@ -246,10 +246,10 @@ TEST_F(Fault, ReplaceThatFailsKeepsTheOldRows) {
     Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
     Admin().Execute("insert into velmora_import.t values ('old', 'p', 'o')");
     RunResult run = Run(Session("LoadType=1\n"), "s.rif", [this] {
-        if (++pumped == 2100) throw std::runtime_error("stop");
+        if (++rowsSeen == 2100) throw std::runtime_error("stop");
     });
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     EXPECT_EQ(Rows("select s from velmora_import.t"), std::vector<std::string>{"old"});
 }
 

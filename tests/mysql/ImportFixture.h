@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "TestServer.h"
-#include "app/UApp.h"
+#include "app/UAppContext.h"
 #include "automation/UConvertSessionObjectFactory.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
@@ -43,13 +43,10 @@ protected:
         Admin().Execute("create database if not exists velmora_import character set utf8mb4");
         Logon();
         sessionFactory = std::make_unique<TTessadineSessionObjectFactory>();
+        sessionFactory->SetContext(&context);
     }
 
-    void TearDown() override {
-        TAppHandles::TargetDBFactory = nullptr;
-        TAppHandles::TargetConvertFactory = nullptr;
-        TRdfFileStructCache::Clear();
-    }
+    void TearDown() override { TRdfFileStructCache::Clear(); }
 
     void Logon() {
         dbFactory = std::make_unique<TDBObjectFactory>("Mysql");
@@ -60,8 +57,8 @@ protected:
                                           {"mysql_database", "velmora_import"},
                                           {"mysql_unicode", "true"}});
         convertFactory.SetDBFactory(dbFactory.get());
-        TAppHandles::TargetDBFactory = dbFactory.get();
-        TAppHandles::TargetConvertFactory = &convertFactory;
+        context.TargetDBFactory = dbFactory.get();
+        context.TargetConvertFactory = &convertFactory;
     }
 
     TMysqlConnection& Admin() {
@@ -96,9 +93,21 @@ protected:
         return rows;
     }
 
-    // Writes the session (the [Load] keys given) and runs it.
+    // Calls its function after every row the run moved (and after its final
+    // flush), on the run's thread.
+    class EveryRow : public TRunObserver {
+    public:
+        explicit EveryRow(std::function<void()> f) : f_(std::move(f)) {}
+        void ItemProgress(const TConvertStatus&) override { f_(); }
+
+    private:
+        std::function<void()> f_;
+    };
+
+    // Writes the session (the [Load] keys given) and runs it; `afterRow` is
+    // called after every row.
     RunResult Run(const std::string& keys, const std::string& name = "s.rif",
-                  std::function<void()> pump = {}) {
+                  std::function<void()> afterRow = {}) {
         std::string path = tmp.Write(name, "[Load]\n" + keys);
         RunResult run;
         auto session = sessionFactory->NewSession(path);
@@ -106,9 +115,10 @@ protected:
         TConvertSessionExecutor executor;
         executor.SetSession(session.get());
         executor.SetOutputer(&outputer);
-        if (pump) executor.SetPump(pump);
+        EveryRow rows(afterRow ? afterRow : [] {});
+        executor.Subscribe(rows);
         run.executed = executor.Execute();
-        run.result = executor.Result;
+        run.result = executor.Result();
         run.log = ReadBytes(tmp.File("run.log"));
         return run;
     }
@@ -124,6 +134,7 @@ protected:
     std::unique_ptr<TDBLogon> admin;
     std::unique_ptr<TDBObjectFactory> dbFactory;
     TDBConvertObjectFactory convertFactory;
+    TAppContext context;  // what the application lends its sessions
     std::unique_ptr<TTessadineSessionObjectFactory> sessionFactory;
 };
 

@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <future>
 #include <map>
+#include <thread>
 
 #include "rdf/URdfFileStruct.h"
 
@@ -187,7 +189,7 @@ TEST_F(Import, RejectedRowsOfABatchAndOnlyThose) {
                                 "DestTable=uniq\nLoadType=0\n"));
     ASSERT_TRUE(run.executed) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Partly");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Partly");
     EXPECT_EQ(run.result.Items[0].ErrorRows, 2);
     EXPECT_EQ(run.result.Items[0].ConvertedRows, 8) << run.log;
     EXPECT_EQ(Rows("select count(*) from velmora_import.uniq"), std::vector<std::string>{"8"});
@@ -274,6 +276,53 @@ TEST_F(Import, ErrorsToAllowStopsTheRun) {
     EXPECT_EQ(run.result.Items[0].ErrorRows, 4) << run.log;
 }
 
+// The window runs an import on a worker thread and stops it from its own: the
+// rows handed over before the stop are committed (the open batch flushed), the
+// log says "Stopped", and the item is only partly converted.
+TEST_F(Import, RunOnAWorkerThreadStoppedFromAnotherKeepsItsRows) {
+    std::string nt;
+    for (int i = 0; i < 6000; ++i)
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v\" .\n";
+    Table("worker", "s varchar(100), p varchar(100), o varchar(100)");
+    std::string path = tmp.Write("s.rif", "[Load]\n" + OneFile(tmp.Write("worker.nt", nt),
+                                                               "RdfDataMode=S-P-O\n"
+                                                               "DestTable=worker\nLoadType=0\n"));
+    auto session = sessionFactory->NewSession(path);
+    TLogConvertOutputer outputer(tmp.File("run.log"));
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    std::promise<void> reached, asked;
+    std::shared_future<void> stopAsked = asked.get_future().share();
+    int rows = 0;
+    EveryRow gate([&] {
+        if (++rows == 2500) {
+            reached.set_value();
+            stopAsked.wait();
+        }
+    });
+    executor.Subscribe(gate);
+
+    std::promise<bool> ran;
+    std::future<bool> done = ran.get_future();
+    std::jthread worker([&](std::stop_token stop) { ran.set_value(executor.Execute(stop)); });
+    reached.get_future().wait();
+    worker.request_stop();
+    asked.set_value();
+    ASSERT_TRUE(done.get());
+    worker.join();
+
+    std::string log = ReadBytes(tmp.File("run.log"));
+    const TConvertRunResult& result = executor.Result();
+    EXPECT_TRUE(result.Stopped) << log;
+    ASSERT_EQ(result.Items.size(), 1u);
+    EXPECT_EQ(ItemStateText(result.Items[0].State), "Partly");
+    EXPECT_EQ(result.Items[0].ConvertedRows, 2500) << log;
+    EXPECT_EQ(Rows("select count(*) from velmora_import.worker"), std::vector<std::string>{"2500"});
+    EXPECT_NE(log.find("] Stopped\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Total Convert Records: 2500\r\n"), std::string::npos) << log;
+}
+
 TEST_F(Import, ManyFilesOfAFolderIntoOneTable) {
     tmp.Write("in/a.nt",
               "<http://x/a1> <http://x/p> \"one\" .\n<http://x/a2> <http://x/p> \"two\" .\n");
@@ -325,7 +374,7 @@ TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     ASSERT_TRUE(killed);
     EXPECT_FALSE(run.result.Succeeded(1)) << run.log;
     ASSERT_EQ(run.result.Items.size(), 1u);
-    EXPECT_EQ(run.result.Items[0].State, "Failed");
+    EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     // The first batch was committed before the kill; the second was either
     // committed or still running (then rolled back whole): never part of a
     // batch, and the log says which.

@@ -67,11 +67,7 @@ protected:
         dictionary.SetConnection(&Connection());
     }
 
-    void TearDown() override {
-        TAppHandles::TargetDBFactory = nullptr;
-        TAppHandles::TargetConvertFactory = nullptr;
-        TRdfFileStructCache::Clear();
-    }
+    void TearDown() override { TRdfFileStructCache::Clear(); }
 
     TMysqlConnection& Connection() { return dbFactory->GetConnection(); }
 
@@ -106,21 +102,22 @@ protected:
                        const std::string& table) {
         TDBConvertObjectFactory convertFactory;
         convertFactory.SetDBFactory(dbFactory.get());
-        TAppHandles::TargetDBFactory = dbFactory.get();
-        TAppHandles::TargetConvertFactory = &convertFactory;
+        TAppContext context;
+        context.TargetDBFactory = dbFactory.get();
+        context.TargetConvertFactory = &convertFactory;
         std::string session = tmp.Write(
             "s.rif", "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" +
                          kData + file + "\nRdfDataMode=Relational\nRdfClassType=" + classType +
                          "\nDestTable=" + table + "\nLoadType=0\n");
         TTessadineSessionObjectFactory sessions;
+        sessions.SetContext(&context);
         auto loaded = sessions.NewSession(session);
         TLogConvertOutputer outputer(tmp.File("run.log"));
         TConvertSessionExecutor executor;
         executor.SetSession(loaded.get());
         executor.SetOutputer(&outputer);
         EXPECT_TRUE(executor.Execute());
-        EXPECT_TRUE(executor.Result.Succeeded(1)) << test::ReadBytes(tmp.File("run.log"));
-        TAppHandles::TargetConvertFactory = nullptr;
+        EXPECT_TRUE(executor.Result().Succeeded(1)) << test::ReadBytes(tmp.File("run.log"));
         return test::ReadBytes(tmp.File("run.log"));
     }
 

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
+#include "app/UAppContext.h"
 #include "engine/UProgressMonitor.h"
 #include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
@@ -112,17 +114,26 @@ TEST(FileDownloader, NotFoundFailsAndKeepsTheOldFile) {
         << "no partial file is left behind";
 }
 
-TEST(FileDownloader, StopEndsASlowTransfer) {
+// The window downloads on a worker thread and stops from its own.
+TEST(FileDownloader, StopFromAnotherThreadEndsASlowTransfer) {
     REQUIRE_HTTP();
     TempDir tmp;
-    RecordingMonitor monitor;
+    struct SignallingMonitor : RecordingMonitor {
+        void Progress(std::int64_t count) override {
+            RecordingMonitor::Progress(count);
+            if (positions.size() == 2) underWay.set_value();
+        }
+        std::promise<void> underWay;
+    } monitor;
     TFileDownloader d;
     d.SetMonitor(&monitor);
-    d.SetPump([&] {
-        if (monitor.positions.size() >= 2) d.Stop();
-    });
-    try {
+    auto download = std::async(std::launch::async, [&] {
         d.Download(BaseUrl() + "/slow/download/people.nt", tmp.File("slow.nt"));
+    });
+    monitor.underWay.get_future().wait();
+    d.Stop();
+    try {
+        download.get();
         FAIL();
     } catch (const TDownloadError& e) {
         EXPECT_STREQ(e.what(), "Download Stopped.");
@@ -152,6 +163,14 @@ TEST(RdfSourceDownload, UrlSessionDownloadsAgainOnTheCommandLine) {
     std::string session =
         tmp.Write("s.rif", "[Load]\nSourceFile=" + local + "\nSourceUrl=" + BaseUrl() +
                                "/redirect/download/people.nt\nRdfDataMode=S-P-O\n");
+    // The window keeps the file it has.
+    TAppContext window;
+    window.GUIMode = true;
+    TRdfSourceOptions kept;
+    kept.BindContext(window);
+    kept.LoadFromFile(session, "Load");
+    EXPECT_EQ(ReadBytes(local), "<http://x/stale> <http://x/p> \"old copy\" .\n");
+
     TRdfSourceOptions source;
     source.LoadFromFile(session, "Load");  // no window: always fetched again
     EXPECT_EQ(ReadBytes(local), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));

@@ -283,7 +283,7 @@ TEST_F(FileStructCacheTest, FailedBuildIsNotCached) {
 
 // A file read ahead is what GetFileStruct gives, built once; one that changed
 // after it was read is read again; a read-ahead that failed fails the
-// GetFileStruct of its file, once, and is not cached.
+// GetFileStruct of its file with its error, and is not cached.
 TEST_F(FileStructCacheTest, ReadAheadIsTakenWhenTheFileIsAskedFor) {
     TempDir tmp;
     std::string ahead = tmp.Write("ahead.nt", NTriples(3));
@@ -307,11 +307,12 @@ TEST_F(FileStructCacheTest, ReadAheadIsTakenWhenTheFileIsAskedFor) {
     EXPECT_THROW(TRdfFileStructCache::GetFileStruct(bad), std::runtime_error);
     EXPECT_FALSE(TRdfFileStructCache::Contains(bad));
 
-    // A read-ahead nobody asks for is dropped by the next one.
-    std::string unused = tmp.Write("unused.nt", NTriples(1));
-    TRdfFileStructCache::ReadAhead(unused);
-    TRdfFileStructCache::ReadAhead(ahead);
-    EXPECT_FALSE(TRdfFileStructCache::Contains(unused));
+    // A read-ahead is an entry of the cache like any other, within its bound.
+    std::string later = tmp.Write("later.nt", NTriples(1));
+    TRdfFileStructCache::ReadAhead(later);
+    auto kept = TRdfFileStructCache::GetFileStruct(later);
+    EXPECT_TRUE(TRdfFileStructCache::Contains(later));
+    EXPECT_LE(TRdfFileStructCache::Size(), TRdfFileStructCache::kMaxEntries);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rdf/text/UBlockTextReader.h"
+#include "text/UBlockTextReader.h"
 
 namespace velmora::test {
 

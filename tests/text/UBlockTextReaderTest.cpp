@@ -1,11 +1,11 @@
-#include "rdf/text/UBlockTextReader.h"
+#include "text/UBlockTextReader.h"
 
 #include <gtest/gtest.h>
 
 #include <system_error>
 
 #include "log/UDebugHelper.h"
-#include "rdf/text/UCharsetUtil.h"
+#include "text/UCharsetUtil.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -12,7 +12,7 @@
 
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UTxtFileLineCounter.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UTxtFileLineCounter.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "rdf/text/UStringUtil.h"
+#include "text/UStringUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rdf/text/UFileUtil.h"
+#include "text/UFileUtil.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,10 +27,10 @@
 
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
-#include "rdf/text/UBlockTextReader.h"
-#include "rdf/text/UCharsetUtil.h"
-#include "rdf/text/UFileLineCountCache.h"
-#include "rdf/text/UStringUtil.h"
+#include "text/UBlockTextReader.h"
+#include "text/UCharsetUtil.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UStringUtil.h"
 
 #ifndef VELMORA_VERSION_MAJOR
 #define VELMORA_VERSION_MAJOR 0
@@ -449,7 +449,9 @@ bool IsPortListening(int port) {
 }
 
 bool DescribeFileInLog(const std::string& fileName, bool withLineCount, bool withPreview) {
-    if (TDebugHelper::IsReported(fileName)) return false;
+    // Marked before it is described, so that a second thread does not describe
+    // it too; a file whose description fails half-way is not described again.
+    if (!TDebugHelper::MarkReported(fileName)) return false;
     TLogger& log = TLog::Global();
     log.Debug(fileName);
     log.Debug(FileSizeText(fileName, LocaleDecimalSeparator()));
@@ -457,7 +459,6 @@ bool DescribeFileInLog(const std::string& fileName, bool withLineCount, bool wit
     if (withLineCount || withPreview) lineCount = TFileLineCountCache::GetLineCount(fileName);
     if (withLineCount) log.Debug(fmt::format("{} lines", lineCount));
     if (withPreview) log.Debug(FilePreviewText(fileName, lineCount));
-    TDebugHelper::MarkReported(fileName);
     return true;
 }
 

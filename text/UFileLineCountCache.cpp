@@ -1,10 +1,11 @@
-#include "rdf/text/UFileLineCountCache.h"
+#include "text/UFileLineCountCache.h"
 
 #include <chrono>
+#include <mutex>
 #include <unordered_map>
 
-#include "rdf/text/UFileUtil.h"
-#include "rdf/text/UTxtFileLineCounter.h"
+#include "text/UFileUtil.h"
+#include "text/UTxtFileLineCounter.h"
 
 namespace velmora {
 
@@ -15,7 +16,11 @@ struct Entry {
     std::int64_t stamp = 0;  // modification time in nanoseconds since the epoch
 };
 
-// Lives from first use to process end, like the other caches of the RDF source.
+// Live from first use to process end, like the other caches of the RDF source.
+std::mutex& EntriesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 std::unordered_map<std::string, Entry>& Entries() {
     static std::unordered_map<std::string, Entry> entries;
     return entries;
@@ -28,15 +33,21 @@ std::int64_t TFileLineCountCache::GetLineCount(const std::string& fileName) {
     const std::int64_t stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    FileModifiedTime(fileName).time_since_epoch())
                                    .count();
-    auto& entries = Entries();
-    auto it = entries.find(fileName);
-    if (it != entries.end() && it->second.stamp == stamp) return it->second.lineCount;
+    {
+        std::lock_guard<std::mutex> lock(EntriesMutex());
+        auto it = Entries().find(fileName);
+        if (it != Entries().end() && it->second.stamp == stamp) return it->second.lineCount;
+    }
+    // Counted without the lock: counting a large file takes a while, and other
+    // files need not wait for it.
     Entry entry{CountLines(fileName), stamp};
-    entries[fileName] = entry;
+    std::lock_guard<std::mutex> lock(EntriesMutex());
+    Entries()[fileName] = entry;
     return entry.lineCount;
 }
 
 void TFileLineCountCache::Clear() {
+    std::lock_guard<std::mutex> lock(EntriesMutex());
     Entries().clear();
 }
 

@@ -1,4 +1,4 @@
-#include "rdf/text/UTxtFileLineCounter.h"
+#include "text/UTxtFileLineCounter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <immintrin.h>
 #endif
 
-#include "rdf/text/UCharsetUtil.h"
+#include "text/UCharsetUtil.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "rdf/text/UCharsetUtil.h"
+#include "text/UCharsetUtil.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rdf/text/UCharsetUtil.h"
+#include "text/UCharsetUtil.h"
 
 namespace velmora {
 

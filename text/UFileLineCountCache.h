@@ -10,7 +10,8 @@ namespace velmora {
 // Entries are keyed by the file name as given (exactly: on this platform names
 // that differ in case are different files) and stamped with the file's
 // modification time at nanosecond resolution; a count is recomputed only when
-// that stamp changes. Entries are never evicted. Not thread-safe.
+// that stamp changes. Entries are never evicted. Safe to use from several threads;
+// two threads asking at once for a file not counted yet may both count it.
 class TFileLineCountCache {
 public:
     TFileLineCountCache() = delete;

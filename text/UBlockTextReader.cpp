@@ -1,4 +1,4 @@
-#include "rdf/text/UBlockTextReader.h"
+#include "text/UBlockTextReader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
