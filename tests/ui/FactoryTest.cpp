@@ -100,13 +100,8 @@ TEST_F(Factory, AKindWhoseDestinationAloneIsASetIsRefusedByEveryPartThatTellsKin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
-        try {
-            c.create();
-            ADD_FAILURE() << "no error";
-        } catch (const TConvertError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("TConvertSessionObjectFactory.") + c.operation + suffix);
-        }
+        EXPECT_EQ(test::ErrorOf([&] { c.create(); }),
+                  std::string("TConvertSessionObjectFactory.") + c.operation + suffix);
     }
 }
 
@@ -131,13 +126,8 @@ TEST_F(Factory, WizardPagesByPageKindAndItemType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.itemType) + "/" + c.pageKind);
         if (!*c.page) {
-            try {
-                factory.NewWizardDialog(c.itemType, c.pageKind);
-                ADD_FAILURE() << "no error";
-            } catch (const TConvertError& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          std::string("Error ItemType/DlgType: ") + c.itemType + "/" + c.pageKind);
-            }
+            EXPECT_EQ(test::ErrorOf([&] { factory.NewWizardDialog(c.itemType, c.pageKind); }),
+                      std::string("Error ItemType/DlgType: ") + c.itemType + "/" + c.pageKind);
             continue;
         }
         auto page = factory.NewWizardDialog(c.itemType, c.pageKind);
@@ -156,13 +146,8 @@ TEST_F(Factory, WizardPagesByPageKindAndItemType) {
 TEST_F(Factory, ARegisteredClassOfTheWrongKindIsACastError) {
     const std::string name = TConvertSessionObjectFactory::QualifiedClass("RdfSourceController");
     TClassRegistry::Register<TFolderChoiceController>(name);
-    try {
-        factory.NewSourceSetController(*NewKind("RdfToTable"));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cast Error: TObject to TSourceController, Real type: TFolderChoiceController");
-    }
+    EXPECT_EQ(test::ErrorOf([&] { factory.NewSourceSetController(*NewKind("RdfToTable")); }),
+              "Cast Error: TObject to TSourceController, Real type: TFolderChoiceController");
     RegisterWindowClasses();
     EXPECT_NO_THROW(factory.NewSourceSetController(*NewKind("RdfToTable")));
 }

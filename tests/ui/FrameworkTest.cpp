@@ -173,12 +173,7 @@ TEST(DataConvertController, AFailureInLoadOrSaveIsLoggedAndReplaced) {
         child.FailIn = c.failIn;
         parent.SubControllers = {&child};
         LogCapture log;
-        try {
-            c.run(parent);
-            ADD_FAILURE() << "no error";
-        } catch (const TConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(test::ErrorOf([&] { c.run(parent); }), c.message);
         ASSERT_FALSE(log.Lines.empty());
         EXPECT_NE(log.Lines.front().find(c.logLine), std::string::npos) << log.Lines.front();
     }
@@ -188,13 +183,8 @@ TEST(DataConvertController, SubControllersThatAreNotSetUpAreAnError) {
     std::vector<std::string> trace;
     RecordingController lazy("Lazy", trace), child("Child", trace);
     lazy.SubControllers = {&child};
-    try {
-        lazy.Init(nullptr);
-        ADD_FAILURE() << "no error";
-    } catch (const TConvertError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Should inherited InitUIForSubControllers for TLazyController");
-    }
+    EXPECT_EQ(test::ErrorOf([&] { lazy.Init(nullptr); }),
+              "Should inherited InitUIForSubControllers for TLazyController");
 }
 
 TEST(DataConvertController, AnEditSavesLetsTheModelPrepareAndTellsTheOwner) {
@@ -286,13 +276,8 @@ TEST(UIPackage, AMissingRequiredControlNamesTheControlAndThePage) {
                 continue;
             }
             SCOPED_TRACE(std::string(c.package) + " without " + c.required[left].name);
-            try {
-                package->FindControls(&page);
-                ADD_FAILURE() << "no error";
-            } catch (const TConvertError& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          std::string("Can not find '") + c.required[left].name + "' in 'TestDlg'");
-            }
+            EXPECT_EQ(test::ErrorOf([&] { package->FindControls(&page); }),
+                      std::string("Can not find '") + c.required[left].name + "' in 'TestDlg'");
         }
     }
 }
@@ -310,12 +295,8 @@ TEST(UIPackage, TheRdfFilePageWithoutItsFileEditIsRefusedForOneFileOnly) {
     TOpenRdfDlg page;
     delete page.findChild<TFileNameEdit*>("edtDataFile");
     TRdfSourceUIPackage oneFile;
-    try {
-        oneFile.FindControls(&page);
-        ADD_FAILURE() << "no error";
-    } catch (const TConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "Can not find 'edtDataFile' in 'OpenRdfDlg'");
-    }
+    EXPECT_EQ(test::ErrorOf([&] { oneFile.FindControls(&page); }),
+              "Can not find 'edtDataFile' in 'OpenRdfDlg'");
     TRdfSourceUIPackage folderFile;
     folderFile.SetType = "SetTypeNTo1";
     EXPECT_NO_THROW(folderFile.FindControls(&page));

@@ -59,6 +59,16 @@ private:
     std::optional<std::string> NextName() { return Names.empty() ? std::nullopt : Pop(Names); }
 };
 
+// The message of the std::exception that work throws; "no error" when none.
+inline std::string ErrorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 // Processes events until done() holds or timeoutMs pass; returns done().
 inline bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer timer;
