@@ -29,6 +29,8 @@ std::string BaseUrl() {
     return url ? url : "";
 }
 
+const std::string kPeopleNt = std::string(VELMORA_TEST_DATA) + "/download/people.nt";
+
 #define REQUIRE_HTTP() \
     if (BaseUrl().empty()) GTEST_SKIP() << "no test HTTP server: run through scripts/test.sh"
 
@@ -44,6 +46,11 @@ struct UrlPage {
     QPushButton* SaveButton() const { return Control<QPushButton>("btnSaveFile"); }
     QPushButton* StopButton() const { return Control<QPushButton>("btnStopSave"); }
     QProgressBar* Bar() const { return Control<QProgressBar>("pgSaveFile"); }
+    // Address path on the test server and local file.
+    void Aim(const std::string& path, const std::string& target) {
+        controller.SetUrl(BaseUrl() + path);
+        controller.SetSaveToFileName(target);
+    }
     bool WaitForEnd() {
         return test::ProcessUntil([this] { return !controller.IsDownloading(); });
     }
@@ -114,15 +121,14 @@ TEST(UrlPage, DownloadsWithProgressAndThenMayGoOn) {
     REQUIRE_HTTP();
     UrlPage p;
     const std::string target = p.dir.File("people.rdf");
-    p.controller.SetUrl(BaseUrl() + "/files/download/people.nt");
-    p.controller.SetSaveToFileName(target);
+    p.Aim("/files/download/people.nt", target);
     QSignalSpy finished(&p.controller, &TOpenUrlController::downloadFinished);
     p.SaveButton()->click();
     EXPECT_FALSE(p.SaveButton()->isEnabled());
     EXPECT_TRUE(p.StopButton()->isEnabled());
     ASSERT_TRUE(p.WaitForEnd());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(ReadBytes(target), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));
+    EXPECT_EQ(ReadBytes(target), ReadBytes(kPeopleNt));
     EXPECT_EQ(p.Bar()->value(), p.Bar()->maximum());
     EXPECT_EQ(p.Bar()->maximum(), static_cast<int>(ReadBytes(target).size()));
     EXPECT_EQ(p.Label("lblMessage"), "Download Complete.");
@@ -138,8 +144,7 @@ TEST(UrlPage, StopEndsASlowDownloadAfterShowingItsBytes) {
     REQUIRE_HTTP();
     UrlPage p;
     const std::string target = p.dir.File("people.rdf");
-    p.controller.SetUrl(BaseUrl() + "/slow/download/people.nt");
-    p.controller.SetSaveToFileName(target);
+    p.Aim("/slow/download/people.nt", target);
     p.SaveButton()->click();
     ASSERT_TRUE(test::ProcessUntil(
         [&] { return p.Label("lblMessage").find(" bytes / ") != std::string::npos; }));
@@ -157,8 +162,7 @@ TEST(UrlPage, AMissingFileIsReportedAndNothingIsSaved) {
     REQUIRE_HTTP();
     UrlPage p;
     const std::string target = p.dir.File("none.rdf");
-    p.controller.SetUrl(BaseUrl() + "/files/download/none.ttl");
-    p.controller.SetSaveToFileName(target);
+    p.Aim("/files/download/none.ttl", target);
     p.SaveButton()->click();
     ASSERT_TRUE(p.WaitForEnd());
     ASSERT_EQ(p.dialogs.Errors.size(), 1u);
@@ -172,14 +176,13 @@ TEST(UrlPage, NextDownloadsAFileThatWasNotDownloadedHereAndThenGoesOn) {
     REQUIRE_HTTP();
     UrlPage p;
     const std::string target = p.dir.Write("people.rdf", "stale copy\n");
-    p.controller.SetUrl(BaseUrl() + "/files/download/people.nt");
-    p.controller.SetSaveToFileName(target);
+    p.Aim("/files/download/people.nt", target);
     QSignalSpy ready(&p.controller, &TOpenUrlController::readyToAdvance);
     EXPECT_FALSE(p.controller.CheckNext());
     EXPECT_TRUE(p.controller.IsDownloading());
     ASSERT_TRUE(p.WaitForEnd());
     EXPECT_EQ(ready.count(), 1);
-    EXPECT_EQ(ReadBytes(target), ReadBytes(std::string(VELMORA_TEST_DATA) + "/download/people.nt"));
+    EXPECT_EQ(ReadBytes(target), ReadBytes(kPeopleNt));
     EXPECT_TRUE(p.controller.CheckNext());
     EXPECT_TRUE(p.dialogs.Messages.empty());
 }
@@ -188,8 +191,7 @@ TEST(UrlPage, NextSaysSoWhenItsDownloadDoesNotComplete) {
     REQUIRE_HTTP();
     UrlPage p;
     const std::string target = p.dir.Write("none.rdf", "stale copy\n");
-    p.controller.SetUrl(BaseUrl() + "/files/download/none.ttl");
-    p.controller.SetSaveToFileName(target);
+    p.Aim("/files/download/none.ttl", target);
     QSignalSpy ready(&p.controller, &TOpenUrlController::readyToAdvance);
     EXPECT_FALSE(p.controller.CheckNext());
     ASSERT_TRUE(p.WaitForEnd());
