@@ -1,6 +1,7 @@
 #include "ui/UQtProgressDisplay.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <climits>
 
 namespace velmora {
@@ -14,7 +15,9 @@ TQtProgressDisplay::TQtProgressDisplay(QProgressBar* bar, QLabel* info, QLabel* 
 void TQtProgressDisplay::ShowBar(std::int64_t position, std::int64_t maximum) {
     std::int64_t scale = 1;
     while (maximum / scale > INT_MAX) scale *= 2;
-    int max = static_cast<int>(maximum / scale);
+    // A bar whose maximum is 0 would show Qt's busy animation, which reads as
+    // "still working" after a failed transfer; it shows empty instead.
+    int max = std::max(1, static_cast<int>(maximum / scale));
     int value = static_cast<int>(position / scale);
     QPointer<QProgressBar> bar = bar_;
     if (!bar) return;

@@ -17,7 +17,8 @@ public:
     TQtProgressDisplay(QProgressBar* bar, QLabel* info, QLabel* percent, QLabel* error);
 
     // A bar maximum beyond the widget's int range is scaled down with the
-    // position, so large transfers still show their share.
+    // position, so large transfers still show their share; a maximum of 0
+    // shows an empty bar.
     void ShowBar(std::int64_t position, std::int64_t maximum) override;
     void ShowInfo(const std::string& text) override;
     void ShowPercent(const std::string& text) override;

@@ -68,8 +68,10 @@ TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package, TDialogs& dialogs)
     package_.edtFileData->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     package_.grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     package_.grdData->verticalHeader()->hide();
-    // Narrow columns keep the width their text asks for.
+    // Narrow columns keep the width their text asks for; rows as high as a line.
     package_.grdData->horizontalHeader()->setMinimumSectionSize(1);
+    package_.grdData->verticalHeader()->setDefaultSectionSize(
+        package_.grdData->fontMetrics().height() + 6);
     package_.cbbRdfClassType->setEditable(false);
     if (package_.lblRdfClassType) package_.lblRdfClassType->hide();
     package_.cbbRdfClassType->hide();
@@ -225,8 +227,11 @@ void TRdfSourceView::ShowSample() {
     };
     for (int r = 0; r < rowCount; ++r) {
         QString number = QString::number(r + 1);
-        grid->setItem(r, 0, cell(number));
-        grid->item(r, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The row numbers look like the header: they are not data.
+        QTableWidgetItem* numberCell = cell(number);
+        numberCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        numberCell->setBackground(grid->palette().button());
+        grid->setItem(r, 0, numberCell);
         widths[0] = std::max(widths[0], widthOf(number));
         const auto& row = rows[r];
         for (std::size_t c = 0; c < names.size() && c < row.size(); ++c) {

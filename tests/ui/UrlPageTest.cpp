@@ -170,6 +170,9 @@ TEST(UrlPage, AMissingFileIsReportedAndNothingIsSaved) {
     EXPECT_EQ(p.Label("lblNotify"), "Download Failed.");
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(p.controller.IsComplete());
+    // An empty bar, not Qt's busy animation (which a maximum of 0 shows).
+    EXPECT_GT(p.Bar()->maximum(), 0);
+    EXPECT_EQ(p.Bar()->value(), 0);
 }
 
 TEST(UrlPage, NextDownloadsAFileThatWasNotDownloadedHereAndThenGoesOn) {
