@@ -1,5 +1,6 @@
 #include "ui/UFileNameEdit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include "ui/UDialogs.h"
@@ -25,6 +26,14 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
         edit_->setModified(false);
         emit nameEntered();
     });
+}
+
+bool TFileNameEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && !accessibleName().isEmpty()) {
+        edit_->setAccessibleName(accessibleName());
+        browse_->setAccessibleName("Browse: " + accessibleName());
+    }
+    return QWidget::event(event);
 }
 
 void TFileNameEdit::Configure(TKind kind, const std::string& filter, TDialogs* dialogs) {

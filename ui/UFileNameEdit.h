@@ -41,6 +41,11 @@ public:
     // Chooses with the dialog and takes the answer; false when cancelled.
     bool Browse();
 
+protected:
+    // Before it first shows, the line inside and the browse button take their
+    // accessible names from this widget's, which the form sets.
+    bool event(QEvent* event) override;
+
 signals:
     void textChanged(const QString& text);
     // The user settled on a name: chose one with the browse button, or typed
