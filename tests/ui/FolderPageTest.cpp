@@ -10,6 +10,7 @@
 
 #include "rdf/UFolderChoiceOptions.h"
 #include "support/TempDir.h"
+#include "ui/PageFixtures.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UFolderChoiceView.h"
 #include "ui/UHintBalloon.h"
@@ -20,45 +21,11 @@
 namespace velmora {
 namespace {
 
+using test::FolderPage;
 using test::TempDir;
 using test::TScriptedDialogs;
 
 const std::string kTriple = "<http://example.org/a> <http://example.org/p> \"v\" .\n";
-
-struct FolderPage {
-    FolderPage() : factory(dialogs) {
-        page.SetFilterItems(kFolderFilterItems);
-        package.FindControls(&page);
-        controller.Factory = &factory;
-        controller.SetOptions(&options);
-        controller.Init(&package);
-        controller.OnChange = [this](QObject*) { ++changes; };
-    }
-    template <class T>
-    T* Control(const char* name) const {
-        return page.findChild<T*>(name);
-    }
-    TFileNameEdit* Folder() const { return Control<TFileNameEdit>("edtDataFolder"); }
-    TFileNameEdit* MoveTo() const { return Control<TFileNameEdit>("edtMoveToFolder"); }
-    std::string Text(const char* label) const {
-        return Control<QLabel>(label)->text().toStdString();
-    }
-    // The user chooses a folder with an edit's browse button.
-    void Choose(TFileNameEdit* edit, const std::string& folder) {
-        dialogs.Names.push_back(folder);
-        edit->Browse();
-    }
-    void Preview() { Control<QPushButton>("btnPreview")->click(); }
-    TFolderChoiceView& View() const { return *controller.FolderView(); }
-
-    TScriptedDialogs dialogs;
-    TWindowSessionObjectFactory factory;
-    TOpenFolderDlg page;
-    TFolderChoiceUIPackage package;
-    TFolderChoiceOptions options;
-    TFolderChoiceController controller;
-    int changes = 0;
-};
 
 TEST(FolderPage, PreviewShowsTheCountAndTheFirstFileThatIsNotEmpty) {
     TempDir dir;

@@ -15,6 +15,7 @@
 #include "engine/UConvertTypeOptions.h"
 #include "rdf/UFolderChoiceOptions.h"
 #include "rdf/URdfSourceOptions.h"
+#include "ui/PageFixtures.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UFolderChoiceView.h"
 #include "ui/UOpenFolderDlg.h"
@@ -63,7 +64,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     const std::string data = std::string(VELMORA_TEST_DATA) + "/ui/people.ttl";
     test::TScriptedDialogs dialogs;
-    TWindowSessionObjectFactory factory(dialogs);
     bool ok = true;
 
     // The empty base page.
@@ -74,18 +74,11 @@ int main(int argc, char** argv) {
     }
     // The RDF file page: S-P-O, then Relational on a class.
     for (bool relational : {false, true}) {
-        TOpenRdfDlg page;
-        page.SetSteps(kOneFileSteps, 1);
-        TRdfSourceUIPackage package;
-        package.FindControls(&page);
-        TRdfSourceOptions options;
-        TRdfSourceController controller;
-        controller.Factory = &factory;
-        controller.SetOptions(&options);
-        controller.Init(&package);
-        controller.SetFileName(data);
-        if (relational) page.findChild<TRadioGroup*>("rgDataViewAs")->Button(1)->click();
-        ok &= Save(page, out, relational ? "rdf-file-relational.png" : "rdf-file-spo.png");
+        test::RdfPage p;
+        p.page.SetSteps(kOneFileSteps, 1);
+        p.controller.SetFileName(data);
+        if (relational) p.Modes()->Button(1)->click();
+        ok &= Save(p.page, out, relational ? "rdf-file-relational.png" : "rdf-file-spo.png");
     }
     // The folder page after a preview, and right after a change (with its hint).
     {
@@ -96,24 +89,17 @@ int main(int argc, char** argv) {
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(data, folder / "sub" / "c.ttl",
                                    std::filesystem::copy_options::overwrite_existing);
-        auto page = factory.NewWizardDialog("RdfSet", "SourceSet");
-        page->SetSteps(kFolderSteps, 0);
-        page->HideBack();
-        TFolderChoiceUIPackage package;
-        package.FindControls(page.get());
-        TFolderChoiceOptions options;
-        TFolderChoiceController controller;
-        controller.Factory = &factory;
-        controller.SetOptions(&options);
-        controller.Init(&package);
-        controller.LoadSessionOptions();
-        ok &= Save(*page, out, "folder-new.png");
-        page->findChild<TFileNameEdit*>("edtDataFolder")->SetText(folder.string());
-        page->findChild<QCheckBox*>("chkRecursive")->setChecked(true);
-        page->findChild<QPushButton*>("btnPreview")->click();
-        ok &= Save(*page, out, "folder-preview.png");
-        page->findChild<QComboBox*>("cbbFilter")->setCurrentIndex(1);
-        ok &= Save(*page, out, "folder-changed.png");
+        test::FolderPage p;
+        p.page.SetSteps(kFolderSteps, 0);
+        p.page.HideBack();
+        p.controller.LoadSessionOptions();
+        ok &= Save(p.page, out, "folder-new.png");
+        p.Folder()->SetText(folder.string());
+        p.Control<QCheckBox>("chkRecursive")->setChecked(true);
+        p.Preview();
+        ok &= Save(p.page, out, "folder-preview.png");
+        p.Control<QComboBox>("cbbFilter")->setCurrentIndex(1);
+        ok &= Save(p.page, out, "folder-changed.png");
         std::filesystem::remove_all(folder);
     }
     // The URL page: the proposed name, then a finished download when a server is given.

@@ -19,6 +19,7 @@
 
 #include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
+#include "ui/PageFixtures.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenRdfDlg.h"
@@ -119,19 +120,9 @@ TEST(Pages, TheBasePageListsTheStepsAndRaisesItsButtons) {
 TEST(Pages, TheWaitCursorEndsWhenLoadingAFileFails) {
     test::TempDir dir;
     const std::string file = dir.Write("notes.txt", "not RDF\n");
-    TScriptedDialogs dialogs;
-    TWindowSessionObjectFactory factory(dialogs);
-    TOpenRdfDlg page;
-    TRdfSourceUIPackage package;
-    package.FindControls(&page);
-    TRdfSourceOptions options;
-    TRdfSourceController controller;
-    controller.Factory = &factory;
-    controller.SetOptions(&options);
-    controller.Init(&package);
-    dialogs.Names.push_back(file);
-    page.findChild<TFileNameEdit*>("edtDataFile")->Browse();
-    EXPECT_EQ(dialogs.Errors.size(), 1u);
+    test::RdfPage p;
+    p.Choose(file);
+    EXPECT_EQ(p.dialogs.Errors.size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

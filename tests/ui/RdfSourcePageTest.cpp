@@ -14,6 +14,7 @@
 #include "rdf/URdfFileStructCache.h"
 #include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
+#include "ui/PageFixtures.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UOpenRdfDlg.h"
 #include "ui/URadioGroup.h"
@@ -24,45 +25,11 @@
 namespace velmora {
 namespace {
 
+using test::RdfPage;
 using test::TempDir;
 using test::TScriptedDialogs;
 
 const std::string kPeople = std::string(VELMORA_TEST_DATA) + "/ui/people.ttl";
-
-// A page with its package, model and controller, as the wizard wires them.
-struct RdfPage {
-    explicit RdfPage(const std::string& setType = "SetType1To1") : factory(dialogs) {
-        package.SetType = setType;
-        package.FindControls(&page);
-        controller.Factory = &factory;
-        controller.SetOptions(&options);
-        controller.Init(&package);
-        controller.OnChange = [this](QObject*) { ++changes; };
-    }
-    TFileNameEdit* FileEdit() const { return page.findChild<TFileNameEdit*>("edtDataFile"); }
-    TRadioGroup* Modes() const { return page.findChild<TRadioGroup*>("rgDataViewAs"); }
-    QComboBox* Classes() const { return page.findChild<QComboBox*>("cbbRdfClassType"); }
-    QTableWidget* Grid() const { return page.findChild<QTableWidget*>("grdData"); }
-    QPlainTextEdit* Preview() const { return page.findChild<QPlainTextEdit*>("edtFileData"); }
-    TRdfSourceView& View() const { return *controller.RdfView(); }
-    // The user picks the file with the browse button.
-    void Choose(const std::string& file) {
-        dialogs.Names.push_back(file);
-        FileEdit()->Browse();
-    }
-    std::string Cell(int row, int column) const {
-        QTableWidgetItem* item = Grid()->item(row, column);
-        return item ? item->text().toStdString() : std::string();
-    }
-
-    TScriptedDialogs dialogs;
-    TWindowSessionObjectFactory factory;
-    TOpenRdfDlg page;
-    TRdfSourceUIPackage package;
-    TRdfSourceOptions options;
-    TRdfSourceController controller;
-    int changes = 0;
-};
 
 // N-Triples lines "<s_i> <p> "v_i" ." padded to reach at least `bytes`.
 std::string WriteNTriples(const TempDir& dir, const std::string& name, int lines,
