@@ -18,17 +18,20 @@
 
 namespace velmora {
 
-namespace {
+void RegisterRdfSourceClasses() {
+    using F = TConvertSessionObjectFactory;
+    TClassRegistry::Register<TRdfSourceOptions>(F::QualifiedClass("RdfSourceOptions"));
+    TClassRegistry::Register<TFolderChoiceOptions>(F::QualifiedClass("FolderChoiceOptions"));
+}
 
-std::string QualifiedClass(const std::string& name) {
+std::string TConvertSessionObjectFactory::QualifiedClass(const std::string& name) {
     return "U" + name + ".T" + name;
 }
 
-}  // namespace
-
-void RegisterRdfSourceClasses() {
-    TClassRegistry::Register<TRdfSourceOptions>(QualifiedClass("RdfSourceOptions"));
-    TClassRegistry::Register<TFolderChoiceOptions>(QualifiedClass("FolderChoiceOptions"));
+bool TConvertSessionObjectFactory::IsFileSourceType(const std::string& type) {
+    for (const char* fileType : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"})
+        if (type == fileType) return true;
+    return false;
 }
 
 TConvertSessionObjectFactory::TConvertSessionObjectFactory() = default;

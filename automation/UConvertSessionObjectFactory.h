@@ -43,6 +43,14 @@ public:
     std::string GetSourceTypeClass(const std::string& type, const std::string& role) const;
     std::string GetDestTypeClass(const std::string& type, const std::string& role) const;
 
+    // The class registry's name of a registered class name n: "U" + n + ".T" + n.
+    static std::string QualifiedClass(const std::string& name);
+    // Whether sources of the type are files: "Txt", "Csv", "Tsv", "Ini",
+    // "Excel", "Xml", "Json", "Rdf" (exact comparison).
+    static bool IsFileSourceType(const std::string& type);
+    // Whether the column map shows its "NULLIF" column.
+    virtual bool ShowsNullIfColumn() const { return true; }
+
 protected:
     void Initialize();  // runs the three registrations; called by the final class
 

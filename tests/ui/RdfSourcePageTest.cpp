@@ -1,0 +1,242 @@
+// The RDF file page: loading a file, the view modes, the sample grid and the
+// page's messages, driven through the controls as a user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <fstream>
+
+#include "rdf/URdfFileStructCache.h"
+#include "rdf/URdfSourceOptions.h"
+#include "support/TempDir.h"
+#include "ui/PageFixtures.h"
+#include "ui/UFileNameEdit.h"
+#include "ui/UOpenRdfDlg.h"
+#include "ui/URadioGroup.h"
+#include "ui/URdfSourceView.h"
+#include "ui/UWindowSessionObjectFactory.h"
+#include "ui/UiTestSupport.h"
+
+namespace velmora {
+namespace {
+
+using test::RdfPage;
+using test::TempDir;
+using test::TScriptedDialogs;
+
+const std::string kPeople = std::string(VELMORA_TEST_DATA) + "/ui/people.ttl";
+
+// N-Triples lines "<s_i> <p> "v_i" ." padded to reach at least `bytes`.
+std::string WriteNTriples(const TempDir& dir, const std::string& name, int lines,
+                          std::size_t padding = 0) {
+    std::string path = dir.File(name);
+    std::ofstream out(path, std::ios::binary);
+    std::string pad(padding, 'x');
+    for (int i = 0; i < lines; ++i)
+        out << "<http://example.org/s" << i << "> <http://example.org/p> \"v" << i << pad
+            << "\" .\n";
+    return path;
+}
+
+TEST(RdfSourcePage, ChoosingAFileShowsItsLinesAndTheSPOSample) {
+    RdfPage p;
+    p.Choose(kPeople);
+    EXPECT_TRUE(p.dialogs.Messages.empty());
+    EXPECT_EQ(p.View().GetMode(), "S-P-O");
+    EXPECT_TRUE(p.Modes()->isEnabled());
+    EXPECT_FALSE(p.Classes()->isVisibleTo(&p.page));
+    EXPECT_TRUE(p.Preview()->toPlainText().contains("ex:alice a ex:Person"));
+    // One row per statement, a first column of row numbers.
+    EXPECT_EQ(p.Grid()->rowCount(), 7);
+    EXPECT_EQ(p.Cell(0, 0), "1");
+    EXPECT_EQ(p.Cell(6, 0), "7");
+    EXPECT_EQ(p.Grid()->horizontalHeaderItem(0)->text(), "");
+    EXPECT_EQ(p.changes, 1);
+}
+
+TEST(RdfSourcePage, RelationalChoosesTheFirstClassAndShowsOneRowPerSubject) {
+    RdfPage p;
+    p.Choose(kPeople);
+    ASSERT_EQ(p.Classes()->count(), 2);
+    p.Modes()->Button(1)->click();
+    EXPECT_EQ(p.View().GetMode(), "Relational");
+    EXPECT_TRUE(p.Classes()->isVisibleTo(&p.page));
+    EXPECT_TRUE(p.page.findChild<QLabel*>("lblRdfClassType")->isVisibleTo(&p.page));
+    EXPECT_EQ(p.Classes()->currentIndex(), 0);
+    EXPECT_EQ(p.Grid()->rowCount(), 2);  // alice and bob
+    std::vector<std::string> subjects{p.Cell(0, 1), p.Cell(1, 1)};
+    EXPECT_NE(std::find(subjects.begin(), subjects.end(), "http://example.org/alice"),
+              subjects.end());
+
+    // The other class: one organisation.
+    p.Classes()->setCurrentIndex(1);
+    EXPECT_EQ(p.Grid()->rowCount(), 1);
+    EXPECT_EQ(p.Cell(0, 1), "http://example.org/acme");
+
+    // And back: the class box hides again.
+    p.Modes()->Button(0)->click();
+    EXPECT_FALSE(p.Classes()->isVisibleTo(&p.page));
+    EXPECT_EQ(p.Grid()->rowCount(), 7);
+}
+
+TEST(RdfSourcePage, RelationalIsOfferedOnlyForFilesUpTo20MiB) {
+    TempDir dir;
+    TRdfFileStructCache::Clear();
+    struct Case {
+        const char* name;
+        int lines;
+        bool offered;
+    } cases[] = {
+        {"small.nt", 10000, true},    // about 1 MB
+        {"large.nt", 300000, false},  // about 30 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = WriteNTriples(dir, c.name, c.lines, 50);
+        RdfPage p;
+        p.Choose(file);
+        EXPECT_EQ(p.Modes()->isEnabled(), c.offered);
+        EXPECT_EQ(p.Modes()->Button(1)->isEnabled(), c.offered);
+        EXPECT_EQ(p.View().GetMode(), "S-P-O");
+        EXPECT_EQ(p.Grid()->rowCount(), 100);
+    }
+    TRdfFileStructCache::Clear();
+}
+
+TEST(RdfSourcePage, SampleHoldsAtMost20RowsForJsonLdAnd100ForOtherKinds) {
+    TempDir dir;
+    std::string json = "[";
+    for (int i = 0; i < 30; ++i)
+        json += (i ? "," : "") + std::string("{\"@id\":\"http://example.org/s") +
+                std::to_string(i) + "\",\"http://example.org/p\":\"v\"}";
+    json += "]";
+    std::string jsonLd = dir.Write("many.jsonld", json);
+    std::string nt = WriteNTriples(dir, "many.nt", 150);
+
+    struct Case {
+        std::string file;
+        int rows;
+    } cases[] = {{jsonLd, 20}, {nt, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RdfPage p;
+        p.Choose(c.file);
+        EXPECT_EQ(p.View().SampleSize(), c.rows);
+        EXPECT_EQ(p.Grid()->rowCount(), c.rows);
+    }
+}
+
+TEST(RdfSourcePage, ColumnsAreAsWideAsTheirTextUpTo300Pixels) {
+    TempDir dir;
+    std::string longValue(200, 'w');
+    std::string file = dir.Write(
+        "wide.nt", "<http://example.org/a> <http://example.org/p> \"" + longValue + "\" .\n");
+    RdfPage p;
+    p.Choose(file);
+    QTableWidget* grid = p.Grid();
+    int size = QFontInfo(grid->font()).pointSize();
+    ASSERT_GE(grid->columnCount(), 4);
+    // Row numbers: the text "1". Subject: the value is longer than the header;
+    // predicate: the header "predicate" is longer than the value "p".
+    EXPECT_EQ(grid->columnWidth(0), size * 1 + 5);
+    EXPECT_EQ(p.Cell(0, 1), "http://example.org/a");
+    EXPECT_EQ(grid->columnWidth(1), size * 20 + 5);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "predicate");
+    EXPECT_EQ(grid->columnWidth(2), size * 9 + 5);
+    // The long object is cut at 300.
+    int objectColumn = -1;
+    for (int c = 1; c < grid->columnCount(); ++c)
+        if (p.Cell(0, c) == longValue) objectColumn = c;
+    ASSERT_GT(objectColumn, 0);
+    EXPECT_EQ(grid->columnWidth(objectColumn), 300);
+}
+
+TEST(RdfSourcePage, FilePreviewIsReadOnlyWithoutWrapping) {
+    RdfPage p;
+    EXPECT_TRUE(p.Preview()->isReadOnly());
+    EXPECT_EQ(p.Preview()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_NE(p.Preview()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_NE(p.Preview()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(p.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST(RdfSourcePage, MessagesNameTheProblemAndFocusTheControl) {
+    RdfPage p;
+    p.page.show();
+
+    // Nothing chosen yet.
+    EXPECT_FALSE(p.controller.Validate());
+    // A file that is not there: chosen, then checked.
+    p.Choose("/nonexistent/data.ttl");
+    EXPECT_FALSE(p.controller.Validate());
+    std::vector<std::string> expected{"Please select data file.",
+                                      "Rdf File: \"/nonexistent/data.ttl\" not exists.",
+                                      "Rdf File: \"/nonexistent/data.ttl\" not exists."};
+    EXPECT_EQ(p.dialogs.Messages, expected);
+    EXPECT_EQ(p.page.focusWidget(), p.FileEdit()->LineEdit());
+    EXPECT_EQ(p.Grid()->rowCount(), 0);
+
+    p.dialogs.Messages.clear();
+    p.Choose(kPeople);
+    EXPECT_TRUE(p.controller.Validate());
+    EXPECT_FALSE(p.View().SetMode("Tree"));
+    EXPECT_FALSE(p.View().SetClassType("http://example.org/Nothing"));
+    EXPECT_EQ(p.dialogs.Messages, (std::vector<std::string>{
+                                      "DataMode: \"Tree\" not exists.",
+                                      "RdfClassType: \"http://example.org/Nothing\" not exists."}));
+    EXPECT_EQ(p.View().GetMode(), "S-P-O");
+}
+
+TEST(RdfSourcePage, ControllerFillsThePageFromTheModelWithoutReportingAChange) {
+    RdfPage p;
+    p.options.SetFileName(kPeople);
+    p.options.SetDataViewMode("Relational");
+    std::string second;
+    {
+        RdfPage probe;
+        probe.Choose(kPeople);
+        second = probe.Classes()->itemText(1).toStdString();
+    }
+    p.options.SetClassType(second);
+    p.controller.LoadSessionOptions();
+    EXPECT_EQ(p.FileEdit()->Text(), kPeople);
+    EXPECT_EQ(p.View().GetMode(), "Relational");
+    EXPECT_EQ(p.View().GetClassType(), second);
+    EXPECT_EQ(p.Grid()->rowCount(), 1);
+    EXPECT_EQ(p.changes, 0);
+    EXPECT_FALSE(p.View().EventsDisabled());
+    EXPECT_TRUE(p.dialogs.Messages.empty());
+
+    // And the page back into a fresh model.
+    TRdfSourceOptions saved;
+    p.controller.SetOptions(&saved);
+    p.controller.SaveSessionOptions();
+    EXPECT_EQ(saved.SourceFile(), kPeople);
+    EXPECT_EQ(saved.DataViewMode, "Relational");
+    EXPECT_EQ(saved.ClassType(), second);
+}
+
+TEST(RdfSourcePage, ANewSessionLeavesThePageEmptyWithoutAMessage) {
+    RdfPage p;
+    p.controller.LoadSessionOptions();
+    EXPECT_TRUE(p.dialogs.Messages.empty());
+    EXPECT_EQ(p.Grid()->columnCount(), 0);
+    EXPECT_EQ(p.View().GetMode(), "S-P-O");
+}
+
+TEST(RdfSourcePage, InAFolderSessionTheFileComesFromTheFolderAndIsNotChecked) {
+    RdfPage p("SetTypeNTo1");
+    EXPECT_FALSE(p.FileEdit()->isEnabled());
+    EXPECT_TRUE(p.controller.Validate());
+    EXPECT_TRUE(p.dialogs.Messages.empty());
+    p.controller.SetFileName(kPeople);
+    EXPECT_EQ(p.Grid()->rowCount(), 7);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,83 @@
+#pragma once
+// Helpers of the window-layer tests: dialogs answered from a script, with
+// every text they were shown kept for comparison; event processing until a
+// condition holds.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UDialogs.h"
+
+namespace velmora::test {
+
+class TScriptedDialogs : public TDialogs {
+public:
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    bool AskYesNo(const std::string& question) override {
+        Questions.push_back(question);
+        return Answers.empty() ? false : Pop(Answers);
+    }
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& value) override {
+        Prompts.push_back(prompt);
+        return NextName();
+    }
+    std::optional<std::string> OpenFileName(const std::string& title, const std::string& filter,
+                                            const std::string& initial) override {
+        Filters.push_back(filter);
+        return NextName();
+    }
+    std::optional<std::string> SaveFileName(const std::string& title, const std::string& filter,
+                                            const std::string& initial) override {
+        Titles.push_back(title);
+        Filters.push_back(filter);
+        return NextName();
+    }
+    std::optional<std::string> FolderName(const std::string& title,
+                                          const std::string& initial) override {
+        return NextName();
+    }
+
+    std::vector<std::string> Messages, Errors, Questions, Prompts, Titles, Filters;
+    std::deque<bool> Answers;                      // for AskYesNo; No when empty
+    std::deque<std::optional<std::string>> Names;  // for the name dialogs; cancel when empty
+
+private:
+    template <class T>
+    static T Pop(std::deque<T>& queue) {
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+    std::optional<std::string> NextName() { return Names.empty() ? std::nullopt : Pop(Names); }
+};
+
+// The message of the std::exception that work throws; "no error" when none.
+inline std::string ErrorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Processes events until done() holds or timeoutMs pass; returns done().
+inline bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace velmora::test
