@@ -80,6 +80,10 @@ public:
     std::string TableName;
     std::string LoadType = "Replace";  // "Append", "Replace", "Update", "Upsert"
     std::string UpdateKey;
+    // How long a writer may try to get back to the destination after losing
+    // its connection, and go on where the run stands; -1: 60 seconds when the
+    // destination names several servers, else not at all.
+    int ReconnectSeconds = -1;
     std::string DecimalSeparator;  // of the user's locale, for IsFloatColumn
 
 private:

@@ -1,10 +1,15 @@
 #include "UDBWriteExecutor.h"
 
+#include <fmt/format.h>
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
+#include "app/UIniFile.h"
 #include "engine/UConvertError.h"
 #include "engine/UConvertUtil.h"
 #include "engine/UDBFieldTypeMap.h"
@@ -51,6 +56,14 @@ std::string ServerMessage(const TMysqlError& e) {
 // statement): its rows are gone as with a lost connection.
 bool RolledBackWhole(unsigned code) {
     return IsConnectionLost(code) || code == 1213;  // ER_LOCK_DEADLOCK
+}
+
+// 2n hexadecimal digits from the system's random source: a run's id.
+std::string RandomHex(int bytes) {
+    std::random_device random;
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text += fmt::format("{:02x}", random() & 0xff);
+    return text;
 }
 
 // The text of a statement cut at its "?" markers (those outside quotes).
@@ -388,15 +401,27 @@ void TBatchOperateExecutor::Prepare() {
         if (pipelined_) creator_->SetLiteralEscaping({escaper, connection_->BackslashEscapes()});
     } else {
         target_.Parts = SplitAtMarkers("\r\n" + sql.substr(at + 6));
-        statement_.reset(mysql_stmt_init(connection_->Handle()));
-        if (!statement_ || mysql_stmt_prepare(statement_.get(), sql.data(), sql.size()) != 0) {
-            std::string error = statement_ ? mysql_stmt_error(statement_.get()) : "out of memory";
-            throw std::runtime_error(sql + "\r\n" + error);
-        }
-        target_.Statement = statement_.get();
-        target_.Bulk = connection_->SupportsBulkExecution();
+        PrepareStatement(sql);
         // Only the batch's own thread touches the connection while it is out.
         pipelined_ = true;
+    }
+    target_.Progress.clear();
+    runId_.clear();
+    nextBatch_ = 1;
+    if (reconnectSeconds_ > 0 && !SingleTransaction()) {
+        // Each batch records itself in its own transaction: after a reconnect
+        // the table tells whether the batch whose commit was under way made it.
+        const TTableStruct* table = creator_->Table();
+        std::string schema = table ? table->SchemaName : "";
+        progressTable_ = (schema.empty() ? "" : creator_->QuoteName(schema) + ".") +
+                         creator_->QuoteName(kProgressTable);
+        connection_->Execute("create table if not exists " + progressTable_ +
+                             " (run_id char(32) not null primary key, batch bigint not null, "
+                             "last_row bigint not null, at timestamp not null default "
+                             "current_timestamp on update current_timestamp) engine=InnoDB");
+        runId_ = RandomHex(16);
+        target_.Progress = "insert into " + progressTable_ + " (run_id, batch, last_row) values ('" +
+                           runId_ + "', ";
     }
     // Transactions are opened by the first statement: a batch (or the whole
     // run) ends with its own commit, without a round trip to begin it.
@@ -504,18 +529,18 @@ void TBatchOperateExecutor::LostBatch(TOutcome& outcome, std::size_t unsent) {
 
 void TBatchOperateExecutor::Flush() {
     TOutcome previous = Collect();
-    if (previous.Lost) LostBatch(previous, batch_.Rows);
+    if (previous.Lost) previous = Resumable(previous) ? Resume(std::move(previous))
+                                                      : (LostBatch(previous, batch_.Rows), TOutcome{});
     TOutcome last;
     if (batch_.Rows > 0) {
         TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
-        TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
-        last = RunBatch(&target_, std::move(batch));
+        last = RunBatch(&target_, TakeBatch());
     }
     // Both outcomes are reported together: a Flush that threw for the first
     // would leave the second unreported.
     ClearErrors();
     std::string numbers = Record(previous);
-    if (last.Lost) LostBatch(last, 0);
+    if (last.Lost) last = Resumable(last) ? Resume(std::move(last)) : (LostBatch(last, 0), TOutcome{});
     numbers += Record(last);
     if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
 }
@@ -524,6 +549,7 @@ void TBatchOperateExecutor::Close() {
     // A run that stopped early may still have a batch out; its rows are
     // written or not, but nobody counts them any more: say so in the log.
     TOutcome pending = Collect();
+    if (pending.Lost && Resumable(pending)) pending = Resume(std::move(pending));
     if (pending.Valid && !pending.RowErrors.empty())
         TLog::Global().Error(std::to_string(pending.RowErrors.size()) +
                              " rows of the last batch were not written after the run stopped");
@@ -532,6 +558,9 @@ void TBatchOperateExecutor::Close() {
     try {
         if (SingleTransaction()) connection_->Commit();
         connection_->SetAutocommit(true);
+        // The run is whole: its progress row has served.
+        if (!runId_.empty())
+            connection_->Execute("delete from " + progressTable_ + " where run_id = '" + runId_ + "'");
     } catch (const TMysqlError& e) {
         Lost(e.what(), SingleTransaction() ? TTransactionLostError::kAllRows : 0, e.Code);
     }
@@ -547,6 +576,77 @@ void TBatchOperateExecutor::Abort() {
     TDBWriteExecutor::Abort();
 }
 
+void TBatchOperateExecutor::PrepareStatement(const std::string& sql) {
+    insertSql_ = sql;
+    statement_.reset(mysql_stmt_init(connection_->Handle()));
+    if (!statement_ || mysql_stmt_prepare(statement_.get(), sql.data(), sql.size()) != 0) {
+        std::string error = statement_ ? mysql_stmt_error(statement_.get()) : "out of memory";
+        throw std::runtime_error(sql + "\r\n" + error);
+    }
+    target_.Statement = statement_.get();
+    target_.Bulk = connection_->SupportsBulkExecution();
+}
+
+bool TBatchOperateExecutor::Resumable(const TOutcome& outcome) const {
+    return !target_.Progress.empty() && outcome.Lost &&
+           (outcome.ConnectionGone || RolledBackWhole(outcome.LostCode));
+}
+
+std::int64_t TBatchOperateExecutor::CommittedBatch() {
+    std::optional<std::string> batch = connection_->QueryValue(
+        "select batch from " + progressTable_ + " where run_id = '" + runId_ + "'");
+    std::int64_t number = 0;
+    if (batch) TIniFile::TryParseInteger(*batch, number);
+    return number;
+}
+
+TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
+    TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
+    batch.Number = nextBatch_++;
+    return batch;
+}
+
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Resume(TOutcome lost) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(reconnectSeconds_);
+    auto say = [](const std::string& text) {
+        TLog::Global().Log(TLogLevel::Warn, text);
+        TLog::CmdLine().Log(TLogLevel::Warn, text);
+    };
+    const std::int64_t firstRow = lost.Batch.FirstRow + 1;
+    const std::int64_t lastRow = lost.Batch.FirstRow + static_cast<std::int64_t>(lost.Batch.Rows);
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (Clock::now() > deadline) LostBatch(lost, batch_.Rows);
+        try {
+            if (lost.ConnectionGone) {
+                connection_->Connect();
+                if (!literalRows_) PrepareStatement(insertSql_);
+                connection_->SetAutocommit(false);
+            } else {
+                connection_->Rollback();
+            }
+            if (CommittedBatch() >= lost.Batch.Number) {
+                say(fmt::format("{}; back on {}: input rows {} to {} were committed, the run goes on "
+                                "from input row {}.",
+                                lost.LostMessage, connection_->ConnectedServer(), firstRow, lastRow,
+                                lastRow + 1));
+                lost.Lost = lost.FateUnknown = lost.ConnectionGone = false;
+                return lost;
+            }
+        } catch (const TMysqlError& e) {
+            TLog::Global().Debug("reconnecting: " + std::string(e.what()));
+            lost.ConnectionGone = true;
+            continue;
+        }
+        say(fmt::format("{}; back on {}: the run goes on from input row {}.", lost.LostMessage,
+                        connection_->ConnectedServer(), firstRow));
+        TOutcome again = RunBatch(&target_, std::move(lost.Batch));
+        if (!again.Lost) return again;
+        lost = std::move(again);
+    }
+}
+
 TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Collect() {
     if (!inFlight_.valid()) return {};
     return inFlight_.get();
@@ -557,9 +657,10 @@ void TBatchOperateExecutor::ExecuteBatch() {
     // hundreds of kilobytes, too much for the in-memory diagnostic log.
     TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
     TOutcome previous = Collect();
-    // Nothing more is sent on a connection that is gone.
-    if (previous.Lost) LostBatch(previous, batch_.Rows);
-    TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
+    // Nothing more is sent on a connection that is gone, unless it comes back.
+    if (previous.Lost) previous = Resumable(previous) ? Resume(std::move(previous))
+                                                      : (LostBatch(previous, batch_.Rows), TOutcome{});
+    TBatch batch = TakeBatch();
     if (pipelined_) {
         inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, &target_,
                                std::move(batch));
@@ -567,7 +668,8 @@ void TBatchOperateExecutor::ExecuteBatch() {
     } else {
         Surface(previous);
         TOutcome outcome = RunBatch(&target_, std::move(batch));
-        if (outcome.Lost) LostBatch(outcome, 0);
+        if (outcome.Lost) outcome = Resumable(outcome) ? Resume(std::move(outcome))
+                                                       : (LostBatch(outcome, 0), TOutcome{});
         Surface(outcome);
     }
 }
@@ -624,6 +726,7 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
     TMysqlConnection* connection = target->Connection;
     auto lost = [&outcome](const std::string& message, unsigned code, bool unknown) {
         outcome.Lost = true;
+        outcome.LostCode = code;
         outcome.ConnectionGone = IsConnectionLost(code);
         outcome.FateUnknown = unknown;
         outcome.LostMessage = message;
@@ -694,6 +797,20 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
                     return outcome;
                 }
                 outcome.RowErrors.push_back({r, ServerMessage(e), statement});
+            }
+        }
+        if (target->OwnTransaction && !target->Progress.empty()) {
+            try {
+                connection->Execute(target->Progress + std::to_string(batch.Number) + ", " +
+                                        std::to_string(batch.FirstRow +
+                                                       static_cast<std::int64_t>(batch.Rows)) +
+                                        ") on duplicate key update batch = values(batch), "
+                                        "last_row = values(last_row)",
+                                    false);
+            } catch (const TMysqlError& e) {
+                lost(e.what(), e.Code, false);
+                outcome.Batch = std::move(batch);
+                return outcome;
             }
         }
         if (target->OwnTransaction) {

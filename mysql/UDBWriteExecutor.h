@@ -45,6 +45,14 @@ public:
                bool singleTransaction);
     // The connection the statements run on (not owned).
     virtual void SetQuery(TMysqlConnection* connection) { connection_ = connection; }
+    // Before Prepare: how long the writer may try to get back to the
+    // destination after losing its connection (0: it does not; the run fails).
+    void SetReconnectSeconds(int seconds) { reconnectSeconds_ = seconds; }
+
+    // The table in the destination schema where batch writers that may
+    // reconnect record, in each batch's own transaction, how far their run
+    // has come (one row per run, removed when the run ends well).
+    static constexpr const char* kProgressTable = "_velmora_progress";
 
     // A run, in this lifecycle: Prepare; for every row BeginRow, SetValue of
     // each field, EndRow; Flush at the end of the rows; Close, or Abort when
@@ -78,6 +86,8 @@ protected:
     void AddError(std::int64_t number, const std::string& message, const std::string& statement);
     // Forgets the errors of the last batch.
     void ClearErrors();
+
+    int reconnectSeconds_ = 0;
     // Raises TTransactionLostError: `pending` rows certainly not written;
     // `code` the server's error (a lost connection, or a rolled back
     // transaction: nothing more is sent after the first).
@@ -163,6 +173,7 @@ public:
     struct TBatch {
         std::int64_t FirstRow = 0;  // run row index of the first row
         std::size_t Rows = 0;
+        std::int64_t Number = 0;  // 1, 2, ... in the order the batches are sent
         int Fields = 0;
         std::vector<std::string> Raw;     // rows x fields: the values as given
         std::vector<std::string> Values;  // rows x fields: the slot values
@@ -184,6 +195,7 @@ public:
         bool Lost = false;            // the batch's transaction was lost while it was out
         bool ConnectionGone = false;  // ... with the connection
         bool FateUnknown = false;     // ... while its commit was under way
+        unsigned LostCode = 0;        // the server's (or client's) error number
         std::string LostMessage;
         TBatch Batch;  // handed back for the rejected rows
     };
@@ -198,6 +210,10 @@ public:
         MYSQL_STMT* Statement = nullptr;  // the prepared insert (null: literal rows)
         bool Bulk = false;                // parameter arrays in one execution
         bool OwnTransaction = true;       // each batch commits itself
+        // With a writer that may reconnect: the start of the statement that
+        // records a batch in the progress table, completed with its number
+        // and last row.
+        std::string Progress;
     };
 
 private:
@@ -214,6 +230,21 @@ private:
     // TTransactionLostError, counting `unsent` rows collected but never sent.
     [[noreturn]] void LostBatch(TOutcome& outcome, std::size_t unsent);
     static TOutcome RunBatch(const TTarget* target, TBatch batch);
+    // Prepares the insert on the connection (again, after a reconnect).
+    void PrepareStatement(const std::string& sql);
+    // Whether a lost batch may be carried on with: the writer may reconnect,
+    // the run is not one transaction, and the connection went or the server
+    // rolled the batch back (a deadlock, a cluster's certification failure).
+    bool Resumable(const TOutcome& outcome) const;
+    // Gets back to the destination within the time allowed and makes sure the
+    // lost batch is in the table once: committed already (the progress table
+    // says so), or sent again. Raises TTransactionLostError as before when
+    // the time runs out.
+    TOutcome Resume(TOutcome lost);
+    // The number of this run's last committed batch; 0 for none.
+    std::int64_t CommittedBatch();
+    // A batch leaves: it gets its number.
+    TBatch TakeBatch();
     // The value a parameter slot takes, nullopt for NULL.
     std::optional<std::string> SlotValue(int position, std::string_view value);
     TBatch NewBatch(std::int64_t firstRow) const;
@@ -230,6 +261,10 @@ private:
     TBatch batch_;  // being filled
     std::future<TOutcome> inFlight_;
     bool pipelined_ = false;  // batches may run beside the filling of the next
+    std::string insertSql_;   // the prepared insert (parameter rows)
+    std::string runId_;       // this run's row of the progress table
+    std::string progressTable_;  // qualified
+    std::int64_t nextBatch_ = 1;
 };
 
 }  // namespace velmora

@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstring>
 
 #include "log/ULog.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -258,11 +260,45 @@ void TMysqlConnection::ThrowError(const std::string& sql) const {
     throw TMysqlError(sql.empty() ? message : sql + "\n" + message, code, message);
 }
 
-void TMysqlConnection::Connect() {
-    Disconnect();
+std::vector<std::pair<std::string, unsigned>> ParseServerList(const std::string& servers,
+                                                              unsigned defaultPort) {
+    std::vector<std::pair<std::string, unsigned>> list;
+    std::size_t start = 0;
+    while (start <= servers.size()) {
+        std::size_t comma = servers.find(',', start);
+        if (comma == std::string::npos) comma = servers.size();
+        std::string item = Trim(servers.substr(start, comma - start));
+        start = comma + 1;
+        if (item.empty()) continue;
+        std::string host = item;
+        unsigned port = defaultPort;
+        std::size_t close = item.rfind(']');
+        std::size_t colon = item.rfind(':');
+        bool bracketed = !item.empty() && item.front() == '[';
+        // "host:port", "[v6]:port"; an unbracketed address with several
+        // colons is an IPv6 address without a port.
+        if (colon != std::string::npos && (bracketed ? colon > close : item.find(':') == colon)) {
+            unsigned value = 0;
+            std::string digits = item.substr(colon + 1);
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (ec == std::errc() && end == digits.data() + digits.size() && value > 0 &&
+                value < 65536) {
+                port = value;
+                host = item.substr(0, colon);
+            }
+        }
+        if (bracketed && host.size() >= 2 && host.back() == ']') host = host.substr(1, host.size() - 2);
+        list.emplace_back(host, port);
+    }
+    return list;
+}
+
+std::unique_ptr<MYSQL, MysqlCloser> TMysqlConnection::ConnectTo(const std::string& host,
+                                                              unsigned port) const {
     std::unique_ptr<MYSQL, MysqlCloser> m(mysql_init(nullptr));
     if (!m) throw TMysqlError("Out of memory", 0);
-    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &ConnectTimeoutSeconds);
+    unsigned timeout = ConnectTimeoutSeconds;
+    mysql_optionsv(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m.get(), MYSQL_OPT_PROTOCOL, &protocol);
     // Files are read only by this program, never at the server's request.
@@ -270,13 +306,63 @@ void TMysqlConnection::Connect() {
     mysql_optionsv(m.get(), MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     if (BooleanText(UseUnicode)) mysql_optionsv(m.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const char* db = Database.empty() ? nullptr : Database.c_str();
-    if (!mysql_real_connect(m.get(), Server.c_str(), Username.c_str(), Password.c_str(), db, Port,
-                            nullptr, CLIENT_MULTI_RESULTS)) {
-        std::string message = mysql_error(m.get());
-        unsigned code = mysql_errno(m.get());
-        throw TMysqlError(message, code);
+    if (!mysql_real_connect(m.get(), host.c_str(), Username.c_str(), Password.c_str(), db, port,
+                            nullptr, CLIENT_MULTI_RESULTS))
+        throw TMysqlError(mysql_error(m.get()), mysql_errno(m.get()));
+    // A Galera node outside the primary component refuses writes (or takes
+    // them into a cluster that is going away): pass it over. A plain server
+    // (replication off, or a build without it) is used as it is.
+    auto value = [&m](const char* query) -> std::string {
+        std::string text;
+        if (mysql_query(m.get(), query) != 0) return text;
+        if (MYSQL_RES* res = mysql_store_result(m.get())) {
+            MYSQL_ROW row = mysql_fetch_row(res);
+            if (row && row[1]) text = row[1];
+            mysql_free_result(res);
+        }
+        return text;
+    };
+    if (strcasecmp(value("show variables like 'wsrep_on'").c_str(), "ON") == 0) {
+        std::string status = value("show status like 'wsrep_cluster_status'");
+        if (status != "Primary")
+            throw TMysqlError("the Galera node is not in the primary component (" + status + ")", 0);
     }
-    handle_ = std::move(m);
+    return m;
+}
+
+void TMysqlConnection::Connect() {
+    Disconnect();
+    auto servers = ParseServerList(Server, Port);
+    if (servers.empty()) servers.emplace_back(Server, Port);
+    if (servers.size() == 1) {
+        handle_ = ConnectTo(servers[0].first, servers[0].second);
+        current_ = 0;
+        connectedServer_ = servers[0].first + ":" + std::to_string(servers[0].second);
+        return;
+    }
+    // After a connection, start at the next server: the one before failed us.
+    std::size_t first = handle_ == nullptr && connectedServer_.empty() ? 0 : current_ + 1;
+    std::string errors;
+    unsigned lastCode = 0;
+    for (std::size_t k = 0; k < servers.size(); ++k) {
+        std::size_t i = (first + k) % servers.size();
+        const auto& [host, port] = servers[i];
+        try {
+            handle_ = ConnectTo(host, port);
+            current_ = i;
+            connectedServer_ = host + ":" + std::to_string(port);
+            return;
+        } catch (const TMysqlError& e) {
+            errors += (errors.empty() ? "" : "; ") + host + ":" + std::to_string(port) + ": " +
+                      e.what();
+            lastCode = e.Code;
+        }
+    }
+    throw TMysqlError("No server of the list can be used: " + errors, lastCode);
+}
+
+std::string TMysqlConnection::ConnectedServer() const {
+    return handle_ ? connectedServer_ : "";
 }
 
 void TMysqlConnection::Disconnect() {

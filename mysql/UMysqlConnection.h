@@ -104,8 +104,15 @@ public:
     TMysqlConnection(const TMysqlConnection&) = delete;
     TMysqlConnection& operator=(const TMysqlConnection&) = delete;
 
-    // Throws TMysqlError with the server's message when the connect fails.
+    // Connects to Server, which may list several servers
+    // ("host1:4306,host2:4307,host3"; a server without its port takes Port).
+    // They are tried in order from the one after the server of the last
+    // connection, so that a reconnect after a failure moves on; a server that
+    // is a Galera node outside the primary component is passed over. Throws
+    // TMysqlError with the server's message when none can be used.
     void Connect();
+    // The server of the open connection ("host:port").
+    std::string ConnectedServer() const;
     void Disconnect();
     bool Connected() const { return handle_ != nullptr; }
     // Changes the database; on an open connection the server switches at once.
@@ -159,7 +166,17 @@ public:
     bool BulkExecutionAllowed = true;
 
 private:
+    // One server of the list; throws TMysqlError when it cannot be used.
+    std::unique_ptr<MYSQL, MysqlCloser> ConnectTo(const std::string& host, unsigned port) const;
+
     std::unique_ptr<MYSQL, MysqlCloser> handle_;
+    std::size_t current_ = 0;  // the list's server of the last connection
+    std::string connectedServer_;
 };
+
+// The servers of a list: "h1:4306, h2" -> {h1, 4306}, {h2, defaultPort}. A
+// bracketed IPv6 address keeps its colons ("[::1]:4306").
+std::vector<std::pair<std::string, unsigned>> ParseServerList(const std::string& servers,
+                                                              unsigned defaultPort);
 
 }  // namespace velmora

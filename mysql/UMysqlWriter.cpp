@@ -84,6 +84,11 @@ void TUniDBWriter::BeforeWork() {
         executor_ = std::make_unique<TBatchOperateExecutor>();
     executor_->Setup(creator_.get(), &TableStruct->FieldNames.Items(), replace);
     executor_->SetQuery(connection_);
+    // A destination of several servers is a cluster: losing one node is the
+    // failure it is there for.
+    int reconnect = TableStruct->ReconnectSeconds;
+    if (reconnect < 0) reconnect = ParseServerList(connection_->Server, connection_->Port).size() > 1 ? 60 : 0;
+    executor_->SetReconnectSeconds(reconnect);
     executor_->Prepare();
 }
 

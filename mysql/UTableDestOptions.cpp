@@ -124,6 +124,7 @@ void TDestTableOptions::SaveToFile(const std::string& file, const std::string& s
     if (number >= 0) ini.WriteInteger(section, "LoadType", number);
     if (loadType == "Update" || loadType == "Upsert")
         ini.WriteString(section, "UpdateKey", UpdateKey);
+    if (ReconnectSeconds >= 0) ini.WriteInteger(section, "ReconnectSeconds", ReconnectSeconds);
     ini.WriteString(section, "SaveTo", SaveTo.empty() ? TTableDestOptions::kSaveToTable : SaveTo);
     ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
     ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
@@ -142,6 +143,7 @@ void TDestTableOptions::LoadFromFile(const std::string& file, const std::string&
             "is not a load type (0 Append, 1 Replace, 2 Update, 3 Upsert)");
     LoadType = kLoadTypes[number];
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
+    ReconnectSeconds = ReadSessionNumber(ini, file, section, "ReconnectSeconds", -1, 0);
     SaveTo = ini.ReadString(section, "SaveTo", TTableDestOptions::kSaveToTable);
     if (ini.ReadBool(section, "SaveToSql", false)) SaveTo = TTableDestOptions::kSaveToSqlFile;
     SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
@@ -151,6 +153,7 @@ void TDestTableOptions::LoadFromFile(const std::string& file, const std::string&
 bool TDestTableOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TDestTableOptions*>(&other);
     return o && DestTable == o->DestTable && LoadType == o->LoadType && UpdateKey == o->UpdateKey &&
+           ReconnectSeconds == o->ReconnectSeconds &&
            SaveTo == o->SaveTo && SaveToSqlFile == o->SaveToSqlFile &&
            SqlToSqlEncoding == o->SqlToSqlEncoding;
 }
@@ -306,6 +309,7 @@ void TTableDestOptions::AfterLoad() {
     TableStruct->TableName = table;
     TableStruct->LoadType = TableOptions.LoadType;
     TableStruct->UpdateKey = TableOptions.UpdateKey;
+    TableStruct->ReconnectSeconds = TableOptions.ReconnectSeconds;
     if (!dbFactory_) throw std::runtime_error("No destination database for table " + table + ".");
     FillStruct(*TableStruct, *dbFactory_);
     if (!Fields.Empty()) {

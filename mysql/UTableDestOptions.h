@@ -7,7 +7,8 @@
 // Session keys, in the order written: "DestSchema", "DestTable", "LoadType"
 // (0 Append, 1 Replace, 2 Update, 3 Upsert), "UpdateKey", "SaveTo" ("Database
 // Table" or "SQL File"), "SaveToSqlFile", "SqlToSqlEncoding", "DestFields"
-// (items name;column type;date format;null marker joined by "|").
+// (items name;column type;date format;null marker joined by "|"),
+// "ReconnectSeconds" (written only when set).
 
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ public:
     std::string DestTable;
     std::string LoadType;
     std::string UpdateKey;
+    int ReconnectSeconds = -1;  // "ReconnectSeconds"; -1 (absent): the default
     std::string SaveTo;
     std::string SaveToSqlFile;
     std::string SqlToSqlEncoding;

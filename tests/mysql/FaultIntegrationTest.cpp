@@ -197,6 +197,41 @@ TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
     ExpectEveryRowOnce("t", input);
 }
 
+// A writer that may reconnect: the server dies and is back about a second
+// later; the run gets back to it, finds from its progress table whether the
+// batch whose commit was under way made it, and goes on. A table without a
+// key shows a row written twice.
+TEST_F(Fault, BatchesResumeWhenTheServerComesBackAndWriteEachRowOnce) {
+    const int input = 20000;
+    Source(input);
+    Table("t", "s varchar(100), p varchar(100), o varchar(100)");
+    TMemoryLogAppender said(0, TLogLevel::Warn);
+    TLog::CmdLine().AddAppender(&said);
+    // The run's own logon stays: the server comes back under it.
+    auto killAndStart = [this] {
+        if (++rowsSeen != 2500) return;
+        ASSERT_TRUE(server.KillHard());
+        ASSERT_TRUE(server.Start());
+        admin.reset();
+    };
+    RunResult run = Run(Session("LoadType=0\nReconnectSeconds=30\n"), "s.rif", killAndStart);
+    TLog::CmdLine().RemoveAppender(&said);
+    ASSERT_TRUE(run.executed);
+    EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+    EXPECT_EQ(run.result.Items.at(0).ConvertedRows, input) << run.log;
+    EXPECT_EQ(Rows("select count(*), count(distinct s) from velmora_import.t"),
+              std::vector<std::string>{std::to_string(input) + "|" + std::to_string(input)});
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
+    std::string text = said.GetText();
+    EXPECT_TRUE(std::regex_search(text, std::regex("; back on 127\\.0\\.0\\.1:\\d+: (input rows \\d+ "
+                                                   "to \\d+ were committed, )?the run goes on from "
+                                                   "input row \\d+\\.")))
+        << text;
+    // A run that ended well leaves nothing in the progress table.
+    EXPECT_EQ(Rows("select count(*) from velmora_import._velmora_progress"),
+              std::vector<std::string>{"0"});
+}
+
 // Replace runs as one transaction: a run the server's death ends leaves the
 // old rows, and asks for a whole re-run.
 TEST_F(Fault, ReplaceKilledMidRunKeepsTheOldRows) {

@@ -64,6 +64,41 @@ protected:
     ScopedConfigHome home{tmp.Path().string()};
 };
 
+// A port nothing listens on: bound and closed again at once.
+unsigned ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A list of servers: the first that answers is taken, and a reconnect starts
+// at the server after it; none answering names each server's failure.
+TEST_F(LogonIntegration, ServerListTakesTheFirstThatAnswers) {
+    std::string dead = "127.0.0.1:" + std::to_string(ClosedPort());
+    std::string live = server.host + ":" + std::to_string(server.port);
+    TCmdValues values = CmdValues(server, "velmora_logon");
+    values[0].second = dead + ", " + live;
+    values[1].second = "";
+    TDBLogon logon;
+    ASSERT_TRUE(logon.LogonByCmd(values));
+    EXPECT_EQ(logon.Connection().ConnectedServer(), live);
+    EXPECT_EQ(logon.Connection().QueryValue("select database()"), "velmora_logon");
+    // The live server is the last of the list: a reconnect goes round to it.
+    logon.Connection().Connect();
+    EXPECT_EQ(logon.Connection().ConnectedServer(), live);
+
+    values[0].second = dead + "," + dead;
+    std::string error = LogonError(logon, values);
+    EXPECT_NE(error.find("No server of the list can be used: " + dead + ": "), std::string::npos)
+        << error;
+}
+
 TEST_F(LogonIntegration, CommandLineLogonAndItsFailures) {
     TDBLogon logon;
     EXPECT_TRUE(logon.LogonByCmd(CmdValues(server, "velmora_logon")));

@@ -25,6 +25,24 @@ std::string Message(const std::function<void()>& fn) {
     return "no error";
 }
 
+TEST(ServerList, HostsWithAndWithoutPorts) {
+    using List = std::vector<std::pair<std::string, unsigned>>;
+    struct Case {
+        const char* text;
+        List servers;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"db1", {{"db1", 3306}}},
+             {"127.0.0.1:4306,127.0.0.1:4307, 127.0.0.1:4308",
+              {{"127.0.0.1", 4306}, {"127.0.0.1", 4307}, {"127.0.0.1", 4308}}},
+             {"a:1,,b", {{"a", 1}, {"b", 3306}}},
+             {"[::1]:4306,::1", {{"::1", 4306}, {"::1", 3306}}},
+             {"host:notaport", {{"host:notaport", 3306}}},
+             {"", {}}}) {
+        EXPECT_EQ(ParseServerList(c.text, 3306), c.servers) << c.text;
+    }
+}
+
 TEST(PasswordCipher, KnownAnswersAndLengths) {
     TempDir tmp;
     ScopedConfigHome home(tmp.Path().string());
