@@ -336,20 +336,17 @@ void TMysqlConnection::Connect() {
     if (servers.empty()) servers.emplace_back(Server, Port);
     if (servers.size() == 1) {
         handle_ = ConnectTo(servers[0].first, servers[0].second);
-        current_ = 0;
         connectedServer_ = servers[0].first + ":" + std::to_string(servers[0].second);
         return;
     }
-    // After a connection, start at the next server: the one before failed us.
-    std::size_t first = handle_ == nullptr && connectedServer_.empty() ? 0 : current_ + 1;
+    // In the list's order every time: a server that went away refuses at
+    // once, and one that is back is used again.
     std::string errors;
     unsigned lastCode = 0;
-    for (std::size_t k = 0; k < servers.size(); ++k) {
-        std::size_t i = (first + k) % servers.size();
+    for (std::size_t i = 0; i < servers.size(); ++i) {
         const auto& [host, port] = servers[i];
         try {
             handle_ = ConnectTo(host, port);
-            current_ = i;
             connectedServer_ = host + ":" + std::to_string(port);
             return;
         } catch (const TMysqlError& e) {

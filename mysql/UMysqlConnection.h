@@ -105,11 +105,10 @@ public:
     TMysqlConnection& operator=(const TMysqlConnection&) = delete;
 
     // Connects to Server, which may list several servers
-    // ("host1:4306,host2:4307,host3"; a server without its port takes Port).
-    // They are tried in order from the one after the server of the last
-    // connection, so that a reconnect after a failure moves on; a server that
-    // is a Galera node outside the primary component is passed over. Throws
-    // TMysqlError with the server's message when none can be used.
+    // ("host1:4306,host2:4307,host3"; a server without its port takes Port),
+    // tried in order; a server that is a Galera node outside the primary
+    // component is passed over. Throws TMysqlError with the servers' messages
+    // when none can be used.
     void Connect();
     // The server of the open connection ("host:port").
     std::string ConnectedServer() const;
@@ -170,7 +169,6 @@ private:
     std::unique_ptr<MYSQL, MysqlCloser> ConnectTo(const std::string& host, unsigned port) const;
 
     std::unique_ptr<MYSQL, MysqlCloser> handle_;
-    std::size_t current_ = 0;  // the list's server of the last connection
     std::string connectedServer_;
 };
 

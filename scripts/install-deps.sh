@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev nettle-dev libfmt-dev
   qt6-base-dev libgl-dev
   python3 serdi raptor2-utils clang libclang-rt-14-dev time bc
-  locales cron cmark
+  locales cron cmark galera-4 rsync
 )
 
 missing=()

@@ -105,6 +105,133 @@ stop_mariadb() {
   kill -9 "$pid" 2>/dev/null || true
 }
 
+# start_cluster: a 3-node Galera cluster on 127.0.0.1 (when galera-4 is
+# installed), each node with its own folder and ports; its servers go to
+# DIR/env as VELMORA_TEST_CLUSTER_SERVERS (host:port,...; also as _HOST with
+# node 1's _PORT, _PIDFILE and _START), with per node
+# VELMORA_TEST_CLUSTER_NODE<n>_PIDFILE and _START (a script that starts the
+# node again after a kill and waits until it has rejoined).
+start_cluster() {
+  local provider=/usr/lib/galera/libgalera_smm.so
+  [ -f "$provider" ] || { echo "test-services: no galera-4, no cluster (cluster tests skip)"; return 0; }
+  local installdb; installdb=$(find_bin mariadb-install-db mysql_install_db)
+  local server; server=$(find_bin mariadbd mysqld)
+  local client; client=$(find_bin mariadb mysql)
+  local cdir="$dir/cluster"
+  local run_as="" owner=""
+  if [ "$(id -u)" -eq 0 ]; then
+    # The joiner's state transfer (rsync) drops to another user and must be
+    # able to write the data folder: the nodes run as mysql.
+    run_as=mysql; owner=mysql
+    chmod 711 "$dir"
+  fi
+  mkdir -p "$cdir"; [ -n "$owner" ] && chown "$owner" "$cdir"
+  local password; password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  local ports=() groups=() addresses=""
+  for n in 1 2 3; do
+    ports[$n]=$(free_port); groups[$n]=$(free_port)
+    addresses="${addresses:+$addresses,}127.0.0.1:${groups[$n]}"
+  done
+  local servers=""
+  for n in 1 2 3; do
+    local ndir="$cdir/node$n"
+    mkdir -p "$ndir/data" "$ndir/run"
+    local ist; ist=$(free_port)
+    local sst; sst=$(free_port)
+    cat >"$ndir/my.cnf" <<CNF
+[mysqld]
+datadir=$ndir/data
+socket=$ndir/run/mysqld.sock
+pid-file=$ndir/run/mysqld.pid
+port=${ports[$n]}
+bind-address=127.0.0.1
+log-error=$ndir/error.log
+skip-name-resolve
+${run_as:+user=$run_as}
+wsrep_on=ON
+wsrep_provider=$provider
+wsrep_cluster_name=velmora_test
+wsrep_cluster_address=gcomm://$addresses
+wsrep_node_address=127.0.0.1:${groups[$n]}
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:${groups[$n]};ist.recv_addr=127.0.0.1:$ist;gcache.size=64M"
+wsrep_sst_method=rsync
+wsrep_sst_receive_address=127.0.0.1:$sst
+binlog_format=ROW
+default_storage_engine=InnoDB
+innodb_autoinc_lock_mode=2
+innodb_buffer_pool_size=64M
+innodb_flush_log_at_trx_commit=2
+performance_schema=OFF
+max_allowed_packet=64M
+CNF
+    [ -n "$owner" ] && chown -R "$owner" "$ndir"
+    "$installdb" --defaults-file="$ndir/my.cnf" ${run_as:+--user=$run_as} \
+        --auth-root-authentication-method=normal --skip-test-db >"$ndir/install.log" 2>&1 \
+      || { cat "$ndir/install.log" >&2; exit 1; }
+    # Starts the node (first start or after a kill: recovering its position
+    # first, so that it catches up by incremental transfer) and waits until it
+    # is synced. NEW=1 bootstraps the cluster.
+    cat >"$ndir/start.sh" <<START
+#!/usr/bin/env bash
+extra=""
+if [ "\${NEW:-0}" = 1 ]; then
+  extra=--wsrep-new-cluster
+elif [ -f "$ndir/data/grastate.dat" ]; then
+  "$server" --defaults-file="$ndir/my.cnf" --wsrep-recover >/dev/null 2>&1
+  position=\$(grep -o 'WSREP: Recovered position: [^ ]*' "$ndir/error.log" | tail -1 | sed 's/.*: //')
+  [ -n "\$position" ] && extra="--wsrep-start-position=\$position"
+fi
+"$server" --defaults-file="$ndir/my.cnf" \$extra >/dev/null 2>&1 &
+echo \$! >"$ndir/run/server.pid"
+for _ in \$(seq 1 600); do
+  state=\$("$client" --no-defaults -uroot -p"\$(cat "$cdir/password" 2>/dev/null)" --socket="$ndir/run/mysqld.sock" \\
+           -N -e "show status like 'wsrep_local_state_comment'" 2>/dev/null ||
+         "$client" --no-defaults -uroot --socket="$ndir/run/mysqld.sock" \\
+           -N -e "show status like 'wsrep_local_state_comment'" 2>/dev/null)
+  case "\$state" in *Synced*) exit 0 ;; esac
+  sleep 0.2
+done
+echo "test-services: cluster node $n did not start" >&2
+exit 1
+START
+    chmod 700 "$ndir/start.sh"
+    if [ "$n" = 1 ]; then
+      NEW=1 "$ndir/start.sh" || { cat "$ndir/error.log" >&2; exit 1; }
+      "$client" --no-defaults -uroot --socket="$ndir/run/mysqld.sock" <<SQL || { cat "$ndir/error.log" >&2; exit 1; }
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+SQL
+      (umask 077; echo "$password" >"$cdir/password")
+      [ -n "$owner" ] && chown "$owner" "$cdir/password"
+    else
+      "$ndir/start.sh" || { cat "$ndir/error.log" >&2; exit 1; }
+    fi
+    servers="${servers:+$servers,}127.0.0.1:${ports[$n]}"
+    cat >>"$dir/env" <<ENV
+VELMORA_TEST_CLUSTER_NODE${n}_PIDFILE=$ndir/run/server.pid
+VELMORA_TEST_CLUSTER_NODE${n}_START=$ndir/start.sh
+ENV
+  done
+  # The list is the cluster's "host"; node 1, the first the list tries, is
+  # the one a test kills.
+  cat >>"$dir/env" <<ENV
+VELMORA_TEST_CLUSTER_SERVERS=$servers
+VELMORA_TEST_CLUSTER_HOST=$servers
+VELMORA_TEST_CLUSTER_PORT=${ports[1]}
+VELMORA_TEST_CLUSTER_USER=root
+VELMORA_TEST_CLUSTER_PASSWORD=$password
+VELMORA_TEST_CLUSTER_PIDFILE=$cdir/node1/run/server.pid
+VELMORA_TEST_CLUSTER_START=$cdir/node1/start.sh
+ENV
+  echo "test-services: Galera cluster on $servers"
+}
+
+stop_cluster() {
+  for n in 3 2 1; do stop_mariadb "cluster/node$n"; done
+}
+
 start_http() {
   local root; root=$(cd "$(dirname "$0")/.." && pwd)
   python3 "$root/scripts/http_test_server.py" "$root/tests/data" "$dir/http.port" \
@@ -182,13 +309,15 @@ stop_sshd() {
 case "$cmd" in
   start)
     mkdir -p "$dir"
-    : >"$dir/env"
+    (umask 077; : >"$dir/env")
     start_mariadb mariadb VELMORA_TEST_MYSQL
     start_mariadb mariadb-fault VELMORA_TEST_FAULT_MYSQL
     start_http
     start_sshd
+    start_cluster
     ;;
   stop)
+    stop_cluster
     stop_sshd
     stop_http
     stop_mariadb mariadb-fault

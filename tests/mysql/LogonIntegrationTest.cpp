@@ -77,8 +77,8 @@ unsigned ClosedPort() {
     return ntohs(addr.sin_port);
 }
 
-// A list of servers: the first that answers is taken, and a reconnect starts
-// at the server after it; none answering names each server's failure.
+// A list of servers: the first that answers is taken, on a reconnect too;
+// none answering names each server's failure.
 TEST_F(LogonIntegration, ServerListTakesTheFirstThatAnswers) {
     std::string dead = "127.0.0.1:" + std::to_string(ClosedPort());
     std::string live = server.host + ":" + std::to_string(server.port);
@@ -89,7 +89,6 @@ TEST_F(LogonIntegration, ServerListTakesTheFirstThatAnswers) {
     ASSERT_TRUE(logon.LogonByCmd(values));
     EXPECT_EQ(logon.Connection().ConnectedServer(), live);
     EXPECT_EQ(logon.Connection().QueryValue("select database()"), "velmora_logon");
-    // The live server is the last of the list: a reconnect goes round to it.
     logon.Connection().Connect();
     EXPECT_EQ(logon.Connection().ConnectedServer(), live);
 
