@@ -20,7 +20,10 @@ void SetupEditor(QsciScintilla& editor, bool readOnly) {
     editor.setFont(font);
     editor.setMarginsFont(font);
     editor.setMarginType(0, QsciScintilla::NumberMargin);
-    editor.setMarginWidth(0, "00000");
+    editor.setMarginWidth(0, "0000");
+    // The horizontal scroll bar only once a line is wider than the editor.
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     editor.setReadOnly(readOnly);
 }
 

@@ -114,6 +114,8 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
         }
         return QString::fromStdString(text);
     }
+    if (role == Qt::TextAlignmentRole && IS_NUM(columns_[index.column()].Type))
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && edits_.count(index.row()))
         return QColor(255, 250, 205);  // an edited row waits to be posted
     return {};
