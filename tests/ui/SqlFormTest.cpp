@@ -110,7 +110,14 @@ TEST_F(SqlForm, ASelectStartingWithBlanksOpensTheGridWithItsCount) {
 
 TEST_F(SqlForm, AnUpdateShowsItsAffectedCount) {
     Exec("create table t (id int primary key, v varchar(20)); insert into t values (1,'a'),(2,'b'),(3,'c')");
-    Run("update t set v = 'x' where id <= 2");
+    // Only the selection runs, started by F5 as by F8.
+    form->SetSql("update t set v = 'x' where id <= 2;\ndelete from t;");
+    form->Editor()->setSelection(0, 0, 0, form->Editor()->lineLength(0) - 1);
+    QApplication::setActiveWindow(form.get());
+    form->Editor()->setFocus();
+    QTest::keyClick(form->Editor(), Qt::Key_F5);
+    ASSERT_TRUE(test::ProcessUntil([&] { return !form->Running(); }));
+    QApplication::processEvents();
     EXPECT_FALSE(form->GridShown());
     auto lines = InfoLines();
     ASSERT_EQ(lines.size(), 3u) << form->Info();
@@ -122,6 +129,8 @@ TEST_F(SqlForm, AnUpdateShowsItsAffectedCount) {
         << lines[2];
     EXPECT_FALSE(form->InfoIsRed());
     EXPECT_EQ(Value("select group_concat(v order by id) from " + database + ".t"), "x,x,c");
+    EXPECT_EQ(form->RunAction()->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)}));
 }
 
 TEST_F(SqlForm, AScriptStopsAtItsFailingStatementInRed) {
