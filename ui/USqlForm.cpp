@@ -253,12 +253,6 @@ void TSqlForm::Run() {
 
 void TSqlForm::Work(const std::string& text, bool query, bool count, TOutcome& outcome) {
     auto start = std::chrono::steady_clock::now();
-    auto failed = [this, &outcome](const std::exception& e) {
-        outcome.error = e.what();
-        auto* mysql = dynamic_cast<const TMysqlError*>(&e);
-        // A lost connection is opened again by the next run.
-        if (mysql && IsConnectionLost(mysql->Code)) connection_.Disconnect();
-    };
     try {
         if (!connection_.Connected()) connection_.Connect();
         if (query) {
@@ -293,8 +287,13 @@ void TSqlForm::Work(const std::string& text, bool query, bool count, TOutcome& o
                 }
             }
         }
+    } catch (const TMysqlError& e) {
+        outcome.error = e.what();
+        // A lost connection is opened again by the next run.
+        if (IsConnectionLost(e.Code)) connection_.Disconnect();
     } catch (const std::exception& e) {
-        failed(e);
+        // Nothing above this thread would report it: the run ends with it.
+        outcome.error = e.what();
     }
     outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -274,6 +274,19 @@ TEST_F(SqlForm, LongTextOpensTheViewerAndBytesShowAsHex) {
     EXPECT_EQ(dialogs.Texts, std::vector<std::string>{"first line\nsecond line"});
 }
 
+TEST_F(SqlForm, AConnectionTheServerDroppedIsOpenedAgainByTheNextRun) {
+    Run("select connection_id()");
+    ASSERT_TRUE(form->Result()) << form->Info();
+    std::string id = form->Result()->CellText(0, 0);
+    admin->Connection().Execute("kill " + id);
+    Run("update no_table_needed set a = 1 where 1 = 0");
+    EXPECT_TRUE(form->InfoIsRed()) << form->Info();
+    Run("select connection_id(), database()");
+    ASSERT_TRUE(form->Result()) << form->Info();
+    EXPECT_NE(form->Result()->CellText(0, 0), id);
+    EXPECT_EQ(form->Result()->CellText(0, 1), database);
+}
+
 TEST_F(SqlForm, SqlFilesAreSavedOpenedAndListed) {
     test::TempDir tmp;
     test::ScopedConfigHome home(tmp.File("config"));
