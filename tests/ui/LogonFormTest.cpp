@@ -96,6 +96,11 @@ TEST_F(LogonForm, FirstUseShowsTheDefaults) {
     F().chkUseSSH->click();
     EXPECT_TRUE(F().edSSHHost->isEnabled());
     EXPECT_TRUE(F().edSSHPassword->isEnabled());
+
+    std::vector<std::string> opened;
+    form->OpenHelp = [&](const std::string& page) { opened.push_back(page); };
+    F().btnHelp->click();
+    EXPECT_EQ(opened, std::vector<std::string>{"logon/mysql_logon.html"});
 }
 
 TEST_F(LogonForm, AFormWithoutTheStatusLabelIsRefusedByName) {

@@ -21,6 +21,7 @@
 #include "ui/UPanDBGrid.h"
 #include "ui/USqlForm.h"
 #include "ui/USqlResultModel.h"
+#include "ui/UViewDataForm.h"
 #include "ui/UiTestSupport.h"
 
 namespace velmora {
@@ -189,6 +190,12 @@ TEST_F(SqlForm, TheFourCopyTextsAndNothingWithoutRows) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a\tb\r\nx\t1\r\ny\t2\r\n");
     EXPECT_EQ(Grid().currentIndex().row(), 0) << "the current row stays";
 
+    int before = Grid().IndicatorWidth();
+    dialogs.Fonts = {QFont("DejaVu Sans", 30)};
+    Grid().ChooseFont();
+    EXPECT_EQ(Grid().font().pointSize(), 30);
+    EXPECT_EQ(Grid().IndicatorWidth(), std::max(before, 1 * 30 + 11));
+
     Run("select a from c where a = 'none'");
     QApplication::clipboard()->setText("kept");
     Grid().Copy();
@@ -285,6 +292,22 @@ TEST_F(SqlForm, AConnectionTheServerDroppedIsOpenedAgainByTheNextRun) {
     ASSERT_TRUE(form->Result()) << form->Info();
     EXPECT_NE(form->Result()->CellText(0, 0), id);
     EXPECT_EQ(form->Result()->CellText(0, 1), database);
+}
+
+TEST_F(SqlForm, ViewDataCountsAndReadsAsTheGridScrolls) {
+    Exec("create table many (n int primary key); insert into many select seq from seq_1_to_5000");
+    TViewDataForm view(logon->Connection(), dialogs);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(view.Open("select * from many"));
+    EXPECT_EQ(view.windowTitle(), "View Data");
+    EXPECT_EQ(view.RecordsText(), "5000 Records");
+    EXPECT_LE(view.Result()->Fetched(), 2 * TSqlResultModel::kFetchStep);
+    EXPECT_FALSE(view.Result()->IsEditable());
+
+    EXPECT_FALSE(view.Open("select * from no_such_table"));
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_NE(dialogs.Errors[0].find("doesn't exist"), std::string::npos) << dialogs.Errors[0];
 }
 
 TEST_F(SqlForm, SqlFilesAreSavedOpenedAndListed) {
