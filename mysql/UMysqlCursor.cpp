@@ -64,7 +64,8 @@ TMysqlCursor::TMysqlCursor(TMysqlConnection& connection, const std::string& sql,
         if (mysql_stmt_errno(stmt_.get()) != kUnsupportedPreparedStatement) Fail();
         stmt_.reset();
         plain_ = connection.Query(sql);
-        for (int i = 0; i < plain_->FieldCount(); ++i) columns_.push_back(ColumnOf(plain_->Field(i)));
+        for (int i = 0; i < plain_->FieldCount(); ++i)
+            columns_.push_back(ColumnOf(plain_->Field(i)));
         atEnd_ = columns_.empty();
         return;
     }
@@ -147,7 +148,8 @@ bool TMysqlCursor::IsNull(int index) const {
 
 std::string_view TMysqlCursor::Text(int index) const {
     if (plain_) return plain_->Text(index);
-    return nulls_[index] ? std::string_view() : std::string_view(buffers_[index].data(), lengths_[index]);
+    return nulls_[index] ? std::string_view()
+                         : std::string_view(buffers_[index].data(), lengths_[index]);
 }
 
 std::vector<TMysqlRow> TMysqlCursor::Fetch(std::size_t count) {

@@ -30,8 +30,8 @@ struct TMysqlColumn {
     std::string OrgTable;  // the base table; empty for an expression
     std::string Database;  // the base table's database
     enum_field_types Type = MYSQL_TYPE_NULL;
-    unsigned Flags = 0;    // NOT_NULL_FLAG, PRI_KEY_FLAG, BLOB_FLAG, ...
-    bool Binary = false;   // bytes, not characters (binary character set)
+    unsigned Flags = 0;   // NOT_NULL_FLAG, PRI_KEY_FLAG, BLOB_FLAG, ...
+    bool Binary = false;  // bytes, not characters (binary character set)
     // A long text (TEXT types): shown in a viewer rather than edited in place.
     bool IsMemo() const;
     // Bytes of a fixed or variable length (BINARY, VARBINARY, BLOB, BIT).

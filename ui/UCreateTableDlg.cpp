@@ -38,8 +38,10 @@ public:
         auto* box = static_cast<QComboBox*>(editor);
         QString text = index.data(Qt::EditRole).toString();
         int at = box->findText(text);
-        if (at >= 0) box->setCurrentIndex(at);
-        else if (editable_) box->setEditText(text);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+        else if (editable_)
+            box->setEditText(text);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -87,9 +89,10 @@ struct TGridColumn {
     const char* title;
     const char* name;
 };
-const TGridColumn kColumnsColumns[] = {{"Field Name", "clmFieldName"}, {"Data Type", "clmDataType"},
-                                       {"Default ", "clmDefaultValue"}, {"Not Null", "clmNotNull"},
-                                       {"Primary Key", "clmPK"}, {"Auto Increament", "clmAutoInc"}};
+const TGridColumn kColumnsColumns[] = {
+    {"Field Name", "clmFieldName"},  {"Data Type", "clmDataType"},
+    {"Default ", "clmDefaultValue"}, {"Not Null", "clmNotNull"},
+    {"Primary Key", "clmPK"},        {"Auto Increament", "clmAutoInc"}};
 const TGridColumn kIndexesColumns[] = {
     {"Index Name", "clmIndexName"}, {"Columns", "clmColumns"}, {"Index Type", "clmIndexType"}};
 
@@ -136,8 +139,10 @@ TCreateTableDlg::TCreateTableDlg(TCreateTableForm& form, TDialogs& dialogs, QWid
     viewForm->setObjectName("pmiViewForm");
     ui_->btnChangeView->setMenu(views);
     connect(ui_->btnChangeView, &QToolButton::clicked, this, [this] {
-        if (ui_->pnlView->currentWidget() == ui_->synSql) ViewForm();
-        else ViewSql();
+        if (ui_->pnlView->currentWidget() == ui_->synSql)
+            ViewForm();
+        else
+            ViewSql();
     });
 
     connect(ui_->btnInsertColumn, &QToolButton::clicked, this, &TCreateTableDlg::InsertColumn);
@@ -147,15 +152,15 @@ TCreateTableDlg::TCreateTableDlg(TCreateTableForm& form, TDialogs& dialogs, QWid
     connect(ui_->OKBtn, &QPushButton::clicked, this, &TCreateTableDlg::Ok);
     connect(ui_->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->grdColumns, &QTableWidget::cellChanged, this, &TCreateTableDlg::ColumnChanged);
-    connect(ui_->cbbFieldTypeMode, &QComboBox::textActivated, this,
-            &TCreateTableDlg::SetTypeMode);
+    connect(ui_->cbbFieldTypeMode, &QComboBox::textActivated, this, &TCreateTableDlg::SetTypeMode);
 
     for (const std::string& choice : form.TypeModeChoices())
         ui_->cbbFieldTypeMode->addItem(Q(choice));
     for (const std::string& schema : form.Schemas) ui_->cbbSchema->addItem(Q(schema));
     if (form.ViewOnly) {
-        for (QWidget* w : std::initializer_list<QWidget*>{ui_->btnInsertColumn, ui_->btnDeleteColumn,
-                                                          ui_->btnInsertIndex, ui_->btnDeleteIndex})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui_->btnInsertColumn, ui_->btnDeleteColumn,
+                                             ui_->btnInsertIndex, ui_->btnDeleteIndex})
             w->hide();
         ui_->grdColumns->setEditTriggers(QAbstractItemView::NoEditTriggers);
         ui_->grdIndexes->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -247,8 +252,7 @@ void TCreateTableDlg::InsertRow(QTableWidget* grid, int (TCreateTableForm::*inse
     grid->setCurrentCell(row, 0);
 }
 
-void TCreateTableDlg::DeleteRow(QTableWidget* grid,
-                                std::string (TCreateTableForm::*remove)(int)) {
+void TCreateTableDlg::DeleteRow(QTableWidget* grid, std::string (TCreateTableForm::*remove)(int)) {
     ReadGrids();
     int selected = grid->selectionModel()->hasSelection() ? grid->currentRow() : -1;
     std::string message = (form_.*remove)(selected);
@@ -285,7 +289,9 @@ void TCreateTableDlg::ViewForm() {
 }
 
 QTableWidget* TCreateTableDlg::GridNamed(const std::string& name) const {
-    return name == "grdIndexes" ? ui_->grdIndexes : name == "grdColumns" ? ui_->grdColumns : nullptr;
+    return name == "grdIndexes"   ? ui_->grdIndexes
+           : name == "grdColumns" ? ui_->grdColumns
+                                  : nullptr;
 }
 
 void TCreateTableDlg::ShowProblem(const TFormProblem& problem) {

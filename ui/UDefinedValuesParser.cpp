@@ -127,8 +127,10 @@ std::string TDefinedValuesParser::FillMacros(const std::string& text, const TAsk
         char c = text[i];
         if (quote) {
             out += c;
-            if (c == '\\' && i + 1 < text.size()) out += text[++i];
-            else if (c == quote) quote = 0;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == quote)
+                quote = 0;
             ++i;
             continue;
         }
@@ -150,8 +152,9 @@ std::string TDefinedValuesParser::FillMacros(const std::string& text, const TAsk
             std::size_t start = i;
             while (i < text.size() && text[i] == '&') ++i;
             std::size_t end = i;
-            bool startsName = end < text.size() &&
-                              (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_');
+            bool startsName =
+                end < text.size() &&
+                (std::isalpha(static_cast<unsigned char>(text[end])) || text[end] == '_');
             while (startsName && end < text.size() && IsNameChar(text[end], false)) ++end;
             if (!startsName) {
                 out.append(text, start, i - start);

@@ -1,12 +1,12 @@
 #include "ui/UEditorSetup.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <Qsci/qscilexerbash.h>
 #include <Qsci/qscilexerbatch.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qscilexerxml.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
 
@@ -30,12 +30,18 @@ void SetupEditor(QsciScintilla& editor, bool readOnly) {
 std::string SetLexerByExtension(QsciScintilla& editor, const std::string& extension) {
     std::string ext = LowerText(extension);
     QsciLexer* lexer = nullptr;
-    if (ext == ".xml") lexer = new QsciLexerXML(&editor);
-    else if (ext == ".json") lexer = new QsciLexerJavaScript(&editor);
-    else if (ext == ".sql") lexer = new QsciLexerSQL(&editor);
-    else if (ext == ".ini") lexer = new QsciLexerProperties(&editor);
-    else if (ext == ".bat") lexer = new QsciLexerBatch(&editor);
-    else if (ext == ".sh") lexer = new QsciLexerBash(&editor);
+    if (ext == ".xml")
+        lexer = new QsciLexerXML(&editor);
+    else if (ext == ".json")
+        lexer = new QsciLexerJavaScript(&editor);
+    else if (ext == ".sql")
+        lexer = new QsciLexerSQL(&editor);
+    else if (ext == ".ini")
+        lexer = new QsciLexerProperties(&editor);
+    else if (ext == ".bat")
+        lexer = new QsciLexerBatch(&editor);
+    else if (ext == ".sh")
+        lexer = new QsciLexerBash(&editor);
     QsciLexer* old = editor.lexer();
     if (lexer) {
         lexer->setDefaultFont(editor.font());

@@ -10,9 +10,11 @@
 namespace velmora {
 
 std::string HelpFolder(const std::string& programFolder) {
-    std::filesystem::path bin =
-        programFolder.empty() ? QCoreApplication::applicationDirPath().toStdString() : programFolder;
-    for (const auto& candidate : {bin / "help", bin / ".." / "share" / "doc" / "velmora" / "html"}) {
+    std::filesystem::path bin = programFolder.empty()
+                                    ? QCoreApplication::applicationDirPath().toStdString()
+                                    : programFolder;
+    for (const auto& candidate :
+         {bin / "help", bin / ".." / "share" / "doc" / "velmora" / "html"}) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate / "index.html", ec))
             return std::filesystem::weakly_canonical(candidate, ec).string() + "/";

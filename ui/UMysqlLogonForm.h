@@ -54,8 +54,8 @@ private:
     void ShowDefaults();
 
     std::unique_ptr<Ui::MysqlLogonForm> ui_;
-    bool listed_ = false;      // the Database box was filled from the server
-    QString listedText_;       // its text then
+    bool listed_ = false;  // the Database box was filled from the server
+    QString listedText_;   // its text then
 };
 
 }  // namespace velmora

@@ -54,8 +54,7 @@ void TPanDBGrid::SetResult(TSqlResultModel* result) {
     kind_ = TSelectionKind::Cell;
     setModel(result);
     if (result) {
-        connect(result, &QAbstractItemModel::rowsInserted, this,
-                &TPanDBGrid::UpdateIndicatorWidth);
+        connect(result, &QAbstractItemModel::rowsInserted, this, &TPanDBGrid::UpdateIndicatorWidth);
         UpdateIndicatorWidth();
     }
 }
@@ -99,8 +98,7 @@ std::string TPanDBGrid::CopyText() {
             return text;
         case TSelectionKind::All:
             m.FetchAll();
-            for (int c = 0; c < m.columnCount(); ++c)
-                text += (c ? "\t" : "") + m.Columns()[c].Name;
+            for (int c = 0; c < m.columnCount(); ++c) text += (c ? "\t" : "") + m.Columns()[c].Name;
             text += kLineEnd;
             for (int r = 0; r < m.rowCount(); ++r) text += rowText(r) + kLineEnd;
             return text;

@@ -30,11 +30,11 @@ namespace velmora {
 
 struct TSqlForm::TOutcome {
     bool query = false;
-    std::unique_ptr<TMysqlCursor> cursor;   // the opened query
-    std::optional<std::uint64_t> records;   // its count, when counted
-    std::string error;                      // what failed, for the message area
-    bool errorBox = false;                  // the error goes to an error box instead
-    std::uint64_t affected = 0;             // a script's total
+    std::unique_ptr<TMysqlCursor> cursor;  // the opened query
+    std::optional<std::uint64_t> records;  // its count, when counted
+    std::string error;                     // what failed, for the message area
+    bool errorBox = false;                 // the error goes to an error box instead
+    std::uint64_t affected = 0;            // a script's total
     double seconds = 0;
 };
 
@@ -223,9 +223,8 @@ void TSqlForm::ShowGrid(bool grid) {
 
 void TSqlForm::Run() {
     if (running_) return;
-    std::string text = ui_->edtSql->hasSelectedText()
-                           ? ui_->edtSql->selectedText().toStdString()
-                           : Sql();
+    std::string text =
+        ui_->edtSql->hasSelectedText() ? ui_->edtSql->selectedText().toStdString() : Sql();
     status_->clear();
     ShowGrid(false);
     SetInfo("Executing...", false);
@@ -247,7 +246,8 @@ void TSqlForm::Run() {
     outcome->query = query;
     worker_ = std::thread([this, text, query, count, outcome] {
         Work(text, query, count, *outcome);
-        QMetaObject::invokeMethod(this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -258,7 +258,8 @@ void TSqlForm::Work(const std::string& text, bool query, bool count, TOutcome& o
         if (query) {
             for (bool retried = false;;) {
                 try {
-                    outcome.cursor = std::make_unique<TMysqlCursor>(connection_, QueryStatement(text));
+                    outcome.cursor =
+                        std::make_unique<TMysqlCursor>(connection_, QueryStatement(text));
                     break;
                 } catch (const TMysqlError& e) {
                     if (!RetriesOpen(e.ServerMessage, retried)) {
@@ -270,7 +271,8 @@ void TSqlForm::Work(const std::string& text, bool query, bool count, TOutcome& o
             }
             if (count) {
                 try {
-                    outcome.records = std::stoull(connection_.QueryValue(CountStatement(text)).value_or("0"));
+                    outcome.records =
+                        std::stoull(connection_.QueryValue(CountStatement(text)).value_or("0"));
                 } catch (const std::exception& e) {
                     TLog::Global().Debug(std::string("count not available: ") + e.what());
                 }
@@ -319,8 +321,10 @@ void TSqlForm::Finish(const std::shared_ptr<TOutcome>& outcome) {
         ui_->memInfo->hide();
         status_->setText(QString::fromStdString(QueryStatusText(o.records, o.seconds)));
     } else if (o.query) {
-        if (o.errorBox) dialogs_.ShowError(o.error);
-        else AddInfo(o.error, true);
+        if (o.errorBox)
+            dialogs_.ShowError(o.error);
+        else
+            AddInfo(o.error, true);
     } else {
         if (!o.error.empty()) {
             AddInfo(o.error, true);

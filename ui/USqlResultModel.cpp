@@ -22,9 +22,8 @@ std::string Quote(const std::string& name) {
 
 }  // namespace
 
-TSqlResultModel::TSqlResultModel(TMysqlConnection& connection,
-                                 std::unique_ptr<TMysqlCursor> cursor, bool editable,
-                                 QObject* parent)
+TSqlResultModel::TSqlResultModel(TMysqlConnection& connection, std::unique_ptr<TMysqlCursor> cursor,
+                                 bool editable, QObject* parent)
     : QAbstractTableModel(parent),
       connection_(connection),
       cursor_(std::move(cursor)),
@@ -103,8 +102,7 @@ std::string TSqlResultModel::CellText(int row, int column) const {
 }
 
 QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         std::string text = CellText(index.row(), index.column());
         if (role == Qt::DisplayRole && columns_[index.column()].IsMemo()) {

@@ -65,11 +65,13 @@ TEST(CreateTableDialogDb, OkCreatesTheTableAndAFailureKeepsTheDialogOpen) {
         << "the server's reason follows";
     EXPECT_NE(dialogs.SqlMessages[0].second.find("`label` no_such_type(3)"), std::string::npos);
     EXPECT_EQ(dialogs.SqlMessages[1].first, "Table created.");
-    EXPECT_EQ(dialogs.SqlMessages[1].second.rfind("create table `" + database + "`.`made_here` (", 0), 0u)
+    EXPECT_EQ(
+        dialogs.SqlMessages[1].second.rfind("create table `" + database + "`.`made_here` (", 0), 0u)
         << dialogs.SqlMessages[1].second;
 
     EXPECT_EQ(dictionary.GetDBFieldTypes(database, "made_here").Value("label"), "varchar(30)");
-    EXPECT_EQ(dictionary.GetUniqueKeyColumns(database, "made_here"), std::vector<std::string>{"id"});
+    EXPECT_EQ(dictionary.GetUniqueKeyColumns(database, "made_here"),
+              std::vector<std::string>{"id"});
     logon->Connection().Execute("drop database " + database);
 }
 

@@ -3,13 +3,13 @@
 // control they point at, and the read-only view of a table.
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
-#include <Qsci/qsciscintilla.h>
 
 #include "mysql/UCreateTableForm.h"
 #include "mysql/UMysqlClasses.h"
@@ -109,7 +109,8 @@ TEST_F(CreateTableDialog, UncheckingNotNullUnchecksPrimaryKeyAndAutoIncrement) {
 TEST_F(CreateTableDialog, InsertDeleteAndViewSql) {
     Open(TNameValueList(true));
     F().btnDeleteColumn->click();
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Please select the COLUMN you want to delete."});
+    EXPECT_EQ(dialogs.Messages,
+              std::vector<std::string>{"Please select the COLUMN you want to delete."});
     F().btnInsertColumn->click();
     ASSERT_EQ(F().grdColumns->rowCount(), 1);
     F().grdColumns->item(0, D::kFieldName)->setText("id");
@@ -160,11 +161,13 @@ TEST_F(CreateTableDialog, OkChecksPointAtTheOffendingControl) {
         int pkAfter;  // the Primary Key box afterwards (-1: not looked at)
     } cases[] = {
         {"  ", "a", "int", false, "Please input Table Name", "edtTableName", -1},
-        {std::string(65, 't'), "a", "int", false, "Table Name length can not > 64.",
-         "edtTableName", -1},
-        {"t", "a-b", "int", false, "Field Name can not contain char \" - \". Row: 1", "grdColumns", -1},
+        {std::string(65, 't'), "a", "int", false, "Table Name length can not > 64.", "edtTableName",
+         -1},
+        {"t", "a-b", "int", false, "Field Name can not contain char \" - \". Row: 1", "grdColumns",
+         -1},
         {"t", "a", "", false, "Please select Data Type, Row: 1", "grdColumns", -1},
-        {"t", "a", "longtext", true, "can not set primary key to data type longtext", "grdColumns", 0},
+        {"t", "a", "longtext", true, "can not set primary key to data type longtext", "grdColumns",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -204,8 +207,9 @@ TEST_F(CreateTableDialog, AnExistingTableIsShownReadOnly) {
     form->FillForView(info);
     dialog = std::make_unique<TCreateTableDlg>(*form, dialogs);
     dialog->show();
-    for (QWidget* w : {static_cast<QWidget*>(F().btnInsertColumn), static_cast<QWidget*>(F().btnDeleteColumn),
-                       static_cast<QWidget*>(F().btnInsertIndex), static_cast<QWidget*>(F().btnDeleteIndex)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(F().btnInsertColumn), static_cast<QWidget*>(F().btnDeleteColumn),
+          static_cast<QWidget*>(F().btnInsertIndex), static_cast<QWidget*>(F().btnDeleteIndex)})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(F().cbbSchema->currentText(), "shop");
     EXPECT_EQ(Cell(F().grdColumns, 1, D::kDefault), "none");

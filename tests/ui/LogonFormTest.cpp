@@ -47,15 +47,14 @@ protected:
         F().edServer->setText(QString::fromStdString(server.host));
         F().edPort->setText(QString::number(server.port));
         F().edUsername->setText(QString::fromStdString(server.user));
-        F().edPassword->setText(QString::fromStdString(password.empty() ? server.password : password));
+        F().edPassword->setText(
+            QString::fromStdString(password.empty() ? server.password : password));
         F().cbbDatabase->setEditText(QString::fromStdString(database));
     }
     std::string Database() {
         return logon.Connection().QueryValue("select database()").value_or("");
     }
-    QColor StatusColor() {
-        return F().lblConnect->palette().color(QPalette::WindowText);
-    }
+    QColor StatusColor() { return F().lblConnect->palette().color(QPalette::WindowText); }
 
     test::TestServer server;
     test::TempDir tmp;
@@ -89,9 +88,9 @@ TEST_F(LogonForm, FirstUseShowsTheDefaults) {
     EXPECT_EQ(F().edSSHPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(F().pgc1->currentWidget(), F().tsMysql);
     EXPECT_EQ(form->size(), QSize(394, 373));
-    for (QWidget* w : {static_cast<QWidget*>(F().edSSHHost), static_cast<QWidget*>(F().seSSHPort),
-                       static_cast<QWidget*>(F().edSSHUserName),
-                       static_cast<QWidget*>(F().edSSHPassword)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(F().edSSHHost), static_cast<QWidget*>(F().seSSHPort),
+          static_cast<QWidget*>(F().edSSHUserName), static_cast<QWidget*>(F().edSSHPassword)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     F().chkUseSSH->click();
     EXPECT_TRUE(F().edSSHHost->isEnabled());
@@ -127,10 +126,11 @@ TEST_F(LogonForm, ConnectDropsTrailingBlanksRemembersTheLogonAndCloses) {
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(logon.LogonOption().Password, server.password);
     EXPECT_EQ(Database(), "velmora_ui_logon");
-    EXPECT_EQ(logon.Connection().QueryValue("select @@character_set_client").value_or(""), "utf8mb4");
+    EXPECT_EQ(logon.Connection().QueryValue("select @@character_set_client").value_or(""),
+              "utf8mb4");
 
-    std::string title = server.user + "@" + server.host + ":" + std::to_string(server.port) +
-                        ":velmora_ui_logon";
+    std::string title =
+        server.user + "@" + server.host + ":" + std::to_string(server.port) + ":velmora_ui_logon";
     EXPECT_EQ(logon.LogonOption().GetRecentEntries(), std::vector<std::string>{title});
     EXPECT_EQ(logon.LogonOption().ReadLastEntry(), title);
 }
@@ -159,8 +159,9 @@ TEST_F(LogonForm, RecentLogonsAreListedAndTheLastUsedIsShown) {
     EXPECT_EQ(f.edServer->text().toStdString(), server.host);
     EXPECT_EQ(f.edPassword->text(), "") << "saved without its password";
 
-    int a = f.cbbRecentDatabases->findText(QString::fromStdString(
-        server.user + "@" + server.host + ":" + std::to_string(server.port) + ":velmora_ui_recent_a"));
+    int a = f.cbbRecentDatabases->findText(
+        QString::fromStdString(server.user + "@" + server.host + ":" + std::to_string(server.port) +
+                               ":velmora_ui_recent_a"));
     ASSERT_GE(a, 0);
     f.cbbRecentDatabases->setCurrentIndex(a);
     emit f.cbbRecentDatabases->activated(a);

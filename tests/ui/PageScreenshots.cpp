@@ -32,30 +32,30 @@
 #include "rdf/UFolderChoiceOptions.h"
 #include "rdf/URdfSourceOptions.h"
 #include "ui/PageFixtures.h"
+#include "ui/UCreateTableDlg.h"
+#include "ui/UDBInfoDlg.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UFileViewerForm.h"
 #include "ui/UFolderChoiceView.h"
+#include "ui/ULoadOptionDlg.h"
+#include "ui/UMysqlLogonForm.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenRdfDlg.h"
 #include "ui/UOpenUrlController.h"
 #include "ui/UOpenUrlDlg.h"
-#include "ui/UCreateTableDlg.h"
-#include "ui/UDBInfoDlg.h"
-#include "ui/UFileViewerForm.h"
-#include "ui/ULoadOptionDlg.h"
-#include "ui/UMysqlLogonForm.h"
 #include "ui/UPanDBGrid.h"
+#include "ui/URadioGroup.h"
+#include "ui/URdfSourceView.h"
 #include "ui/USelectSourceFileTypeDlg.h"
 #include "ui/USqlForm.h"
 #include "ui/USqlMessageForm.h"
 #include "ui/UTabRenameDlg.h"
 #include "ui/UTextViewerForm.h"
 #include "ui/UViewDataForm.h"
-#include "ui_UCreateTableDlg.h"
-#include "ui_UMysqlLogonForm.h"
-#include "ui/URadioGroup.h"
-#include "ui/URdfSourceView.h"
 #include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui_UCreateTableDlg.h"
+#include "ui_UMysqlLogonForm.h"
 
 using namespace velmora;
 
@@ -126,12 +126,14 @@ bool SaveDialogs(const std::filesystem::path& out, test::TScriptedDialogs& dialo
         c.Execute("create database if not exists velmora_shots");
         c.SetDatabase("velmora_shots");
         c.Execute("drop table if exists books");
-        c.Execute("create table books (id int primary key, title varchar(80), author "
-                  "varchar(60), price decimal(8,2), summary text, isbn varbinary(8))");
-        c.Execute("insert into books select seq, concat('Book number ', seq), "
-                  "elt(1 + seq % 4, 'Ada Lovelace', 'Alan Turing', 'Grace Hopper', "
-                  "'Edsger Dijkstra'), 9.5 + seq % 30, concat('A long summary of book ', seq, "
-                  "'.\nSecond line.'), unhex(hex(seq)) from seq_1_to_1200");
+        c.Execute(
+            "create table books (id int primary key, title varchar(80), author "
+            "varchar(60), price decimal(8,2), summary text, isbn varbinary(8))");
+        c.Execute(
+            "insert into books select seq, concat('Book number ', seq), "
+            "elt(1 + seq % 4, 'Ada Lovelace', 'Alan Turing', 'Grace Hopper', "
+            "'Edsger Dijkstra'), 9.5 + seq % 30, concat('A long summary of book ', seq, "
+            "'.\nSecond line.'), unhex(hex(seq)) from seq_1_to_1200");
         TSqlForm form(c, dialogs);
         form.SetSql("select * from books\nwhere price > 10\norder by id;");
         form.Run();
@@ -141,9 +143,10 @@ bool SaveDialogs(const std::filesystem::path& out, test::TScriptedDialogs& dialo
         form.Grid()->scrollToBottom();
         QApplication::processEvents();
         ok &= Save(form, out, "sql-select-scrolled.png");
-        form.SetSql("update books set price = price + 1 where id <= 1100;\n"
-                    "insert into books (id, title) values (1, 'again');\n"
-                    "delete from books where id > 2000;");
+        form.SetSql(
+            "update books set price = price + 1 where id <= 1100;\n"
+            "insert into books (id, title) values (1, 'again');\n"
+            "delete from books where id > 2000;");
         form.Run();
         test::ProcessUntil([&] { return !form.Running(); });
         QApplication::processEvents();
@@ -160,7 +163,8 @@ bool SaveDialogs(const std::filesystem::path& out, test::TScriptedDialogs& dialo
         form.Schemas = {"books", "velmora_shots"};
         form.SchemaName = "velmora_shots";
         TNameValueList fields(true);
-        for (const char* name : {"id", "name", "birth date", "email", "homepage", "items.item.note"})
+        for (const char* name :
+             {"id", "name", "birth date", "email", "homepage", "items.item.note"})
             fields.Add(name, std::string(name) == "id" ? "int" : "varchar(255)");
         form.FillForCreation(fields);
         form.Columns[0].NotNull = form.Columns[0].PrimaryKey = true;

@@ -3,13 +3,13 @@
 // the tab name, the SQL message and text viewers, and the HTML help they open.
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <Qsci/qsciscintilla.h>
 
 #include "app/UAppSettings.h"
 #include "log/UDebugHelper.h"
@@ -33,9 +33,9 @@ TEST(FileViewer, ColouringFollowsTheLowerCasedExtensionAndNothingIsSaved) {
     struct Case {
         const char* name;
         const char* language;
-    } cases[] = {{"a.xml", "XML"},         {"b.JSON", "JavaScript"}, {"c.sql", "SQL"},
-                 {"d.ini", "Properties"},  {"e.bat", "Batch"},       {"f.sh", "Bash"},
-                 {"g.txt", ""},            {"noext", ""}};
+    } cases[] = {
+        {"a.xml", "XML"},   {"b.JSON", "JavaScript"}, {"c.sql", "SQL"}, {"d.ini", "Properties"},
+        {"e.bat", "Batch"}, {"f.sh", "Bash"},         {"g.txt", ""},    {"noext", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = tmp.Write(c.name, "line one\nline two\n");
@@ -52,7 +52,8 @@ TEST(FileViewer, ColouringFollowsTheLowerCasedExtensionAndNothingIsSaved) {
 
 TEST(DBInfo, AGroupPerConnectedDatabaseAndCopy) {
     const std::string target = "DB Type: Mysql\r\nVersion: 10.11.6-MariaDB";
-    EXPECT_EQ(TDBInfoDlg::InfoText("", target), "[Target DB]\nDB Type: Mysql\nVersion: 10.11.6-MariaDB\n\n");
+    EXPECT_EQ(TDBInfoDlg::InfoText("", target),
+              "[Target DB]\nDB Type: Mysql\nVersion: 10.11.6-MariaDB\n\n");
     EXPECT_EQ(TDBInfoDlg::InfoText("DB Type: Mysql\r\nVersion: 8.0", target),
               "[Source DB]\nDB Type: Mysql\nVersion: 8.0\n\n[Target DB]\nDB Type: Mysql\nVersion: "
               "10.11.6-MariaDB\n\n");

@@ -3,6 +3,7 @@
 // texts, edits posted by key, and a large result read as the grid scrolls.
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
-#include <Qsci/qsciscintilla.h>
 
 #include "automation/USessionSaver.h"
 #include "mysql/MysqlTestLogon.h"
@@ -56,7 +56,8 @@ protected:
     }
     // Statements on the test database, beside the window's own connection.
     void Exec(const std::string& sql) {
-        for (const std::string& statement : SplitSqlScript(sql)) logon->Connection().Execute(statement);
+        for (const std::string& statement : SplitSqlScript(sql))
+            logon->Connection().Execute(statement);
     }
     std::string Value(const std::string& sql) {
         return admin->Connection().QueryValue(sql).value_or("NULL");
@@ -89,7 +90,9 @@ protected:
 };
 
 TEST_F(SqlForm, ASelectStartingWithBlanksOpensTheGridWithItsCount) {
-    Exec("create table t (id int primary key, v varchar(20)); insert into t values (1,'a'),(2,'b'),(3,'c')");
+    Exec(
+        "create table t (id int primary key, v varchar(20)); insert into t values "
+        "(1,'a'),(2,'b'),(3,'c')");
     Run("  \n\t Select * from t order by id;");
     ASSERT_TRUE(form->GridShown()) << form->Info();
     ASSERT_NE(form->Result(), nullptr);
@@ -110,7 +113,9 @@ TEST_F(SqlForm, ASelectStartingWithBlanksOpensTheGridWithItsCount) {
 }
 
 TEST_F(SqlForm, AnUpdateShowsItsAffectedCount) {
-    Exec("create table t (id int primary key, v varchar(20)); insert into t values (1,'a'),(2,'b'),(3,'c')");
+    Exec(
+        "create table t (id int primary key, v varchar(20)); insert into t values "
+        "(1,'a'),(2,'b'),(3,'c')");
     // Only the selection runs, started by F5 as by F8.
     form->SetSql("update t set v = 'x' where id <= 2;\ndelete from t;");
     form->Editor()->setSelection(0, 0, 0, form->Editor()->lineLength(0) - 1);
@@ -152,7 +157,8 @@ TEST_F(SqlForm, AScriptStopsAtItsFailingStatementInRed) {
 
 TEST_F(SqlForm, AScriptReportsEachThousandAffectedRows) {
     Exec("create table big (n int)");
-    Run("insert into big select seq from seq_1_to_700; insert into big select seq from seq_701_to_1500;");
+    Run("insert into big select seq from seq_1_to_700; insert into big select seq from "
+        "seq_701_to_1500;");
     auto lines = InfoLines();
     ASSERT_EQ(lines.size(), 3u) << form->Info();
     EXPECT_EQ(lines[0], "Executing... 1500 Affected");
@@ -160,8 +166,9 @@ TEST_F(SqlForm, AScriptReportsEachThousandAffectedRows) {
 }
 
 TEST_F(SqlForm, DefinedValuesAndSetValueQuestionsAreFilledIn) {
-    Exec("create table books (id int primary key, title varchar(20)); "
-         "insert into books values (1,'one'),(2,'two')");
+    Exec(
+        "create table books (id int primary key, title varchar(20)); "
+        "insert into books values (1,'one'),(2,'two')");
     dialogs.Names = {std::string("2")};
     Run("DEFINE tab=books\nselect title from &&tab where id = &id");
     EXPECT_EQ(dialogs.InputCaptions, std::vector<std::string>{"Set Value"});
@@ -203,8 +210,9 @@ TEST_F(SqlForm, TheFourCopyTextsAndNothingWithoutRows) {
 }
 
 TEST_F(SqlForm, AnEditedCellIsPostedByTheRowsKey) {
-    Exec("create table e (id int primary key, v varchar(5), w int); "
-         "insert into e values (1,'a',10),(2,'b',20)");
+    Exec(
+        "create table e (id int primary key, v varchar(5), w int); "
+        "insert into e values (1,'a',10),(2,'b',20)");
     Run("select * from e order by id");
     ASSERT_TRUE(form->Result() && form->Result()->IsEditable()) << form->Info();
     Grid().setCurrentIndex(Cell(1, 1));
@@ -248,8 +256,9 @@ TEST_F(SqlForm, AResultWithoutAKeyIsReadOnlyAndSaysSo) {
 }
 
 TEST_F(SqlForm, AHundredThousandRowsOpenWithoutFetchingThemAll) {
-    Exec("create table many (n int primary key, t varchar(10)); "
-         "insert into many select seq, concat('row ', seq) from seq_1_to_100000");
+    Exec(
+        "create table many (n int primary key, t varchar(10)); "
+        "insert into many select seq, concat('row ', seq) from seq_1_to_100000");
     Run("select * from many order by n");
     ASSERT_TRUE(form->GridShown()) << form->Info();
     EXPECT_EQ(form->Status().rfind("100000 record(s)  ", 0), 0u) << form->Status();
@@ -271,8 +280,9 @@ TEST_F(SqlForm, AHundredThousandRowsOpenWithoutFetchingThemAll) {
 }
 
 TEST_F(SqlForm, LongTextOpensTheViewerAndBytesShowAsHex) {
-    Exec("create table m (id int primary key, t text, b varbinary(4)); "
-         "insert into m values (1, 'first line\\nsecond line', x'00FF10')");
+    Exec(
+        "create table m (id int primary key, t text, b varbinary(4)); "
+        "insert into m values (1, 'first line\\nsecond line', x'00FF10')");
     Run("select * from m");
     ASSERT_TRUE(form->GridShown()) << form->Info();
     EXPECT_EQ(Grid().model()->data(Cell(0, 2)).toString(), "00FF10");
@@ -321,7 +331,8 @@ TEST_F(SqlForm, SqlFilesAreSavedOpenedAndListed) {
     form->SaveSql();
     EXPECT_EQ(dialogs.Filters.back(), "Sql file (*.sql)|*.sql");
     EXPECT_EQ(test::ReadBytes(tmp.File("q.sql")), "select 42;\n");
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Sql File \"" + tmp.File("q.sql") + "\" Saved"});
+    EXPECT_EQ(dialogs.Messages,
+              std::vector<std::string>{"Sql File \"" + tmp.File("q.sql") + "\" Saved"});
 
     form->Clear();
     EXPECT_EQ(form->Sql(), "");

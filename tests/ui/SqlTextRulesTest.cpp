@@ -18,7 +18,8 @@ TEST(DefinedValues, CollectClosesUpBlanksAroundEqualsAndGroupsQuotedWords) {
     } cases[] = {
         {"DEFINE a=1 b=2", {{"a", "1"}, {"b", "2"}}},
         {"DEFINE a = 1", {{"a", "1"}}},
-        {"  DEFINE name=\"John Smith\" x=\"say \"\"hi\"\"\"", {{"name", "John Smith"}, {"x", "say \"hi\""}}},
+        {"  DEFINE name=\"John Smith\" x=\"say \"\"hi\"\"\"",
+         {{"name", "John Smith"}, {"x", "say \"hi\""}}},
         // One pass each for " =" and "= ": a second blank keeps the value a word
         // of its own, which holds no "=" and defines nothing.
         {"DEFINE a  =  1", {}},
@@ -75,12 +76,13 @@ TEST(DefinedValues, EachMacroIsAskedOnceOutsideQuotesAndComments) {
 TEST(DefinedValues, FillRunsTheThreeStepsInOrder) {
     std::vector<std::string> asked;
     TDefinedValuesParser parser;
-    std::string filled = parser.Fill("DEFINE tab=books\nselect * from &&tab where id = &id and "
-                                     "x = &&undefined",
-                                     [&](const std::string& name) {
-                                         asked.push_back(name);
-                                         return std::optional<std::string>("7");
-                                     });
+    std::string filled = parser.Fill(
+        "DEFINE tab=books\nselect * from &&tab where id = &id and "
+        "x = &&undefined",
+        [&](const std::string& name) {
+            asked.push_back(name);
+            return std::optional<std::string>("7");
+        });
     EXPECT_EQ(filled, "select * from books where id = 7 and x = 7");
     EXPECT_EQ(asked, (std::vector<std::string>{"id", "undefined"}));
 }

@@ -62,7 +62,8 @@ public:
     std::vector<std::pair<std::string, std::string>> SqlMessages;  // (message, sql)
     std::deque<bool> Answers;  // for AskYesNo and AskOkCancel; No / Cancel when empty
     std::deque<QFont> Fonts;   // for ChooseFont; cancel when empty
-    std::deque<std::optional<std::string>> Names;  // for the name and input dialogs; cancel when empty
+    std::deque<std::optional<std::string>>
+        Names;  // for the name and input dialogs; cancel when empty
 
 private:
     template <class T>
