@@ -13,7 +13,22 @@ TDBLogon::TDBLogon(const std::string& dbType)
 }
 
 TDBLogon::~TDBLogon() {
+    dialog_.reset();
     Logoff();
+}
+
+bool TDBLogon::LogonByDialog() {
+    if (!dialog_) {
+        dialog_ = TClassRegistry::CreateAs<TDBLogonDialog>(KindClassName(dbType_, "LogonForm"),
+                                                           "TComponent");
+        dialog_->SetLogon(tunnel_, *option_);
+    }
+    dialog_->SetConnection(&connection_);
+    dialog_->SetFormUseMode(TFormUseMode::fumSingleLogon);
+    dialog_->ShowModal();
+    bool connected = connection_.Connected();
+    if (connected) option_->AfterConnect(connection_);
+    return connected;
 }
 
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section,

@@ -1,7 +1,7 @@
 #pragma once
 // The logon of the destination database: its settings, its connection and its
-// optional SSH tunnel, and the ways to open them (session file, command line;
-// the window adds its dialog).
+// optional SSH tunnel, and the ways to open them (session file, command line,
+// and the logon dialog that the window layer registers for the kind).
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,24 @@
 #include "mysql/USSHConnection.h"
 
 namespace velmora {
+
+// How a logon dialog is used; this application always shows it for one logon.
+enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLogon };
+
+// The logon dialog as the logon object sees it. The window layer registers
+// its form for the kind under "U" + kind + "LogonForm.T" + kind + "LogonForm";
+// without a window (command-line runs) none is registered.
+class TDBLogonDialog : public TObject {
+public:
+    // Wires the dialog to the logon's tunnel and settings (neither owned; both
+    // outlive the dialog).
+    virtual void SetLogon(TSSHConnection& tunnel, TDBLogonOption& option) = 0;
+    // The connection to open (not owned); the dialog fills its controls then.
+    virtual void SetConnection(TMysqlConnection* connection) = 0;
+    virtual void SetFormUseMode(TFormUseMode mode) = 0;
+    // Shows the dialog modally; returns when it closes.
+    virtual void ShowModal() = 0;
+};
 
 class TDBLogon {
 public:
@@ -30,6 +48,11 @@ public:
     // Connects with command-line values (no tunnel). Throws "Can not via cmd
     // login database <db>. <message>".
     bool LogonByCmd(const TCmdValues& values);
+    // Shows the kind's logon dialog (made through the class registry on first
+    // use, kept with the logon) for one logon; returns the connected state and,
+    // when connected, raises the packet size (AfterConnect). Throws the
+    // registry's "Can not find class type: ..." when no dialog is registered.
+    bool LogonByDialog();
     // Disconnects the database, then closes the tunnel.
     void Logoff();
     bool IsConnected() const { return connection_.Connected(); }
@@ -55,6 +78,7 @@ private:
     TSSHConnection tunnel_;
     std::unique_ptr<TDBLogonOption> option_;
     TMysqlConnection connection_;
+    std::unique_ptr<TDBLogonDialog> dialog_;  // made by LogonByDialog
 };
 
 }  // namespace velmora

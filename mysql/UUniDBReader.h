@@ -20,6 +20,7 @@ namespace velmora {
 
 class TDBHelper;
 class TMysqlConnection;
+class TMysqlCursor;
 
 class TUniDBReader : public TDBReader {
 public:
@@ -55,8 +56,6 @@ public:
     int FetchRows() const { return fetchRows_; }
 
 private:
-    class TCursor;
-
     // Runs the script's leading statements, counts the last one's rows, opens
     // the cursor on it and reads row 1.
     void OpenQuery(const std::string& sql);
@@ -64,7 +63,8 @@ private:
 
     TMysqlConnection* connection_ = nullptr;  // not owned
     std::unique_ptr<TDBHelper> dialect_;
-    std::unique_ptr<TCursor> cursor_;
+    std::unique_ptr<TMysqlCursor> cursor_;
+    std::vector<std::string> values_;  // the current row as read
     std::string lastStatement_;  // the statement whose rows are read
     int fetchRows_ = 50;
     bool active_ = false;

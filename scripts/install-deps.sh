@@ -10,7 +10,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libssh-dev openssh-server openssh-client sshpass
   libcurl4-openssl-dev nettle-dev libfmt-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqscintilla2-qt6-dev
   python3 serdi raptor2-utils clang libclang-rt-14-dev time bc
   locales cron cmark galera-4 rsync
 )

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include "ui/USqlMessageForm.h"
+#include "ui/UTextViewerForm.h"
 
 namespace velmora {
 
@@ -57,6 +61,11 @@ bool TQtDialogs::AskYesNo(const std::string& question) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool TQtDialogs::AskOkCancel(const std::string& question) {
+    return QMessageBox::question(Parent(parent_), QApplication::applicationName(), Q(question),
+                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 std::optional<std::string> TQtDialogs::InputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& value) {
@@ -84,6 +93,25 @@ std::optional<std::string> TQtDialogs::SaveFileName(const std::string& title,
 std::optional<std::string> TQtDialogs::FolderName(const std::string& title,
                                                   const std::string& initial) {
     return Chosen(QFileDialog::getExistingDirectory(Parent(parent_), Q(title), Q(initial)));
+}
+
+void TQtDialogs::ShowSqlMessage(const std::string& message, const std::string& sql) {
+    TSqlMessageForm form(Parent(parent_));
+    form.SetMessage(message, sql);
+    form.exec();
+}
+
+void TQtDialogs::ShowText(const std::string& text) {
+    TTextViewerForm form(Parent(parent_));
+    form.SetText(text);
+    form.exec();
+}
+
+bool TQtDialogs::ChooseFont(QFont& font) {
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, font, Parent(parent_));
+    if (ok) font = chosen;
+    return ok;
 }
 
 }  // namespace velmora

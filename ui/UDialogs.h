@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QFont;
 class QWidget;
 
 namespace velmora {
@@ -24,6 +25,8 @@ public:
     virtual void ShowError(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
+    // A confirmation with OK and Cancel; true for OK.
+    virtual bool AskOkCancel(const std::string& question) = 0;
     // A line of text; nullopt when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& caption,
                                                 const std::string& prompt,
@@ -37,6 +40,13 @@ public:
                                                     const std::string& initial) = 0;
     virtual std::optional<std::string> FolderName(const std::string& title,
                                                   const std::string& initial) = 0;
+    // The outcome of statements and their text ("Sql Message": the message
+    // above, the SQL below, "Close"), modal.
+    virtual void ShowSqlMessage(const std::string& message, const std::string& sql) = 0;
+    // A long text to read ("Text"), modal.
+    virtual void ShowText(const std::string& text) = 0;
+    // A font dialog starting at `font`; true (and `font` changed) on OK.
+    virtual bool ChooseFont(QFont& font) = 0;
 };
 
 // Shows message through dialogs, then puts the focus on control (when there is
@@ -56,6 +66,7 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
+    bool AskOkCancel(const std::string& question) override;
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& value) override;
     std::optional<std::string> OpenFileName(const std::string& title, const std::string& filter,
@@ -64,6 +75,9 @@ public:
                                             const std::string& initial) override;
     std::optional<std::string> FolderName(const std::string& title,
                                           const std::string& initial) override;
+    void ShowSqlMessage(const std::string& message, const std::string& sql) override;
+    void ShowText(const std::string& text) override;
+    bool ChooseFont(QFont& font) override;
 
 private:
     QWidget* parent_;

@@ -4,10 +4,12 @@
 #include <QMessageBox>
 
 #include "app/UApp.h"
+#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
 void InstallGuiHooks() {
+    RegisterWindowClasses();
     auto& hooks = TAppHooks::Get();
     hooks.ShowError = [](const std::string& message) {
         QMessageBox::critical(nullptr, "Velmora", QString::fromStdString(message));

@@ -4,6 +4,7 @@
 #include "ui/UConvertSessionViewConfiguration.h"
 #include "ui/UDestSetController.h"
 #include "ui/UFolderChoiceView.h"
+#include "ui/UMysqlLogonForm.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenRdfDlg.h"
 #include "ui/UPartControllers.h"
@@ -49,6 +50,7 @@ void RegisterWindowClasses() {
     TClassRegistry::Register<TTableDestUIPackage>(F::QualifiedClass("TableDestUIPackage"));
     TClassRegistry::Register<TOpenRdfDlg>(F::QualifiedClass("OpenRdfDlg"));
     TClassRegistry::Register<TOpenFolderDlg>(F::QualifiedClass("OpenFolderDlg"));
+    TClassRegistry::Register<TMysqlLogonForm>(KindClassName("Mysql", "LogonForm"));
 }
 
 TWindowSessionObjectFactory::TWindowSessionObjectFactory(TDialogs& dialogs) : dialogs_(dialogs) {

@@ -41,7 +41,8 @@ class TWizardDlg;
 inline constexpr const char* kFolderFilterItems = "*.ttl;*.nt;*.ntriples;*.*";
 
 // Registers the window's creatable classes with the class registry (pages,
-// source UI packages and controllers, the table destination package).
+// source UI packages and controllers, the table destination package, the
+// logon dialog).
 void RegisterWindowClasses();
 
 class TWindowSessionObjectFactory : public TTessadineSessionObjectFactory {

@@ -213,28 +213,12 @@ TEST_F(LogonIntegration, EscapingFollowsTheServersSqlModeAndKeeps4ByteCharacters
 
 // --- the tunnel ---
 
-struct SshServer {
-    std::string host, user, password;
-    int port = 0;
-    bool ok = false;
-    static SshServer FromEnvironment() {
-        SshServer s;
-        const char* h = std::getenv("VELMORA_TEST_SSH_HOST");
-        const char* p = std::getenv("VELMORA_TEST_SSH_PORT");
-        const char* u = std::getenv("VELMORA_TEST_SSH_USER");
-        const char* w = std::getenv("VELMORA_TEST_SSH_PASSWORD");
-        if (!h || !p || !u || !w) return s;
-        s = {h, u, w, std::atoi(p), true};
-        return s;
-    }
-};
-
 class TunnelIntegration : public LogonIntegration {
 protected:
     void SetUp() override {
         LogonIntegration::SetUp();
         if (IsSkipped()) return;
-        ssh = SshServer::FromEnvironment();
+        ssh = test::SshServer::FromEnvironment();
         if (!ssh.ok) GTEST_SKIP() << "no test sshd (needs root): run through scripts/test.sh";
     }
 
@@ -250,7 +234,7 @@ protected:
         option.SaveToIni(file, "TargetDB");
         return file;
     }
-    SshServer ssh;
+    test::SshServer ssh;
 };
 
 TEST_F(TunnelIntegration, UnknownKeyIsAskedOnceThenKnown) {

@@ -32,6 +32,16 @@ TestServer TestServer::FromEnvironment(const std::string& prefix) {
     return s;
 }
 
+SshServer SshServer::FromEnvironment() {
+    SshServer s;
+    std::string host = Env("VELMORA_TEST_SSH", "_HOST"), port = Env("VELMORA_TEST_SSH", "_PORT"),
+                user = Env("VELMORA_TEST_SSH", "_USER"),
+                password = Env("VELMORA_TEST_SSH", "_PASSWORD");
+    if (host.empty() || port.empty() || user.empty() || password.empty()) return s;
+    s = {host, user, password, std::atoi(port.c_str()), true};
+    return s;
+}
+
 bool TestServer::KillHard() const {
     std::ifstream in(pidFile);
     pid_t pid = 0;

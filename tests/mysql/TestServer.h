@@ -27,6 +27,14 @@ struct TestServer {
     bool Start() const;
 };
 
+// The test sshd of scripts/test-services.sh (started only as root).
+struct SshServer {
+    std::string host, user, password;
+    int port = 0;
+    bool ok = false;  // false when the variables are not set
+    static SshServer FromEnvironment();
+};
+
 #define VELMORA_REQUIRE_SERVER(server)                            \
     auto server = ::velmora::test::TestServer::FromEnvironment(); \
     if (!server.ok) GTEST_SKIP() << "no test server: run through scripts/test.sh"

@@ -20,7 +20,8 @@ done
 
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/velmora usr/share/man/man1/velmora.1 usr/share/applications/velmora.desktop \
-         usr/share/icons/hicolor/scalable/apps/velmora.svg usr/share/doc/velmora/html/index.html; do
+         usr/share/icons/hicolor/scalable/apps/velmora.svg usr/share/doc/velmora/html/index.html \
+         usr/share/doc/velmora/html/logon/mysql_logon.html usr/share/doc/velmora/html/contents.html; do
   [ -f "$work/root/$f" ] || { echo "FAIL: $f is not in the package" >&2; exit 1; }
 done
 

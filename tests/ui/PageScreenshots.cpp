@@ -1,7 +1,9 @@
-// Renders each page of the window layer, filled as a user would see it, into
-// PNG files: ui_screenshots FOLDER. Runs under any Qt platform (offscreen in
-// scripts/screenshots.sh). With VELMORA_TEST_HTTP_URL set, the URL page shows a
-// finished download from that server.
+// Renders each page and dialog of the window layer, filled as a user would see
+// it, into PNG files: ui_screenshots FOLDER. Runs under any Qt platform
+// (offscreen in scripts/screenshots.sh). With VELMORA_TEST_HTTP_URL set, the URL
+// page shows a finished download from that server; with the VELMORA_TEST_MYSQL_*
+// variables, the SQL window, "View Data" and the logon dialog show a real
+// server's answers.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,20 +14,48 @@
 #include <filesystem>
 #include <fstream>
 
+#include <Qsci/qsciscintilla.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
 #include "engine/UConvertTypeOptions.h"
+#include "mysql/TestServer.h"
+#include "mysql/UCreateTableForm.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/UMysqlClasses.h"
+#include "mysql/UTableCreator.h"
 #include "rdf/UFolderChoiceOptions.h"
 #include "rdf/URdfSourceOptions.h"
 #include "ui/PageFixtures.h"
+#include "ui/UCreateTableDlg.h"
+#include "ui/UDBInfoDlg.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UFileViewerForm.h"
 #include "ui/UFolderChoiceView.h"
+#include "ui/ULoadOptionDlg.h"
+#include "ui/UMysqlLogonForm.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenRdfDlg.h"
 #include "ui/UOpenUrlController.h"
 #include "ui/UOpenUrlDlg.h"
+#include "ui/UPanDBGrid.h"
 #include "ui/URadioGroup.h"
 #include "ui/URdfSourceView.h"
+#include "ui/USelectSourceFileTypeDlg.h"
+#include "ui/USqlForm.h"
+#include "ui/USqlMessageForm.h"
+#include "ui/UTabRenameDlg.h"
+#include "ui/UTextViewerForm.h"
+#include "ui/UViewDataForm.h"
 #include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui_UCreateTableDlg.h"
+#include "ui_UMysqlLogonForm.h"
 
 using namespace velmora;
 
@@ -42,13 +72,136 @@ const TWizardSteps kFolderSteps = {{"Open Source", "Open Source Set"},
                                    {"Summary", "Summary"},
                                    {"Convert", "Convert Data"}};
 
-bool Save(QWidget& page, const std::filesystem::path& folder, const char* name) {
-    page.resize(900, 620);
+// Renders the widget at `size` (its own size when empty).
+bool Save(QWidget& page, const std::filesystem::path& folder, const char* name,
+          QSize size = QSize(900, 620)) {
+    if (size.isValid()) page.resize(size);
     page.show();
     QApplication::processEvents();
     std::string file = (folder / name).string();
     bool ok = page.grab().save(QString::fromStdString(file));
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    return ok;
+}
+
+// The logon dialog, the SQL window, the create-table dialog and the small
+// dialogs.
+bool SaveDialogs(const std::filesystem::path& out, test::TScriptedDialogs& dialogs) {
+    bool ok = true;
+    RegisterMysqlClasses();
+    test::TestServer server = test::TestServer::FromEnvironment();
+    TDBLogon logon;
+    {
+        TMysqlLogonForm form;
+        form.SetDialogs(dialogs);
+        form.SetLogon(logon.Tunnel(), logon.LogonOption());
+        form.SetConnection(&logon.Connection());
+        form.SetFormUseMode(TFormUseMode::fumSingleLogon);
+        ok &= Save(form, out, "logon-first-use.png", {});
+        auto& f = form.Form();
+        f.edServer->setText("db.example.org");
+        f.edPassword->setText("secret");
+        f.cbbDatabase->setEditText("books");
+        if (server.ok) {
+            f.edServer->setText(QString::fromStdString(server.host));
+            f.edPort->setText(QString::number(server.port));
+            f.edPassword->setText("wrong password");
+            f.btnConnect->click();
+            ok &= Save(form, out, "logon-failed.png", {});
+        }
+        f.pgc1->setCurrentWidget(f.tsSSH);
+        f.chkUseSSH->click();
+        f.edSSHHost->setText("gateway.example.org");
+        f.edSSHUserName->setText("deploy");
+        f.edSSHPassword->setText("secret");
+        ok &= Save(form, out, "logon-ssh.png", {});
+    }
+    if (server.ok) {
+        logon.LogonByCmd({{"mysql_server", server.host},
+                          {"mysql_port", std::to_string(server.port)},
+                          {"mysql_username", server.user},
+                          {"mysql_password", server.password},
+                          {"mysql_unicode", "True"}});
+        TMysqlConnection& c = logon.Connection();
+        c.Execute("create database if not exists velmora_shots");
+        c.SetDatabase("velmora_shots");
+        c.Execute("drop table if exists books");
+        c.Execute(
+            "create table books (id int primary key, title varchar(80), author "
+            "varchar(60), price decimal(8,2), summary text, isbn varbinary(8))");
+        c.Execute(
+            "insert into books select seq, concat('Book number ', seq), "
+            "elt(1 + seq % 4, 'Ada Lovelace', 'Alan Turing', 'Grace Hopper', "
+            "'Edsger Dijkstra'), 9.5 + seq % 30, concat('A long summary of book ', seq, "
+            "'.\nSecond line.'), unhex(hex(seq)) from seq_1_to_1200");
+        TSqlForm form(c, dialogs);
+        form.SetSql("select * from books\nwhere price > 10\norder by id;");
+        form.Run();
+        test::ProcessUntil([&] { return !form.Running(); });
+        QApplication::processEvents();
+        ok &= Save(form, out, "sql-select.png");
+        form.Grid()->scrollToBottom();
+        QApplication::processEvents();
+        ok &= Save(form, out, "sql-select-scrolled.png");
+        form.SetSql(
+            "update books set price = price + 1 where id <= 1100;\n"
+            "insert into books (id, title) values (1, 'again');\n"
+            "delete from books where id > 2000;");
+        form.Run();
+        test::ProcessUntil([&] { return !form.Running(); });
+        QApplication::processEvents();
+        ok &= Save(form, out, "sql-script-failed.png");
+
+        TViewDataForm view(c, dialogs);
+        view.Open("select id, title, author, price from books");
+        ok &= Save(view, out, "view-data.png", {});
+    }
+    {
+        auto creator = CreateTableCreator("Mysql");
+        TCreateTableForm form(*creator);
+        form.TableName = "person";
+        form.Schemas = {"books", "velmora_shots"};
+        form.SchemaName = "velmora_shots";
+        TNameValueList fields(true);
+        for (const char* name :
+             {"id", "name", "birth date", "email", "homepage", "items.item.note"})
+            fields.Add(name, std::string(name) == "id" ? "int" : "varchar(255)");
+        form.FillForCreation(fields);
+        form.Columns[0].NotNull = form.Columns[0].PrimaryKey = true;
+        form.Indexes.push_back({"ix_name", "name", "UNIQUE"});
+        TCreateTableDlg dialog(form, dialogs);
+        ok &= Save(dialog, out, "create-table-columns.png", {});
+        dialog.Form().pgcTable->setCurrentWidget(dialog.Form().tsIndexes);
+        ok &= Save(dialog, out, "create-table-indexes.png", {});
+        dialog.ViewSql();
+        ok &= Save(dialog, out, "create-table-sql.png", {});
+        TSqlMessageForm message;
+        message.SetMessage("Table created.", dialog.Form().synSql->text().toStdString());
+        ok &= Save(message, out, "sql-message.png", {});
+    }
+    {
+        TDBInfoDlg info("", "DB Type: Mysql\r\nVersion: 10.11.6-MariaDB-0+deb12u1");
+        ok &= Save(info, out, "database-information.png", {});
+        TLoadOptionDlg options({"varchar(255)", "text"});
+        ok &= Save(options, out, "options.png", {});
+        TSelectSourceFileTypeDlg type;
+        ok &= Save(type, out, "select-convert-type.png", {});
+        TTabRenameDlg rename(" Query");
+        ok &= Save(rename, out, "rename-tab.png", {});
+        TTextViewerForm text;
+        text.SetText("A long summary of book 7.\nSecond line.");
+        ok &= Save(text, out, "text-viewer.png", {});
+        TLogViewerForm log;
+        ok &= Save(log, out, "log-viewer.png", {});
+        std::filesystem::path sql = std::filesystem::temp_directory_path() / "velmora-shot.sql";
+        std::ofstream(sql) << "-- the statements of a run\ninsert into `books` (`id`, `title`) "
+                              "values (1, 'Book one');\nupdate `books` set `price` = 12.5 where "
+                              "`id` = 1;\n";
+        TFileViewerForm file;
+        file.LoadFile(sql.string());
+        ok &= Save(file, out, "file-viewer.png", {});
+        std::filesystem::remove(sql);
+    }
     return ok;
 }
 
@@ -119,5 +272,6 @@ int main(int argc, char** argv) {
             ok &= Save(page, out, "url-downloaded.png");
         }
     }
+    ok &= SaveDialogs(out, dialogs);
     return ok ? 0 : 1;
 }

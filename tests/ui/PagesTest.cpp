@@ -17,16 +17,31 @@
 #include <functional>
 #include <set>
 
+#include "mysql/UCreateTableForm.h"
+#include "mysql/UDBLogon.h"
+#include "mysql/UMysqlClasses.h"
+#include "mysql/UTableCreator.h"
 #include "rdf/URdfSourceOptions.h"
 #include "support/TempDir.h"
 #include "ui/PageFixtures.h"
+#include "ui/UCreateTableDlg.h"
+#include "ui/UDBInfoDlg.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UFileViewerForm.h"
+#include "ui/ULoadOptionDlg.h"
+#include "ui/UMysqlLogonForm.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenRdfDlg.h"
 #include "ui/UOpenUrlDlg.h"
 #include "ui/URadioGroup.h"
 #include "ui/URdfSourceView.h"
+#include "ui/USelectSourceFileTypeDlg.h"
+#include "ui/USqlForm.h"
+#include "ui/USqlMessageForm.h"
 #include "ui/UStepList.h"
+#include "ui/UTabRenameDlg.h"
+#include "ui/UTextViewerForm.h"
+#include "ui/UViewDataForm.h"
 #include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
 
@@ -45,6 +60,8 @@ std::string Nameless(QWidget* control, const std::set<QWidget*>& buddies) {
 }
 
 bool InsideComposite(QWidget* control, QWidget* page) {
+    // Qt's own parts of a control (a spin box's line, a tool bar's overflow button).
+    if (control->objectName().startsWith("qt_")) return true;
     for (QWidget* w = control->parentWidget(); w && w != page; w = w->parentWidget())
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)) return true;
     return control->inherits("QComboBoxPrivateContainer") ||
@@ -54,6 +71,10 @@ bool InsideComposite(QWidget* control, QWidget* page) {
 
 TEST(Pages, EveryInputControlHasALabelOrAnAccessibleName) {
     TScriptedDialogs dialogs;
+    RegisterMysqlClasses();
+    TDBLogon logon;
+    auto creator = CreateTableCreator("Mysql");
+    TCreateTableForm tableForm(*creator);
     struct Case {
         const char* page;
         std::function<std::unique_ptr<QWidget>()> make;
@@ -61,6 +82,20 @@ TEST(Pages, EveryInputControlHasALabelOrAnAccessibleName) {
         {"OpenRdfDlg", [] { return std::make_unique<TOpenRdfDlg>(); }},
         {"OpenFolderDlg", [] { return std::make_unique<TOpenFolderDlg>(); }},
         {"OpenUrlDlg", [&] { return std::make_unique<TOpenUrlDlg>(dialogs, "Rdf"); }},
+        {"MysqlLogonForm", [] { return std::make_unique<TMysqlLogonForm>(); }},
+        {"SqlForm", [&] { return std::make_unique<TSqlForm>(logon.Connection(), dialogs); }},
+        {"ViewDataForm",
+         [&] { return std::make_unique<TViewDataForm>(logon.Connection(), dialogs); }},
+        {"CreateTableDlg", [&] { return std::make_unique<TCreateTableDlg>(tableForm, dialogs); }},
+        {"DBInfoDlg", [] { return std::make_unique<TDBInfoDlg>("", "DB Type: Mysql"); }},
+        {"LoadOptionDlg",
+         [] { return std::make_unique<TLoadOptionDlg>(std::vector<std::string>{"text"}); }},
+        {"SelectSourceFileTypeDlg", [] { return std::make_unique<TSelectSourceFileTypeDlg>(); }},
+        {"TabRenameDlg", [] { return std::make_unique<TTabRenameDlg>("Query"); }},
+        {"SqlMessageForm", [] { return std::make_unique<TSqlMessageForm>(); }},
+        {"TextViewerForm", [] { return std::make_unique<TTextViewerForm>(); }},
+        {"LogViewerForm", [] { return std::make_unique<TLogViewerForm>(); }},
+        {"FileViewerForm", [] { return std::make_unique<TFileViewerForm>(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -71,13 +106,14 @@ TEST(Pages, EveryInputControlHasALabelOrAnAccessibleName) {
         std::vector<std::string> nameless;
         for (QWidget* control : page->findChildren<QWidget*>()) {
             control->ensurePolished();
-            bool input =
-                qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
-                qobject_cast<QAbstractSpinBox*>(control) ||
-                qobject_cast<QPlainTextEdit*>(control) ||
-                qobject_cast<QAbstractItemView*>(control) ||
-                qobject_cast<QAbstractButton*>(control) || qobject_cast<QProgressBar*>(control) ||
-                qobject_cast<TFileNameEdit*>(control) || qobject_cast<TRadioGroup*>(control);
+            bool input = qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                         qobject_cast<QAbstractSpinBox*>(control) ||
+                         qobject_cast<QPlainTextEdit*>(control) ||
+                         qobject_cast<QAbstractItemView*>(control) ||
+                         qobject_cast<QAbstractButton*>(control) ||
+                         qobject_cast<QProgressBar*>(control) ||
+                         qobject_cast<TFileNameEdit*>(control) ||
+                         qobject_cast<TRadioGroup*>(control) || control->inherits("QsciScintilla");
             // The parts of a combo box or a grid (its line, list, headers) are
             // named by the box or grid.
             if (input && !InsideComposite(control, page.get())) {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QThread>
 #include <deque>
 #include <functional>
@@ -24,8 +25,10 @@ public:
         Questions.push_back(question);
         return Answers.empty() ? false : Pop(Answers);
     }
+    bool AskOkCancel(const std::string& question) override { return AskYesNo(question); }
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& value) override {
+        InputCaptions.push_back(caption);
         Prompts.push_back(prompt);
         return NextName();
     }
@@ -44,10 +47,23 @@ public:
                                           const std::string& initial) override {
         return NextName();
     }
+    void ShowSqlMessage(const std::string& message, const std::string& sql) override {
+        SqlMessages.push_back({message, sql});
+    }
+    void ShowText(const std::string& text) override { Texts.push_back(text); }
+    bool ChooseFont(QFont& font) override {
+        if (Fonts.empty()) return false;
+        font = Pop(Fonts);
+        return true;
+    }
 
-    std::vector<std::string> Messages, Errors, Questions, Prompts, Titles, Filters;
-    std::deque<bool> Answers;                      // for AskYesNo; No when empty
-    std::deque<std::optional<std::string>> Names;  // for the name dialogs; cancel when empty
+    std::vector<std::string> Messages, Errors, Questions, InputCaptions, Prompts, Titles, Filters,
+        Texts;
+    std::vector<std::pair<std::string, std::string>> SqlMessages;  // (message, sql)
+    std::deque<bool> Answers;  // for AskYesNo and AskOkCancel; No / Cancel when empty
+    std::deque<QFont> Fonts;   // for ChooseFont; cancel when empty
+    std::deque<std::optional<std::string>>
+        Names;  // for the name and input dialogs; cancel when empty
 
 private:
     template <class T>
