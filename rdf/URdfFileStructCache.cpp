@@ -49,6 +49,10 @@ struct TReadAhead {
 };
 
 TReadAhead& ReadAheadState() {
+    // The cache is made first so that it is destroyed last: at exit the
+    // read-ahead under way is waited for while the cache it builds into is
+    // still there.
+    Cache();
     static TReadAhead state;
     return state;
 }
