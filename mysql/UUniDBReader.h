@@ -46,13 +46,11 @@ public:
     void SetFetchRows(int rows) override;
     bool IsQueryActive() const override { return active_; }
 
-    // Added operations.
     // TotalRows = "select count(1) from (" + the last statement + ") a"; -1 when
     // that fails (logged at debug level as "count query error: ...").
     void CalcTotalRows();
     // The connection (not owned); the dialect is made for its provider.
     void SetConnection(TMysqlConnection* connection);
-    int FetchRows() const { return fetchRows_; }
 
 private:
     class TCursor;

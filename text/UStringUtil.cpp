@@ -136,15 +136,6 @@ std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
 
-std::string TrimLeft(std::string_view text) {
-    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
-    return std::string(text);
-}
-
-std::string TrimRight(std::string_view text) {
-    return std::string(TrimRightView(text));
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix);
 }

@@ -47,8 +47,6 @@ bool IsEmailLike(std::string_view text);
 // (spaces and control characters); bytes of multi-byte characters are >= 0x80
 // and never removed.
 std::string Trim(std::string_view text);
-std::string TrimLeft(std::string_view text);
-std::string TrimRight(std::string_view text);
 // The same cuts as views into text, for hot loops.
 std::string_view TrimView(std::string_view text);
 std::string_view TrimRightView(std::string_view text);
