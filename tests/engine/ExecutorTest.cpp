@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineFakes.h"
+#include "RunListener.h"
 #include "app/UApp.h"
 #include "app/UAppSettings.h"
 #include "engine/UBatchOutputer.h"
@@ -388,39 +389,7 @@ TEST(ConvertSessionExecutor, StopBetweenItemsStartsNoFurtherItem) {
     EXPECT_EQ(job.sources->Items[1]->PrepareCount, 0);
 }
 
-// Everything an observer hears, as text, and whether it heard it on the thread
-// that ran the session.
-class Listener : public TRunObserver {
-public:
-    void RunStarted(int n) override { Add("run started " + std::to_string(n)); }
-    void RunMessage(const std::string& text) override { Add("message " + text); }
-    void ItemStarted(const TConvertStatus& s) override { Add("start " + std::to_string(s.TotalRows)); }
-    void ItemProgress(const TConvertStatus& s) override {
-        Add("progress " + std::to_string(s.ConvertedRows));
-    }
-    void ItemError(const TConvertStatus& s) override { Add("error " + s.LastError); }
-    void ItemMessage(const TConvertStatus& s) override { Add("reason " + s.Message); }
-    void ItemEnded(const TConvertStatus& s) override {
-        Add("end " + std::to_string(s.ConvertedRows) + "/" + std::to_string(s.TotalRows));
-    }
-    void ItemReported(const TConvertItemResult& item) override {
-        Add("item " + item.ItemName + " " + std::string(ItemStateText(item.State)));
-    }
-    void RunFinished(const TConvertRunResult& result) override {
-        Add("finished " + std::to_string(result.TotalConverted) + (result.Stopped ? " stopped" : ""));
-        Final = result;
-    }
-
-    Lines Heard;
-    std::set<std::thread::id> Threads;
-    TConvertRunResult Final;
-
-private:
-    void Add(std::string text) {
-        Heard.push_back(std::move(text));
-        Threads.insert(std::this_thread::get_id());
-    }
-};
+using Listener = test::RunListener;
 
 TEST(ConvertSessionExecutor, RunOnAWorkerThreadWithTwoListenersStoppedFromAnother) {
     Job job(kRdfSetToTable);
