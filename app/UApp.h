@@ -75,18 +75,17 @@ public:
     TApp(const TApp&) = delete;
     TApp& operator=(const TApp&) = delete;
 
-    // 1. True when the process has one or more command-line arguments.
+    // True when the process has one or more command-line arguments.
     virtual bool IsCmdLineMode() const;
-    // 2. Process-wide defaults.
+    // Process-wide defaults.
     virtual void InitSettings() {}
-    // 3. Instance: class-level, see below.
-    // 4. The whole life of the process after construction; returns the exit code.
+    // The whole life of the process after construction; returns the exit code.
     virtual int Run();
-    // 5. Headless execution; false in TApp.
+    // Headless execution; false in TApp.
     virtual bool RunCmdLine() { return false; }
-    // 6. Window-mode execution.
+    // Window-mode execution.
     virtual void RunGUI() = 0;
-    // 7. Lines describing the machine, joined by CR LF.
+    // Lines describing the machine, joined by CR LF.
     virtual void GetSystemInfo(std::string& info) const;
 
     // The singleton; throws "TApp not create." when none exists.
@@ -113,7 +112,7 @@ public:
     const TAppContext& Context() const { return context_; }
     bool GUIMode() const { return context_.GUIMode; }
 
-    std::unique_ptr<TFileLogAppender> FileAppender;   // "exception.log", window mode only
+    std::unique_ptr<TFileLogAppender> FileAppender;       // "exception.log", window mode only
     std::unique_ptr<TMemoryLogAppender> WindowMemoryLog;  // error threshold, 1024 characters
     std::string AppName;
     int ExitCode = 0;  // set by the headless run
@@ -138,7 +137,6 @@ public:
     ~TConvertApp() override;
     int Run() override;
 
-    // 8..13
     virtual void CreateObjects() = 0;
     virtual void FreeObjects() = 0;
     virtual void CreateSessionObjectFactory() = 0;
@@ -169,7 +167,6 @@ public:
     TObject* GetSourceLogonOption() override;
     TObject* GetTargetLogonOption() override;
 
-    // 14..16
     virtual void InitSourceDBType() { SourceDBType = "Mysql"; }
     virtual void InitTargetDBType() { TargetDBType = "Mysql"; }
     virtual bool IsSameDB() const { return false; }

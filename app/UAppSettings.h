@@ -19,7 +19,8 @@ class TDBImportSettings {
 public:
     static void Load();
     static void Save();
-    static std::string DefaultFieldType;  // destination type for string columns; empty = normal mapping
+    static std::string
+        DefaultFieldType;  // destination type for string columns; empty = normal mapping
 };
 
 class TDBReadSettings {

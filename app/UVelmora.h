@@ -14,7 +14,7 @@ public:
     void CreateSessionObjectFactory() override;
     void RunGUI() override;
     void InitSourceDBType() override { SourceDBType.clear(); }
-    // 17. A new options dialog; the window layer provides it.
+    // A new options dialog; the window layer provides it.
     virtual std::unique_ptr<TObject> CreateOptionsDialog() { return nullptr; }
 };
 

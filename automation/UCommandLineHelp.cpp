@@ -19,13 +19,39 @@ namespace {
 // Every name an argument may have (names ignore case). The logon names come
 // with and without their "mysql_" prefix.
 constexpr std::array<const char*, 33> kKnownNames = {
-    "session",   "workspace",     "logfile",      "source_sql",       "dest_sql",
-    "sql",       "mysql_server",  "server",       "mysql_port",       "port",
-    "mysql_database", "database", "mysql_username", "username",       "mysql_password",
-    "password",  "mysql_unicode", "unicode",      "mysql_defaults_file", "defaults_file",
-    "preview",   "mode",          "class",        "rows",             "create_table",
-    "table",     "make_script",   "save_password", "script",          "schedule",
-    "cron",      "unschedule",    "schedules",
+    "session",
+    "workspace",
+    "logfile",
+    "source_sql",
+    "dest_sql",
+    "sql",
+    "mysql_server",
+    "server",
+    "mysql_port",
+    "port",
+    "mysql_database",
+    "database",
+    "mysql_username",
+    "username",
+    "mysql_password",
+    "password",
+    "mysql_unicode",
+    "unicode",
+    "mysql_defaults_file",
+    "defaults_file",
+    "preview",
+    "mode",
+    "class",
+    "rows",
+    "create_table",
+    "table",
+    "make_script",
+    "save_password",
+    "script",
+    "schedule",
+    "cron",
+    "unschedule",
+    "schedules",
 };
 
 bool IsKnownName(const std::string& name) {
@@ -109,9 +135,9 @@ std::string VersionText() {
         "libssh {}\n"
         "libcurl {}\n"
         "{{fmt}} {}.{}.{}\n",
-        VELMORA_VERSION_TEXT, sqlite3_libversion(), mysql_get_client_info(),
-        LIBXML_DOTTED_VERSION, ssh, curl ? curl->version : "unknown",
-        FMT_VERSION / 10000, FMT_VERSION / 100 % 100, FMT_VERSION % 100);
+        VELMORA_VERSION_TEXT, sqlite3_libversion(), mysql_get_client_info(), LIBXML_DOTTED_VERSION,
+        ssh, curl ? curl->version : "unknown", FMT_VERSION / 10000, FMT_VERSION / 100 % 100,
+        FMT_VERSION % 100);
 }
 
 std::string UnknownArgument(const std::vector<std::string>& args) {

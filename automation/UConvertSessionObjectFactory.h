@@ -21,9 +21,11 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
 public:
     TConvertSessionObjectFactory();
 
-    std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& type) override;
+    std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(
+        const TConvertTypeOptions& type) override;
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& type) override;
-    std::optional<TSessionFileSetting> GetSessionFileSetting(const std::string& convertType) const override;
+    std::optional<TSessionFileSetting> GetSessionFileSetting(
+        const std::string& convertType) const override;
     std::string KindOfExtension(const std::string& extension) const override;
 
     // The extension (with its point) is registered (exact comparison).
@@ -54,9 +56,10 @@ public:
 protected:
     void Initialize();  // runs the three registrations; called by the final class
 
-    std::map<std::string, std::string> extensions_;                 // ".rif" -> "RdfToTable"
-    std::map<std::string, TSessionFileSetting> fileSettings_;       // kind -> setting
-    std::map<std::string, std::map<std::string, std::string>> sourceClasses_;  // role -> type -> class
+    std::map<std::string, std::string> extensions_;            // ".rif" -> "RdfToTable"
+    std::map<std::string, TSessionFileSetting> fileSettings_;  // kind -> setting
+    std::map<std::string, std::map<std::string, std::string>>
+        sourceClasses_;  // role -> type -> class
     std::map<std::string, std::map<std::string, std::string>> destClasses_;
 };
 

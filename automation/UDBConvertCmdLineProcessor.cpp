@@ -201,7 +201,8 @@ public:
         double seconds = std::chrono::duration<double>(now - start_).count();
         // A folder of many small files moves by files more than by rows.
         std::string files =
-            items_ > 1 ? fmt::format("file {} of {}, ", std::min(itemsDone_ + 1, items_), items_) : "";
+            items_ > 1 ? fmt::format("file {} of {}, ", std::min(itemsDone_ + 1, items_), items_)
+                       : "";
         std::fprintf(stderr, "\r%s%lld rows, %.0f rows/s, %s elapsed  ", files.c_str(),
                      static_cast<long long>(rows_), seconds > 0 ? rows_ / seconds : 0.0,
                      FormatElapsed(seconds * 1000.0, false).c_str());

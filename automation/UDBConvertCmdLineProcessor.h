@@ -46,7 +46,8 @@ public:
     TLogger& Logger;
     TConvertSessionObjectFactory* SessionObjectFactory;  // not owned
     std::unique_ptr<TFileLogAppender> LogAppender;
-    std::unique_ptr<TStderrLogAppender> StderrAppender;  // none when a log file is kept off a terminal
+    std::unique_ptr<TStderrLogAppender>
+        StderrAppender;  // none when a log file is kept off a terminal
 
 protected:
     // Raises the exit code to at least `code`.

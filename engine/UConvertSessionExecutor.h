@@ -73,10 +73,10 @@ private:
 
     std::unique_ptr<TGridDataConverter> converter_;
     TConvertSession* convertSession_ = nullptr;  // the session as a conversion session
-    TBatchOutputer* batchOutputer_ = nullptr;  // not owned, may be null
+    TBatchOutputer* batchOutputer_ = nullptr;    // not owned, may be null
     bool keepRecentCopy_ = false;
 
-    std::mutex stopMutex_;        // guards stopSource_ against Stop from other threads
+    std::mutex stopMutex_;         // guards stopSource_ against Stop from other threads
     std::stop_source stopSource_;  // renewed by every Execute
     std::stop_token stop_;         // of the run under way
     bool stopReported_ = false;    // "Stopped" was said in this run

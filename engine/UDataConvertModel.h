@@ -22,17 +22,15 @@ public:
     TDataConvertModel(const TDataConvertModel&) = delete;
     TDataConvertModel& operator=(const TDataConvertModel&) = delete;
 
-    // The virtual operations below keep this order; descendants add theirs after.
-
-    // 1. Writes the model's keys into `section` of `file`.
+    // Writes the model's keys into `section` of `file`.
     virtual void SaveToFile(const std::string& file, const std::string& section) const = 0;
-    // 2. Reads them back; absent or unreadable keys take their defaults.
+    // Reads them back; absent or unreadable keys take their defaults.
     virtual void LoadFromFile(const std::string& file, const std::string& section) = 0;
-    // 3. Same class and same saved content. The base compares the class only.
+    // Same class and same saved content. The base compares the class only.
     virtual bool Equals(const TDataConvertModel& other) const;
-    // 4. Hook after loading.
+    // Hook after loading.
     virtual void AfterLoad() {}
-    // 5. For the log: "DataConvertModel class " + class name.
+    // For the log: "DataConvertModel class " + class name.
     virtual std::string GetDescription() const;
 
     // The application's context, when the session was made by a factory that

@@ -23,48 +23,50 @@ public:
     TDataReader(const TDataReader&) = delete;
     TDataReader& operator=(const TDataReader&) = delete;
 
-    // The virtual operations below keep this order; descendants add theirs after.
-
-    // 1. Current row number, counted from 1.
-    virtual std::int64_t RecNo() const { return recNo_; }
-    // 2. Position text for error messages: " Row " + RecNo.
-    virtual std::string GetCurrentRowText() const;
-    // 3. The source carries column names (the rejected-row file then starts with a
-    //    header line).
-    virtual bool HasColumnNames() const { return hasColumnNames_; }
-    // 4. "DataReader class " + class name + CR LF + " Desc: " + GetDescription.
-    virtual std::string GetClassDescription() const;
-    // 5. Prepares for reading; afterwards the reader stands on row 1.
-    virtual void Open() = 0;
-    // 6. Releases the source. The reader may be opened again.
-    virtual void Close() = 0;
-    // 7. Opens for a full read.
-    virtual void OpenDefault() { Open(); }
-    // 8. Opens for a sample of the first `count` rows; sources that cannot limit
-    //    the read open in full.
-    virtual void OpenFirst(int count) { Open(); }
-    // 9. Positions on row `index` (1-based).
-    virtual void GotoIndex(std::int64_t index) = 0;
-    // 10. True while the current position holds a row.
-    virtual bool HasNext() = 0;
-    // 11. Advances one row; RecNo grows by one.
-    virtual void Next() = 0;
-    // 12. Name of column `index`.
-    virtual std::string GetColumnName(int index) const = 0;
-    // 13. Raw value of column `index` in the current row.
-    virtual std::string_view GetValue(int index) = 0;
-    // 14. The value prepared for writing.
-    virtual std::string_view FilteredValue(int index) { return GetValue(index); }
-    // 15. Number of rows; -1 when not known.
-    virtual std::int64_t GetTotalRows() = 0;
-    // 16. Number of columns.
-    virtual int GetColumnCount() const = 0;
-    // 17. True when rows arrive while reading and GetTotalRows is not final.
-    virtual bool IsStreaming() const { return false; }
-    // 18. Where the rows come from, for logs and summaries.
+    // Where the rows come from, for logs and summaries.
     virtual std::string GetDescription() const = 0;
-    // 19. Path of the rejected-row file for this source.
+    // "DataReader class " + class name + CR LF + " Desc: " + GetDescription.
+    virtual std::string GetClassDescription() const;
+    // Path of the rejected-row file for this source.
     virtual std::string GetBadFileName() const = 0;
+
+    // Opening: afterwards the reader stands on row 1.
+    virtual void Open() = 0;
+    // Opens for a full read.
+    virtual void OpenDefault() { Open(); }
+    // Opens for a sample of the first `count` rows; sources that cannot limit
+    // the read open in full.
+    virtual void OpenFirst(int count) { Open(); }
+
+    // Number of columns, once open.
+    virtual int GetColumnCount() const = 0;
+    // Name of column `index`.
+    virtual std::string GetColumnName(int index) const = 0;
+    // The source carries column names (the rejected-row file then starts with a
+    // header line).
+    virtual bool HasColumnNames() const { return hasColumnNames_; }
+    // Number of rows; -1 when not known.
+    virtual std::int64_t GetTotalRows() = 0;
+    // True when rows arrive while reading and GetTotalRows is not final.
+    virtual bool IsStreaming() const { return false; }
+
+    // Positions on row `index` (1-based).
+    virtual void GotoIndex(std::int64_t index) = 0;
+    // True while the current position holds a row.
+    virtual bool HasNext() = 0;
+    // Raw value of column `index` in the current row.
+    virtual std::string_view GetValue(int index) = 0;
+    // The value prepared for writing.
+    virtual std::string_view FilteredValue(int index) { return GetValue(index); }
+    // Advances one row; RecNo grows by one.
+    virtual void Next() = 0;
+    // Current row number, counted from 1.
+    virtual std::int64_t RecNo() const { return recNo_; }
+    // Position text for error messages: " Row " + RecNo.
+    virtual std::string GetCurrentRowText() const;
+
+    // Releases the source. The reader may be opened again.
+    virtual void Close() = 0;
 
 protected:
     std::int64_t recNo_ = 0;

@@ -32,45 +32,48 @@ public:
     TDataWriter(const TDataWriter&) = delete;
     TDataWriter& operator=(const TDataWriter&) = delete;
 
-    // The virtual operations below keep this order; descendants add theirs after.
-
-    // 1. Destination column names; their number is the write column count.
-    virtual std::vector<std::string> GetColumns() const = 0;
-    // 2. Prepares the destination before the first row.
-    virtual void BeforeWork() {}
-    // 3. Finishes after the last row.
-    virtual void AfterWork() {}
-    // 4. Starts a new row.
-    virtual void BeginRow() {}
-    // 5. Value of destination column `index`.
-    virtual void SetValue(int index, std::string_view value) {}
-    // 6. Posts the row.
-    virtual void Write() {}
-    // 7. Rows are collected and posted in groups.
-    virtual bool IsBatch() const { return false; }
-    // 8. After a failed Write, Flush or AfterWork: the rows rejected since the
-    //    last call, with the values the writer was given and the reason. The
-    //    rows are handed over: a second call returns only newer ones.
-    virtual std::vector<TRejectedRow> TakeRejectedRows() { return {}; }
-    // 9. After a failed group: the error text.
-    virtual std::string GetBatchErrorText() const { return {}; }
-    // 10. After a failed group: the number of rows lost.
-    virtual std::int64_t GetBatchErrorCount() const { return 0; }
-    // 11. Posts the rows still collected.
-    virtual void Flush() {}
-    // 12. Where the rows go.
+    // Where the rows go.
     virtual std::string GetDescription() const { return {}; }
-    // 13. The writer wants the source's column structure.
+    // Destination column names; their number is the write column count.
+    virtual std::vector<std::string> GetColumns() const = 0;
+
+    // Before a run: the writer wants the source's column structure.
     virtual bool NeedInitBySourceTableStruct() const { return true; }
-    // 14. Takes column names and types from the source structure.
+    // Takes column names and types from the source structure.
     virtual void InitBySourceTableStruct(const TTableStruct& source) {}
-    // 15. The writer wants sample rows.
+    // The writer wants sample rows.
     virtual bool NeedReadSourceSample() const { return false; }
-    // 16. Takes up to 10 sample rows of the source.
+    // Takes up to 10 sample rows of the source.
     virtual void ReadSourceSample(const TSampleRows& rows) {}
-    // 17. Finishes a run that failed: a writer that holds the whole run in one
-    //     transaction rolls it back, so that the destination stays as it was.
+
+    // A run: BeforeWork; for every row BeginRow, SetValue of each column,
+    // Write; Flush; AfterWork, or AbortWork when the run failed. BeforeWork
+    // prepares the destination before the first row.
+    virtual void BeforeWork() {}
+    // Starts a new row.
+    virtual void BeginRow() {}
+    // Value of destination column `index`.
+    virtual void SetValue(int index, std::string_view value) {}
+    // Posts the row.
+    virtual void Write() {}
+    // Rows are collected and posted in groups.
+    virtual bool IsBatch() const { return false; }
+    // Posts the rows still collected.
+    virtual void Flush() {}
+    // Finishes after the last row.
+    virtual void AfterWork() {}
+    // Finishes a run that failed: a writer that holds the whole run in one
+    // transaction rolls it back, so that the destination stays as it was.
     virtual void AbortWork() { AfterWork(); }
+
+    // After a failed Write, Flush or AfterWork: the rows rejected since the
+    // last call, with the values the writer was given and the reason. The
+    // rows are handed over: a second call returns only newer ones.
+    virtual std::vector<TRejectedRow> TakeRejectedRows() { return {}; }
+    // After a failed group: the error text.
+    virtual std::string GetBatchErrorText() const { return {}; }
+    // After a failed group: the number of rows lost.
+    virtual std::int64_t GetBatchErrorCount() const { return 0; }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetDescription.
     std::string GetClassDescription() const;

@@ -18,14 +18,13 @@ public:
     explicit TDateFormatMatcher(TDateFormatParser* parser = nullptr) : parser_(parser) {}
     virtual ~TDateFormatMatcher() = default;
 
-    // Virtual operations, in this order.
-    // 1. The parser to ask (base: the one given at construction, not owned).
+    // The parser to ask (base: the one given at construction, not owned).
     virtual TDateFormatParser* GetParser() const { return parser_; }
-    // 2. The parser's column detection with default.
+    // The parser's column detection with default.
     virtual std::string DetectColumnFormat(int column, const TSampleRows& sample);
-    // 3. Whether the matcher proposes formats at all (base: no).
+    // Whether the matcher proposes formats at all (base: no).
     virtual bool IsEnabled() const { return false; }
-    // 4. Whether the field takes a date format (base: no).
+    // Whether the field takes a date format (base: no).
     virtual bool IsDateField(const std::string& fieldName) const { return false; }
 
 private:

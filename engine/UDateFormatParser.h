@@ -35,20 +35,18 @@ public:
     TDateFormatParser();
     ~TDateFormatParser() override;
 
-    // Virtual operations, in this order.
-
-    // 1. Fills SpecialFormats (general parser: none).
+    // Fills SpecialFormats (general parser: none).
     virtual void FillSpecialFormats() {}
-    // 2. Repairs WorkValue for a CanonicalFormat listed in SpecialFormats.
+    // Repairs WorkValue for a CanonicalFormat listed in SpecialFormats.
     virtual void RepairSpecialValue() {}
-    // 3. Final rewriting of WorkValue for CanonicalFormat.
+    // Final rewriting of WorkValue for CanonicalFormat.
     virtual void NormalizeValue() {}
-    // 4. A canonical format in the database's notation (general: unchanged).
+    // A canonical format in the database's notation (general: unchanged).
     virtual std::string TranslateFormat(std::string_view format) const;
-    // 5. The value's format, translated; DefaultFormat when it cannot be detected.
+    // The value's format, translated; DefaultFormat when it cannot be detected.
     virtual std::string DetectAndTranslate(std::string_view value);
-    // 6. The format as the database's string-to-date function takes it
-    //    (general: unchanged). The field type is for kinds that need it.
+    // The format as the database's string-to-date function takes it
+    // (general: unchanged). The field type is for kinds that need it.
     virtual std::string TranslateFormatForSql(std::string_view format, TFieldType fieldType) const;
 
     // Empties MonthNameFormats and AmPmFormats.

@@ -15,34 +15,32 @@ class TDataWriter;
 
 class TDestOptions : public TDataConvertModel {
 public:
-    // Operations added after the model's five, in this order.
-
-    // 6. Creates the writers the options choose from (called by the descendant's
-    //    constructor).
+    // Creates the writers the options choose from (called by the descendant's
+    // constructor).
     virtual void CreateWriters() = 0;
-    // 7. Frees them; the base forgets the current writer.
+    // Frees them; the base forgets the current writer.
     virtual void FreeWriters() { CurrentWriter = nullptr; }
-    // 8. Sets CurrentWriter for the options as they are.
+    // Sets CurrentWriter for the options as they are.
     virtual void ChooseWriter() = 0;
-    // 9. False when the item is not to be converted (structure-only runs).
+    // False when the item is not to be converted (structure-only runs).
     virtual bool WritesRows() const { return true; }
-    // 10. Where the rows go, as the per-item outputer names the destination.
+    // Where the rows go, as the per-item outputer names the destination.
     virtual std::string GetTargetDescription() const = 0;
-    // 11. The destination table.
+    // The destination table.
     virtual std::string GetTableName() const = 0;
-    // 12. Gives every date-time field of the destination the format "auto detect".
+    // Gives every date-time field of the destination the format "auto detect".
     virtual void SetAllFieldsAutoDetect() = 0;
-    // 13. Prepares the destination for a run: AfterLoad, then ChooseWriter.
+    // Prepares the destination for a run: AfterLoad, then ChooseWriter.
     virtual void PrepareConvert();
-    // 14. The writer chosen by ChooseWriter.
+    // The writer chosen by ChooseWriter.
     virtual TDataWriter* GetDataWriter() { return CurrentWriter; }
-    // 15. True when a destination shared by many items must be refreshed from the
-    //     source columns after its first item.
+    // True when a destination shared by many items must be refreshed from the
+    // source columns after its first item.
     virtual bool NeedRefreshAfterNTo1First() const { return false; }
-    // 16. That refresh, from the source's origin column names.
+    // That refresh, from the source's origin column names.
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& originColumnNames) {}
-    // 17. The session lists the destination fields itself (rather than taking
-    //     every field of the table): each of them then needs a source column.
+    // The session lists the destination fields itself (rather than taking
+    // every field of the table): each of them then needs a source column.
     virtual bool ListsItsFields() const { return false; }
 
     bool IsNTo1 = false;   // many source items write into this destination

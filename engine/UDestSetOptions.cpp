@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-T1ItemDestSetOptions::T1ItemDestSetOptions(std::unique_ptr<TDestOptions> dest) : dest_(std::move(dest)) {}
+T1ItemDestSetOptions::T1ItemDestSetOptions(std::unique_ptr<TDestOptions> dest)
+    : dest_(std::move(dest)) {}
 
 T1ItemDestSetOptions::~T1ItemDestSetOptions() = default;
 

@@ -14,8 +14,6 @@ class TDestOptions;
 
 class TDestSetOptions : public TDataConvertModel {
 public:
-    // Operations added after the model's five, in this order.
-
     // Makes item `index` current; one destination for all items has nothing to do.
     virtual void SelectItem(int index) {}
     // Destination options of the current item; owned by the set.

@@ -33,8 +33,6 @@ public:
     // Closes the file.
     void AfterWork() override { Close(); }
 
-    // Operations added after the contract's, in this order.
-
     // Creates the missing folders of FileName; moves an existing FileName to
     // FileName + ".bak" (replacing an older one); creates FileName and writes the
     // byte-order mark. Throws TConvertError naming the file when it cannot.

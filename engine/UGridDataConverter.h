@@ -79,11 +79,11 @@ private:
     // Remembers which input row the writer's next row is.
     void NoteWrite();
 
-    TConvertItem* item_ = nullptr;               // the session's, not owned
-    TDataReader* reader_ = nullptr;              // from the item, for the current Execute
-    TDataWriter* writer_ = nullptr;              // from the item
-    TBadFileCreator* badFile_ = nullptr;         // from the item
-    int columnCount_ = 0;                        // the reader's
+    TConvertItem* item_ = nullptr;          // the session's, not owned
+    TDataReader* reader_ = nullptr;         // from the item, for the current Execute
+    TDataWriter* writer_ = nullptr;         // from the item
+    TBadFileCreator* badFile_ = nullptr;    // from the item
+    int columnCount_ = 0;                   // the reader's
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
     // Input row (RecNo) of each of the last rows handed to Write, as a ring:

@@ -13,7 +13,6 @@ class TDestSetOptions;
 
 class TItemMapOptions : public TDataConvertModel {
 public:
-    // Operations added after the model's five, in this order.
     virtual void SetSourceSet(TSourceSetOptions* set) { SourceSet = set; }
     virtual void SetDestSet(TDestSetOptions* set) { DestSet = set; }
     // The source set's item count (0 without a source set).

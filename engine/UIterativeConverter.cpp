@@ -45,7 +45,8 @@ bool TIterativeConverter::ShouldStop() {
         return true;
     }
     if (errorsToAllow_ > 0 && status_.ErrorRows > errorsToAllow_) {
-        std::string text = "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
+        std::string text =
+            "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
         TLog::Global().Info(text);
         ReportMessage(text);
         return true;

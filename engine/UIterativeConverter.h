@@ -75,9 +75,9 @@ protected:
 
     bool Failing() const { return failing_; }
 
-    TConvertStatus status_;     // of the current item
-    int errorsToAllow_ = 0;     // the loop stops once ErrorRows exceeds it; 0 = no limit
-    int errorLogCount_ = 0;     // row errors logged at error level in this item
+    TConvertStatus status_;  // of the current item
+    int errorsToAllow_ = 0;  // the loop stops once ErrorRows exceeds it; 0 = no limit
+    int errorLogCount_ = 0;  // row errors logged at error level in this item
 
 private:
     void RunLoop();

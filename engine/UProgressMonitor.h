@@ -12,7 +12,6 @@ namespace velmora {
 
 class TProgressMonitor : public TObject {
 public:
-    // The virtual operations below keep this order.
     // The total; -1 when it is not known.
     virtual void SetMax(std::int64_t total) = 0;
     virtual void Progress(std::int64_t count) = 0;

@@ -45,7 +45,7 @@ protected:
     // Replaces `current` among the observers by `next` (either may be null).
     void ReplaceObserver(TRunObserver* current, TRunObserver* next);
 
-    TRunObservers observers_;          // every call of a run goes through here
+    TRunObservers observers_;           // every call of a run goes through here
     std::atomic<bool> running_{false};  // set by the derived Execute
 
 private:

@@ -15,8 +15,6 @@ class TDataReader;
 
 class TSourceOptions : public TDataConvertModel {
 public:
-    // Operations added after the model's five, in this order.
-
     // Reads the origin column names and up to 10 sample rows from the source,
     // validates the selected columns (all of them when none is selected) and
     // builds the source table structure.

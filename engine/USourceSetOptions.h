@@ -14,8 +14,6 @@ class TSourceOptions;
 
 class TSourceSetOptions : public TDataConvertModel {
 public:
-    // Operations added after the model's five, in this order.
-
     virtual int GetItemCount() const = 0;
     // Makes item `index` current (a one-item set has nothing to do).
     virtual void SelectItem(int index) = 0;

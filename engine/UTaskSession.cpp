@@ -11,7 +11,8 @@ void TTaskSession::AddToRecentList(const std::string& path) const {
     if (RecentListKey.empty()) return;
     try {
         TUserStore store = TUserStore::Default();
-        store.PushToList(std::string(TUserStore::kRootKey) + "\\" + RecentListKey, path, kRecentListSize);
+        store.PushToList(std::string(TUserStore::kRootKey) + "\\" + RecentListKey, path,
+                         kRecentListSize);
     } catch (const std::exception& e) {
         // A recent list that cannot be kept must not stop a session.
         TLog::Global().Debug(std::string("Recent session list: ") + e.what());

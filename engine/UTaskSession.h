@@ -26,25 +26,23 @@ public:
     TTaskSession(const TTaskSession&) = delete;
     TTaskSession& operator=(const TTaskSession&) = delete;
 
-    // The virtual operations below keep this order.
-
-    // 1. FileName := path; an existing file is first copied to path + ".bak";
-    //    the path goes to the front of the kind's recent list; every model
-    //    writes its keys (SaveModels).
+    // FileName := path; an existing file is first copied to path + ".bak";
+    // the path goes to the front of the kind's recent list; every model
+    // writes its keys (SaveModels).
     virtual void SaveToFile(const std::string& path);
-    // 2. FileName := path; the path goes to the front of the recent list; every
-    //    model reads its keys from SectionName and runs its AfterLoad, in model
-    //    order.
+    // FileName := path; the path goes to the front of the recent list; every
+    // model reads its keys from SectionName and runs its AfterLoad, in model
+    // order.
     virtual void LoadFromFile(const std::string& path);
-    // 3. Same number of models and each model equal to its counterpart.
+    // Same number of models and each model equal to its counterpart.
     virtual bool Equals(const TTaskSession& other) const;
-    // 4. Every model writes its keys into SectionName of `path`, in model order.
+    // Every model writes its keys into SectionName of `path`, in model order.
     virtual void SaveModels(const std::string& path) const;
-    // 5. Nothing worth saving yet.
+    // Nothing worth saving yet.
     virtual bool IsEmpty() const = 0;
-    // 6. A new session of the same kind, with default models.
+    // A new session of the same kind, with default models.
     virtual std::unique_ptr<TTaskSession> CreateSame() const = 0;
-    // 7. For captions and the log.
+    // For captions and the log.
     virtual std::string GetDescription() const = 0;
 
     // Filter, DefaultExt and SectionName from the kind's file setting.

@@ -31,7 +31,6 @@ public:
     // The flat file's Open, then the header line when WriteHeader.
     void Open() override;
 
-    // Operations added after the flat file's, in this order.
     virtual void WriteValue(int index, std::string_view value);
     // Writes CurrentLine (+ Delimiter when TrailingDelimiter) and CR LF.
     virtual void EndRow();

@@ -12,10 +12,6 @@ bool IsNullWord(std::string_view text) {
     return text == "null" || text == "(null)";
 }
 
-bool IsNullMarker(std::string_view text) {
-    return text.empty() || text == "-" || text == "--" || SameTextIgnoringCase(text, "N/A");
-}
-
 namespace {
 
 template <class Int>

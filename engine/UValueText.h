@@ -11,9 +11,6 @@ namespace velmora {
 // True for "null" and "(null)" (case-sensitive).
 bool IsNullWord(std::string_view text);
 
-// True for the empty text, "-", "--" and "N/A" (the last in any case).
-bool IsNullMarker(std::string_view text);
-
 // A whole signed 32-bit / 64-bit decimal integer: optional "+" or "-", digits,
 // nothing else (no blanks), within range.
 bool IsInt32Text(std::string_view text);

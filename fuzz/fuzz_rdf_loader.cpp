@@ -19,7 +19,8 @@
 using namespace velmora;
 
 static std::string InputPath() {
-    static std::string path = "/tmp/velmora-fuzz-" + std::to_string(::getpid()) + "." VELMORA_FUZZ_EXT;
+    static std::string path =
+        "/tmp/velmora-fuzz-" + std::to_string(::getpid()) + "." VELMORA_FUZZ_EXT;
     return path;
 }
 

@@ -24,10 +24,9 @@ std::mutex& LogFileMutex() {
 
 struct CaseInsensitiveLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](unsigned char x, unsigned char y) {
-                                                return std::tolower(x) < std::tolower(y);
-                                            });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     }
 };
 
@@ -70,13 +69,13 @@ void AppendLine(const std::string& fileName, std::string_view text) {
     std::FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) {
         throw TLogWriteError(errno, std::generic_category(),
-                                "Cannot write log file \"" + fileName + "\"");
+                             "Cannot write log file \"" + fileName + "\"");
     }
     std::size_t written = std::fwrite(line.data(), 1, line.size(), f);
     int closeResult = std::fclose(f);
     if (written != line.size() || closeResult != 0) {
         throw TLogWriteError(errno ? errno : EIO, std::generic_category(),
-                                "Cannot write log file \"" + fileName + "\"");
+                             "Cannot write log file \"" + fileName + "\"");
     }
 }
 
@@ -194,7 +193,8 @@ void TLogger::Log(TLogLevel level, std::string_view text) {
 
 TLogger& TLog::GetLogger(std::string_view name) {
     // Leaked on purpose: loggers are used from static destructors of other modules.
-    static auto* registry = new std::map<std::string, std::unique_ptr<TLogger>, CaseInsensitiveLess>();
+    static auto* registry =
+        new std::map<std::string, std::unique_ptr<TLogger>, CaseInsensitiveLess>();
     static std::mutex registryMutex;
     std::lock_guard<std::mutex> lock(registryMutex);
     std::string key(name);

@@ -73,7 +73,8 @@ int HexToInt(std::string_view hex) {
 }
 
 std::string DesEncryptText(std::string_view plain, std::string_view key) {
-    if (!plain.empty() && plain.back() == '\0') throw std::runtime_error("Error: the last char is NULL char.");
+    if (!plain.empty() && plain.back() == '\0')
+        throw std::runtime_error("Error: the last char is NULL char.");
     std::string data(plain);
     data.resize((data.size() + 7) / 8 * 8, '\0');
     std::string k(key.substr(0, 8));

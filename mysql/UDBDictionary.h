@@ -30,8 +30,6 @@ public:
     TMysqlConnection* Connection() const { return connection_; }
     TDBHelper& Dialect() const { return *dialect_; }
 
-    // Virtual operations in this order.
-
     // Fills IndexColumns and IndexKinds of `info` ("UNIQUE" / "NON_UNIQUE"); the
     // primary key is listed under its index name "PRIMARY".
     virtual void ReadIndexes(const std::string& schema, const std::string& table, TTableInfo& info);

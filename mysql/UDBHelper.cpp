@@ -4,7 +4,6 @@
 
 #include "engine/UConvertUtil.h"
 #include "engine/UValueText.h"
-#include "mysql/UDBUtil.h"
 
 namespace velmora {
 
@@ -46,7 +45,7 @@ std::string TDBHelper::QuoteNames(const std::vector<std::string>& names) const {
 
 std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& kindOrProvider) {
     return TClassRegistry::CreateAs<TDBHelper>(
-        KindClassName(DBKindWord(kindOrProvider), "DBHelper"));
+        KindClassName(KindWordOfProvider(kindOrProvider), "DBHelper"));
 }
 
 }  // namespace velmora

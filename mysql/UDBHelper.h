@@ -17,55 +17,45 @@ namespace velmora {
 
 class TDBHelper : public TObject {
 public:
-    // Virtual operations, in this order.
-
-    // 1. A name as the database reads it (base: unchanged).
+    // A name as the database reads it (base: unchanged).
     virtual std::string QuoteName(std::string_view name) const { return std::string(name); }
-    // 2. A text made fit for the inside of a string literal of an SQL file
-    //    (base: every "'" doubled).
+    // A text made fit for the inside of a string literal of an SQL file
+    // (base: every "'" doubled).
     virtual std::string EscapeString(std::string_view text) const;
-    // 3. Rows are written inside transactions.
+    // Rows are written inside transactions.
     virtual bool UseTransaction() const { return true; }
-    // 4. Rows per commit.
+    // Rows per commit.
     virtual int CommitInterval() const { return 1000; }
-    // 5. The statement that inserts a row or, when the key exists, updates every
-    //    field but keyField. valueExprs and fieldNames are parallel.
+    // The statement that inserts a row or, when the key exists, updates every
+    // field but keyField. valueExprs and fieldNames are parallel.
     virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
                                      const std::vector<std::string>& valueExprs,
                                      const std::vector<std::string>& fieldNames,
                                      const std::string& keyField) const = 0;
-    // 6. A parameter in a statement: ":" + name. The column type is for kinds
-    //    that cast.
+    // A parameter in a statement: ":" + name. The column type is for kinds
+    // that cast.
     virtual std::string GetParamExpr(std::string_view paramName, std::string_view columnType) const;
-    // 7. A large-object parameter: ":" + name.
+    // A large-object parameter: ":" + name.
     virtual std::string GetLobParamExpr(std::string_view paramName,
                                         std::string_view columnType) const;
-    // 8. The current-time function; empty when none is used.
-    virtual std::string GetNowFunction() const { return {}; }
-    // 9. Date texts are turned into dates by a function in the statement.
+    // Date texts are turned into dates by a function in the statement.
     virtual bool ConvertsDatesInSql() const = 0;
-    // 10. That function's name. Base: empty, or the error "Class: <class> Should
-    //     implement GetStringToDateFunction" for a kind that converts in SQL.
+    // That function's name. Base: empty, or the error "Class: <class> Should
+    // implement GetStringToDateFunction" for a kind that converts in SQL.
     virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
-    // 11. A cheap statement that proves the connection alive; empty when none.
-    virtual std::string GetCheckConnectionSql() const { return {}; }
-    // 12. The statement limited to n rows (base: unchanged).
+    // The statement limited to n rows (base: unchanged).
     virtual std::string AddRowLimit(std::string_view statement, int n) const {
         return std::string(statement);
     }
-    // 13, 14. Schema and table names: QuoteName.
-    virtual std::string QuoteSchemaName(std::string_view name) const { return QuoteName(name); }
-    virtual std::string QuoteTableName(std::string_view name) const { return QuoteName(name); }
-    // 15, 16. Type words of large objects in new tables.
-    virtual std::string GetBlobTypeName() const { return "BLOB"; }
+    // The type word of text large objects in new tables.
     virtual std::string GetClobTypeName() const { return "CLOB"; }
-    // 17. A query window may count the statement's rows.
+    // A query window may count the statement's rows.
     virtual bool CanCountRecords(std::string_view statement) const { return true; }
-    // 18. Final say over the column types of a table about to be created
-    //     (name -> type text; base: nothing).
+    // Final say over the column types of a table about to be created
+    // (name -> type text; base: nothing).
     virtual void AdjustColumnTypes(TNameValueList& columns) const {}
-    // 19. Inside a string literal a backslash escapes the next character (so the
-    //     scanner of filled-in statements knows where literals end).
+    // Inside a string literal a backslash escapes the next character (so the
+    // scanner of filled-in statements knows where literals end).
     virtual bool UsesBackslashEscapes() const { return false; }
 
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema

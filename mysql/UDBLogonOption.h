@@ -30,7 +30,6 @@ using TCmdValues = std::vector<std::pair<std::string, std::string>>;
 
 class TLogonOption : public TObject {
 public:
-    // Virtual operations in this order.
     virtual std::string GetRegistryKey() const = 0;
     // True when every required value is there; else ErrorMessage names the first missing one.
     virtual bool Validate() = 0;
@@ -72,7 +71,6 @@ public:
     // "DBType: %s, UseSSH: %s, UseUnicode: %s".
     std::string GetDescription() const override;
 
-    // Added after the inherited operations, in this order.
     virtual void ReadFromConnection(const TMysqlConnection& connection) = 0;
     virtual void ApplyToConnection(TMysqlConnection& connection) const = 0;
     virtual std::string GetDBType() const = 0;

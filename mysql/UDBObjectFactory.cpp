@@ -26,7 +26,8 @@ TMysqlConnection& TDBObjectFactory::GetConnection() {
 
 TDBDictionary& TDBObjectFactory::GetDictionary() {
     if (!dictionary_) {
-        dictionary_ = TClassRegistry::CreateAs<TDBDictionary>(KindClassName(kindWord_, "DBDictionary"));
+        dictionary_ =
+            TClassRegistry::CreateAs<TDBDictionary>(KindClassName(kindWord_, "DBDictionary"));
         dictionary_->SetConnection(&logon_->Connection());
     }
     return *dictionary_;

@@ -22,7 +22,6 @@ public:
     explicit TDBObjectFactory(const std::string& kindWord);
     ~TDBObjectFactory() override;
 
-    // Virtual operations in this order.
     virtual std::string GetDBType() const { return kindWord_; }
     virtual TDBLogon& GetLogon() { return *logon_; }
     virtual TUniSqlExecutor& GetSqlExecutor() { return *sqlExecutor_; }

@@ -284,7 +284,7 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
             // The open transaction is gone with this row: its rows were never
             // written and must be loaded again.
             auto pending = SingleTransaction() ? TTransactionLostError::kAllRows
-                                             : static_cast<std::int64_t>(uncommitted_.size()) + 1;
+                                               : static_cast<std::int64_t>(uncommitted_.size()) + 1;
             uncommitted_.clear();
             inTransaction_ = false;
             dateValues_.clear();
@@ -420,8 +420,8 @@ void TBatchOperateExecutor::Prepare() {
                              "last_row bigint not null, at timestamp not null default "
                              "current_timestamp on update current_timestamp) engine=InnoDB");
         runId_ = RandomHex(16);
-        target_.Progress = "insert into " + progressTable_ + " (run_id, batch, last_row) values ('" +
-                           runId_ + "', ";
+        target_.Progress = "insert into " + progressTable_ +
+                           " (run_id, batch, last_row) values ('" + runId_ + "', ";
     }
     // Transactions are opened by the first statement: a batch (or the whole
     // run) ends with its own commit, without a round trip to begin it.
@@ -529,8 +529,9 @@ void TBatchOperateExecutor::LostBatch(TOutcome& outcome, std::size_t unsent) {
 
 void TBatchOperateExecutor::Flush() {
     TOutcome previous = Collect();
-    if (previous.Lost) previous = Resumable(previous) ? Resume(std::move(previous))
-                                                      : (LostBatch(previous, batch_.Rows), TOutcome{});
+    if (previous.Lost)
+        previous = Resumable(previous) ? Resume(std::move(previous))
+                                       : (LostBatch(previous, batch_.Rows), TOutcome{});
     TOutcome last;
     if (batch_.Rows > 0) {
         TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
@@ -540,7 +541,8 @@ void TBatchOperateExecutor::Flush() {
     // would leave the second unreported.
     ClearErrors();
     std::string numbers = Record(previous);
-    if (last.Lost) last = Resumable(last) ? Resume(std::move(last)) : (LostBatch(last, 0), TOutcome{});
+    if (last.Lost)
+        last = Resumable(last) ? Resume(std::move(last)) : (LostBatch(last, 0), TOutcome{});
     numbers += Record(last);
     if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
 }
@@ -560,7 +562,8 @@ void TBatchOperateExecutor::Close() {
         connection_->SetAutocommit(true);
         // The run is whole: its progress row has served.
         if (!runId_.empty())
-            connection_->Execute("delete from " + progressTable_ + " where run_id = '" + runId_ + "'");
+            connection_->Execute("delete from " + progressTable_ + " where run_id = '" + runId_ +
+                                 "'");
     } catch (const TMysqlError& e) {
         Lost(e.what(), SingleTransaction() ? TTransactionLostError::kAllRows : 0, e.Code);
     }
@@ -627,10 +630,11 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Resume(TOutcome lost) {
                 connection_->Rollback();
             }
             if (CommittedBatch() >= lost.Batch.Number) {
-                say(fmt::format("{}; back on {}: input rows {} to {} were committed, the run goes on "
-                                "from input row {}.",
-                                lost.LostMessage, connection_->ConnectedServer(), firstRow, lastRow,
-                                lastRow + 1));
+                say(fmt::format(
+                    "{}; back on {}: input rows {} to {} were committed, the run goes on "
+                    "from input row {}.",
+                    lost.LostMessage, connection_->ConnectedServer(), firstRow, lastRow,
+                    lastRow + 1));
                 lost.Lost = lost.FateUnknown = lost.ConnectionGone = false;
                 return lost;
             }
@@ -658,8 +662,9 @@ void TBatchOperateExecutor::ExecuteBatch() {
     TLog::Global().Debug(target_.Head + " ... " + std::to_string(batch_.Rows) + " rows");
     TOutcome previous = Collect();
     // Nothing more is sent on a connection that is gone, unless it comes back.
-    if (previous.Lost) previous = Resumable(previous) ? Resume(std::move(previous))
-                                                      : (LostBatch(previous, batch_.Rows), TOutcome{});
+    if (previous.Lost)
+        previous = Resumable(previous) ? Resume(std::move(previous))
+                                       : (LostBatch(previous, batch_.Rows), TOutcome{});
     TBatch batch = TakeBatch();
     if (pipelined_) {
         inFlight_ = std::async(std::launch::async, &TBatchOperateExecutor::RunBatch, &target_,
@@ -668,8 +673,9 @@ void TBatchOperateExecutor::ExecuteBatch() {
     } else {
         Surface(previous);
         TOutcome outcome = RunBatch(&target_, std::move(batch));
-        if (outcome.Lost) outcome = Resumable(outcome) ? Resume(std::move(outcome))
-                                                       : (LostBatch(outcome, 0), TOutcome{});
+        if (outcome.Lost)
+            outcome = Resumable(outcome) ? Resume(std::move(outcome))
+                                         : (LostBatch(outcome, 0), TOutcome{});
         Surface(outcome);
     }
 }
@@ -801,12 +807,12 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
         }
         if (target->OwnTransaction && !target->Progress.empty()) {
             try {
-                connection->Execute(target->Progress + std::to_string(batch.Number) + ", " +
-                                        std::to_string(batch.FirstRow +
-                                                       static_cast<std::int64_t>(batch.Rows)) +
-                                        ") on duplicate key update batch = values(batch), "
-                                        "last_row = values(last_row)",
-                                    false);
+                connection->Execute(
+                    target->Progress + std::to_string(batch.Number) + ", " +
+                        std::to_string(batch.FirstRow + static_cast<std::int64_t>(batch.Rows)) +
+                        ") on duplicate key update batch = values(batch), "
+                        "last_row = values(last_row)",
+                    false);
             } catch (const TMysqlError& e) {
                 lost(e.what(), e.Code, false);
                 outcome.Batch = std::move(batch);

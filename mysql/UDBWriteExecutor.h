@@ -260,9 +260,9 @@ private:
     std::vector<TFieldType> fieldTypes_;
     TBatch batch_;  // being filled
     std::future<TOutcome> inFlight_;
-    bool pipelined_ = false;  // batches may run beside the filling of the next
-    std::string insertSql_;   // the prepared insert (parameter rows)
-    std::string runId_;       // this run's row of the progress table
+    bool pipelined_ = false;     // batches may run beside the filling of the next
+    std::string insertSql_;      // the prepared insert (parameter rows)
+    std::string runId_;          // this run's row of the progress table
     std::string progressTable_;  // qualified
     std::int64_t nextBatch_ = 1;
 };

@@ -287,14 +287,15 @@ std::vector<std::pair<std::string, unsigned>> ParseServerList(const std::string&
                 host = item.substr(0, colon);
             }
         }
-        if (bracketed && host.size() >= 2 && host.back() == ']') host = host.substr(1, host.size() - 2);
+        if (bracketed && host.size() >= 2 && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
         list.emplace_back(host, port);
     }
     return list;
 }
 
 std::unique_ptr<MYSQL, MysqlCloser> TMysqlConnection::ConnectTo(const std::string& host,
-                                                              unsigned port) const {
+                                                                unsigned port) const {
     std::unique_ptr<MYSQL, MysqlCloser> m(mysql_init(nullptr));
     if (!m) throw TMysqlError("Out of memory", 0);
     unsigned timeout = ConnectTimeoutSeconds;
@@ -325,7 +326,8 @@ std::unique_ptr<MYSQL, MysqlCloser> TMysqlConnection::ConnectTo(const std::strin
     if (strcasecmp(value("show variables like 'wsrep_on'").c_str(), "ON") == 0) {
         std::string status = value("show status like 'wsrep_cluster_status'");
         if (status != "Primary")
-            throw TMysqlError("the Galera node is not in the primary component (" + status + ")", 0);
+            throw TMysqlError("the Galera node is not in the primary component (" + status + ")",
+                              0);
     }
     return m;
 }
@@ -350,8 +352,8 @@ void TMysqlConnection::Connect() {
             connectedServer_ = host + ":" + std::to_string(port);
             return;
         } catch (const TMysqlError& e) {
-            errors += (errors.empty() ? "" : "; ") + host + ":" + std::to_string(port) + ": " +
-                      e.what();
+            errors +=
+                (errors.empty() ? "" : "; ") + host + ":" + std::to_string(port) + ": " + e.what();
             lastCode = e.Code;
         }
     }

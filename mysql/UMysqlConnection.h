@@ -74,7 +74,6 @@ class TMysqlConnection;
 class TMysqlStatement {
 public:
     TMysqlStatement(TMysqlConnection& connection, const std::string& sql);
-    int ParamCount() const { return paramCount_; }
     // Value of parameter `index` (from 0); nullopt binds NULL.
     void Bind(int index, std::optional<std::string_view> value);
     // Executes with the bound values; returns the affected row count.

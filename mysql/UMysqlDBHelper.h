@@ -28,7 +28,6 @@ public:
     std::string GetStringToDateFunction(TFieldType fieldType) const override {
         return "str_to_date";
     }
-    std::string GetCheckConnectionSql() const override { return "select now()"; }
     // statement + " limit " + n.
     std::string AddRowLimit(std::string_view statement, int n) const override;
     std::string GetClobTypeName() const override { return "TEXT"; }

@@ -87,7 +87,8 @@ void TUniDBWriter::BeforeWork() {
     // A destination of several servers is a cluster: losing one node is the
     // failure it is there for.
     int reconnect = TableStruct->ReconnectSeconds;
-    if (reconnect < 0) reconnect = ParseServerList(connection_->Server, connection_->Port).size() > 1 ? 60 : 0;
+    if (reconnect < 0)
+        reconnect = ParseServerList(connection_->Server, connection_->Port).size() > 1 ? 60 : 0;
     executor_->SetReconnectSeconds(reconnect);
     executor_->Prepare();
 }

@@ -61,11 +61,16 @@ std::string Base64Decode(const std::string& text) {
 // length for RSA (read from the key's public blob).
 int KeyBits(ssh_key key) {
     switch (ssh_key_type(key)) {
-        case SSH_KEYTYPE_ED25519: return 256;
-        case SSH_KEYTYPE_ECDSA_P256: return 256;
-        case SSH_KEYTYPE_ECDSA_P384: return 384;
-        case SSH_KEYTYPE_ECDSA_P521: return 521;
-        default: break;
+        case SSH_KEYTYPE_ED25519:
+            return 256;
+        case SSH_KEYTYPE_ECDSA_P256:
+            return 256;
+        case SSH_KEYTYPE_ECDSA_P384:
+            return 384;
+        case SSH_KEYTYPE_ECDSA_P521:
+            return 521;
+        default:
+            break;
     }
     char* b64 = nullptr;
     if (ssh_pki_export_pubkey_base64(key, &b64) != SSH_OK) return 0;
@@ -181,13 +186,14 @@ struct TSSHConnection::Impl {
                         closed = true;
                 }
                 while (!closed) {
-                    int n = ssh_channel_read_nonblocking(it->channel, buffer.data(),
-                                                         static_cast<std::uint32_t>(buffer.size()), 0);
+                    int n = ssh_channel_read_nonblocking(
+                        it->channel, buffer.data(), static_cast<std::uint32_t>(buffer.size()), 0);
                     if (n == SSH_ERROR) closed = true;
                     if (n <= 0) break;
                     if (!SendAll(it->fd, buffer.data(), static_cast<std::size_t>(n))) closed = true;
                 }
-                if (!closed && (ssh_channel_is_eof(it->channel) || ssh_channel_is_closed(it->channel)))
+                if (!closed &&
+                    (ssh_channel_is_eof(it->channel) || ssh_channel_is_closed(it->channel)))
                     closed = true;
                 if (closed) {
                     drop(*it);
@@ -224,7 +230,8 @@ void TSSHConnection::Connect() {
     impl->session.reset(ssh_new());
     ssh_session s = impl->session.get();
     if (!s) throw std::runtime_error("Can not create SSH session");
-    std::string knownHosts = KnownHostsFile.empty() ? AppDataFolder("Velmora") + "known_hosts" : KnownHostsFile;
+    std::string knownHosts =
+        KnownHostsFile.empty() ? AppDataFolder("Velmora") + "known_hosts" : KnownHostsFile;
     long timeout = 15;
     ssh_options_set(s, SSH_OPTIONS_HOST, Host.c_str());
     ssh_options_set(s, SSH_OPTIONS_PORT, &Port);
@@ -234,8 +241,8 @@ void TSSHConnection::Connect() {
     ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
     if (ssh_connect(s) != SSH_OK)
-        throw std::runtime_error(std::string("SSH connect to ") + Host + ":" + std::to_string(Port) +
-                                 " failed: " + ssh_get_error(s));
+        throw std::runtime_error(std::string("SSH connect to ") + Host + ":" +
+                                 std::to_string(Port) + " failed: " + ssh_get_error(s));
 
     switch (ssh_session_is_known_server(s)) {
         case SSH_KNOWN_HOSTS_OK:
@@ -261,14 +268,17 @@ void TSSHConnection::Connect() {
             ssh_clean_pubkey_hash(&hash);
             std::string question = UnknownKeyQuestion(fingerprint, KeyBits(key.get()));
             if (!ConfirmUnknownKey) {
-                throw std::runtime_error("The host key of " + Host + " (fingerprint " + fingerprint +
+                throw std::runtime_error("The host key of " + Host + " (fingerprint " +
+                                         fingerprint +
                                          ") is not known and nobody can confirm it here; add it "
-                                         "to " + knownHosts + " first (connect once from the window).");
+                                         "to " +
+                                         knownHosts + " first (connect once from the window).");
             }
             if (!ConfirmUnknownKey(question))
                 throw std::runtime_error("The host key of " + Host + " was refused.");
             if (ssh_session_update_known_hosts(s) != SSH_OK)
-                throw std::runtime_error(std::string("Can not store the host key: ") + ssh_get_error(s));
+                throw std::runtime_error(std::string("Can not store the host key: ") +
+                                         ssh_get_error(s));
             break;
         }
         default:
@@ -276,12 +286,13 @@ void TSSHConnection::Connect() {
     }
 
     if (ssh_userauth_password(s, nullptr, Password.c_str()) != SSH_AUTH_SUCCESS)
-        throw std::runtime_error("SSH authentication of " + UserName + "@" + Host + " failed: " +
-                                 ssh_get_error(s));
+        throw std::runtime_error("SSH authentication of " + UserName + "@" + Host +
+                                 " failed: " + ssh_get_error(s));
 
     int tries = 0;
     while (!PortFree(LocalPort)) {
-        if (++tries >= kPortTries) throw std::runtime_error("Can not use SSH tunneling: bing listen port error.");
+        if (++tries >= kPortTries)
+            throw std::runtime_error("Can not use SSH tunneling: bing listen port error.");
         ++LocalPort;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -291,7 +302,8 @@ void TSSHConnection::Connect() {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 16) != 0) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("Can not use SSH tunneling: bing listen port error.");
     }

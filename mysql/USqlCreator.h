@@ -87,7 +87,6 @@ public:
     // Prepare, then an insert whose values are ":" + field name (the batch
     // executor binds them by position).
     std::string BuildBatchInsertSql();
-    std::string BuildTruncateSql() const { return "truncate table " + GetTableName(); }
     std::string BuildDeleteSql() const { return "delete from " + GetTableName(); }
     std::string GetTableName() const;
     std::string QuoteName(std::string_view name) const;
@@ -132,7 +131,6 @@ public:
     const TNameList& DateFields() const { return dateFields_; }
     const TNameList& NumberFields() const { return numberFields_; }
     const TNameList& LobFields() const { return lobFields_; }
-    const TNameList& SourceNumberFields() const { return sourceNumberFields_; }
     const std::vector<std::string>& ValueExprs() const { return valueExprs_; }
     const std::vector<TNumberFormat>& NumberFormats() const { return numberFormats_; }
     TNumberFormatParser& NumberParser() { return numberParser_; }

@@ -45,7 +45,8 @@ std::vector<std::string> SplitSqlScript(const std::string& script) {
             if (n - j >= 10 && strncasecmp(script.c_str() + j, "delimiter", 9) == 0 &&
                 (script[j + 9] == ' ' || script[j + 9] == '\t')) {
                 std::size_t end = script.find('\n', j);
-                std::string rest = Trimmed(script.substr(j + 9, end == std::string::npos ? std::string::npos : end - j - 9));
+                std::string rest = Trimmed(script.substr(
+                    j + 9, end == std::string::npos ? std::string::npos : end - j - 9));
                 if (!rest.empty()) delimiter = rest.substr(0, rest.find_first_of(" \t"));
                 current.clear();
                 i = end == std::string::npos ? n : end + 1;
@@ -76,8 +77,8 @@ std::vector<std::string> SplitSqlScript(const std::string& script) {
             continue;
         }
         if ((c == '-' && i + 2 < n + 1 && script.compare(i, 2, "--") == 0 &&
-             (i + 2 == n || script[i + 2] == ' ' || script[i + 2] == '\t' || script[i + 2] == '\n' ||
-              script[i + 2] == '\r')) ||
+             (i + 2 == n || script[i + 2] == ' ' || script[i + 2] == '\t' ||
+              script[i + 2] == '\n' || script[i + 2] == '\r')) ||
             c == '#') {
             std::size_t end = script.find('\n', i);
             i = end == std::string::npos ? n : end;

@@ -9,7 +9,6 @@
 #include "engine/UValueText.h"
 #include "log/ULog.h"
 #include "mysql/UDBHelper.h"
-#include "mysql/UDBUtil.h"
 #include "mysql/USqlExecutor.h"
 
 namespace velmora {
@@ -310,7 +309,7 @@ std::string TTableCreator::SqlText() const {
 
 std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& kindOrProvider) {
     return TClassRegistry::CreateAs<TTableCreator>(
-        KindClassName(DBKindWord(kindOrProvider), "TableCreator"));
+        KindClassName(KindWordOfProvider(kindOrProvider), "TableCreator"));
 }
 
 }  // namespace velmora

@@ -63,7 +63,6 @@ public:
     // escaped.
     void SetBackslashEscapes(bool on) { backslashEscapes_ = on; }
 
-    // Virtual operations in this order.
     virtual void BeforeExecute() {}
     virtual void AfterExecute() {}
     virtual std::unique_ptr<TDBHelper> CreateDBHelper() const = 0;
@@ -75,7 +74,6 @@ public:
     virtual std::string DefaultClause() const = 0;
     virtual std::string AutoIncrementClause() const = 0;
     virtual std::string TableOptions() const { return {}; }
-    virtual bool IndexNamesAreGlobal() const { return true; }
     virtual void FillDataTypes() = 0;
     virtual void FillLobTypes() = 0;
     // Runs the statements (not owned).

@@ -153,9 +153,8 @@ void TDestTableOptions::LoadFromFile(const std::string& file, const std::string&
 bool TDestTableOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TDestTableOptions*>(&other);
     return o && DestTable == o->DestTable && LoadType == o->LoadType && UpdateKey == o->UpdateKey &&
-           ReconnectSeconds == o->ReconnectSeconds &&
-           SaveTo == o->SaveTo && SaveToSqlFile == o->SaveToSqlFile &&
-           SqlToSqlEncoding == o->SqlToSqlEncoding;
+           ReconnectSeconds == o->ReconnectSeconds && SaveTo == o->SaveTo &&
+           SaveToSqlFile == o->SaveToSqlFile && SqlToSqlEncoding == o->SqlToSqlEncoding;
 }
 
 // --- table destination ---

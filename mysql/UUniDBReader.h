@@ -47,13 +47,11 @@ public:
     void SetFetchRows(int rows) override;
     bool IsQueryActive() const override { return active_; }
 
-    // Added operations.
     // TotalRows = "select count(1) from (" + the last statement + ") a"; -1 when
     // that fails (logged at debug level as "count query error: ...").
     void CalcTotalRows();
     // The connection (not owned); the dialect is made for its provider.
     void SetConnection(TMysqlConnection* connection);
-    int FetchRows() const { return fetchRows_; }
 
 private:
     // Runs the script's leading statements, counts the last one's rows, opens
@@ -65,7 +63,7 @@ private:
     std::unique_ptr<TDBHelper> dialect_;
     std::unique_ptr<TMysqlCursor> cursor_;
     std::vector<std::string> values_;  // the current row as read
-    std::string lastStatement_;  // the statement whose rows are read
+    std::string lastStatement_;        // the statement whose rows are read
     int fetchRows_ = 50;
     bool active_ = false;
     bool eof_ = true;

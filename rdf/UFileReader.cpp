@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 void TFileReader::SetFileName(const std::string& fileName) {
     std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) throw std::runtime_error("Can not find file: " + fileName);
+    if (!fs::is_regular_file(fileName, ec))
+        throw std::runtime_error("Can not find file: " + fileName);
     if (fs::file_size(fileName, ec) == 0 && !ec)
         throw std::runtime_error("The file is empty: " + fileName);
     fileName_ = fileName;

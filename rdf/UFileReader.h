@@ -31,7 +31,6 @@ public:
     // ".txt" otherwise.
     std::string GetBadFileName() const override;
 
-    // Added after the contract's operations, in this order.
     virtual bool LogsPreview() const { return true; }
     virtual bool CountsLines() const { return true; }
     // The concrete reader's value of column `index`.

@@ -68,7 +68,8 @@ void TFileSourceOptions::LoadFromFile(const std::string& file, const std::string
     SelectedIndexes.clear();
     for (const auto& piece : SplitBar(ini.ReadString(section, "Columns", ""))) {
         std::int64_t index;
-        if (TIniFile::TryParseInteger(piece, index)) SelectedIndexes.push_back(static_cast<int>(index - 1));
+        if (TIniFile::TryParseInteger(piece, index))
+            SelectedIndexes.push_back(static_cast<int>(index - 1));
     }
     SelectedNames = SplitBar(ini.ReadString(section, "SelectedColumnNames", ""));
     SetFileName(ini.ReadString(section, "SourceFile", ""));

@@ -70,7 +70,7 @@ public:
     std::string SourceName;
     std::string DefaultTableName;
     bool MapColumns = false;
-    std::vector<int> SelectedIndexes;           // 0-based
+    std::vector<int> SelectedIndexes;  // 0-based
     std::vector<std::string> SelectedNames;
     std::string SourceUrl;
     bool AddFileNameColumn = false;

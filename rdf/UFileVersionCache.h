@@ -75,14 +75,13 @@ public:
 
     std::size_t Size() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return static_cast<std::size_t>(
-            std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.building; }));
+        return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                      [](const Entry& e) { return !e.building; }));
     }
     bool Contains(const std::string& fileName) const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-            return !e.building && e.fileName == fileName;
-        });
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return !e.building && e.fileName == fileName; });
     }
     // Forgets every value; a build under way still ends in the cache.
     void Clear() {

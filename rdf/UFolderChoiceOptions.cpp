@@ -120,16 +120,18 @@ void TFolderChoiceOptions::AfterConvert(const std::vector<std::string>& files) {
     std::error_code ec;
     fs::create_directories(MoveToFolder, ec);
     if (ec) {
-        warn(fmt::format("The converted files were not moved: the folder \"{}\" cannot be created ({}).",
-                         MoveToFolder, ec.message()));
+        warn(fmt::format(
+            "The converted files were not moved: the folder \"{}\" cannot be created ({}).",
+            MoveToFolder, ec.message()));
         return;
     }
     for (const auto& file : files) {
         std::string path = AbsolutePath(file);
         TMovedFile moved = MoveFileInto(path, MoveToFolder);
         if (!moved.error.empty()) {
-            warn(fmt::format("The converted file \"{}\" was not moved to \"{}\": {}; it stays where it is.",
-                             path, MoveToFolder, moved.error));
+            warn(fmt::format(
+                "The converted file \"{}\" was not moved to \"{}\": {}; it stays where it is.",
+                path, MoveToFolder, moved.error));
             continue;
         }
         TLog::Global().Debug("Move file " + path + " to " + moved.target);

@@ -1,8 +1,8 @@
 #include "rdf/UJsonNodeCache.h"
 
+#include "rdf/UFileVersionCache.h"
 #include "rdf/UJsonFormatDetector.h"
 #include "rdf/UJsonObjectReader.h"
-#include "rdf/UFileVersionCache.h"
 
 namespace velmora {
 

@@ -39,7 +39,7 @@ private:
     TNtLineParser parser_{TNtLineParser::kTriples};
     struct TBlankNodeTable;
     std::unique_ptr<TBlankNodeTable> blankNodes_;  // spans chunks and restarts; never emptied
-    std::string subject_, predicate_;  // reused between lines
+    std::string subject_, predicate_;              // reused between lines
     // Local names of the predicates met, and whether they name "type": a
     // document uses a few predicates on millions of lines.
     struct TPredicateName {

@@ -102,8 +102,7 @@ void TRdfFileStruct::ReleaseStore() {
     relational_.reset();
     spo_.reset();
     query_.reset();
-    if (table_ && !inFile_)
-        TStorePool::Instance().Give({std::move(db_), std::move(table_)});
+    if (table_ && !inFile_) TStorePool::Instance().Give({std::move(db_), std::move(table_)});
     table_.reset();
     db_.reset();
 }

@@ -44,7 +44,8 @@ bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TRdfSourceOptions*>(&other);
     if (!o) return false;
     if (DataViewMode != o->DataViewMode) return false;
-    if (DataViewMode == TRdfFileStruct::kModeRelational && classType_ != o->classType_) return false;
+    if (DataViewMode == TRdfFileStruct::kModeRelational && classType_ != o->classType_)
+        return false;
     return TFileSourceOptions::Equals(other);
 }
 

@@ -73,18 +73,6 @@ std::string LocalName(std::string_view term) {
     return std::string(text);
 }
 
-std::string_view StripTrailingComment(std::string_view line) {
-    std::size_t hash = line.find('#');
-    if (hash == std::string_view::npos) return line;
-    // Most lines with a "#" hold it inside an IRI: a ">" after it settles that
-    // with one scan.
-    if (line.find('>', hash + 1) != std::string_view::npos) return line;
-    std::string_view before = line.substr(0, hash);
-    if (before.find(';') != std::string_view::npos || before.find('.') != std::string_view::npos)
-        return TrimView(before);
-    return line;
-}
-
 namespace {
 
 // The five components of an IRI reference; the optional ones remember whether

@@ -19,11 +19,6 @@ std::string LocalName(std::string_view term);
 // and ends with ">"; otherwise the term unchanged.
 std::string_view StripAngleBrackets(std::string_view term);
 
-// Drops a trailing "#" comment: when the text before the first "#" holds ";" or
-// "." and the text after it holds no ">", the trimmed text before it; otherwise
-// the line unchanged (a "#" inside an IRI never starts a comment).
-std::string_view StripTrailingComment(std::string_view line);
-
 // The reference resolved against the base IRI as RFC 3986 (section 5.2)
 // resolves it, dot segments removed. A reference with a scheme of its own is
 // returned unchanged but for its dot segments; an empty base leaves every

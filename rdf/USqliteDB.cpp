@@ -74,17 +74,6 @@ void TSqliteStatement::Bind(int index, std::string_view text) {
     if (rc != SQLITE_OK) Fail(rc);
 }
 
-void TSqliteStatement::BindCopy(int index, std::string_view text) {
-    int rc = sqlite3_bind_text(stmt_.get(), index, text.data() ? text.data() : "",
-                               static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) Fail(rc);
-}
-
-void TSqliteStatement::BindInt(int index, std::int64_t value) {
-    int rc = sqlite3_bind_int64(stmt_.get(), index, value);
-    if (rc != SQLITE_OK) Fail(rc);
-}
-
 bool TSqliteStatement::Step() {
     int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) return true;
@@ -171,26 +160,6 @@ std::int64_t TSqliteQuery::ScalarInteger(const std::string& sql,
     }
     Close();
     return value;
-}
-
-std::string SqlQuoteLiteral(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    out += '\'';
-    return out;
-}
-
-std::string SqlQuoteIdentifier(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace velmora

@@ -68,8 +68,6 @@ public:
 
     // Parameters are numbered from 1.
     void Bind(int index, std::string_view text);
-    void BindCopy(int index, std::string_view text);
-    void BindInt(int index, std::int64_t value);
     // One step: true when a row is available, false when done.
     bool Step();
     // Runs to completion and resets; for statements that return no rows.
@@ -132,10 +130,5 @@ private:
     std::vector<std::string> params_;  // kept alive while the statement is open
     bool eof_ = true;
 };
-
-// SQL text of a string literal: quotes doubled, between single quotes.
-std::string SqlQuoteLiteral(std::string_view text);
-// SQL text of an identifier: double quotes doubled, between double quotes.
-std::string SqlQuoteIdentifier(std::string_view name);
 
 }  // namespace velmora

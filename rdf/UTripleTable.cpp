@@ -1,7 +1,7 @@
 #include "UTripleTable.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 namespace velmora {
 
@@ -30,7 +30,8 @@ namespace {
 std::string ManyRowsInsert() {
     std::string sql =
         "insert into t_spo (subject, predicate, object, graph_name, object_datatype) values ";
-    for (int i = 0; i < TTripleTable::kRowsPerInsert; ++i) sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+    for (int i = 0; i < TTripleTable::kRowsPerInsert; ++i)
+        sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
     return sql;
 }
 
@@ -46,7 +47,8 @@ void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
                           std::string_view objectDatatype) {
     ++generation_;
-    if (subject.size() + predicate.size() + object.size() + graphName.size() + objectDatatype.size() >
+    if (subject.size() + predicate.size() + object.size() + graphName.size() +
+            objectDatatype.size() >
         kLargeRow) {
         // A huge value goes in at once from the caller's text: a copy kept
         // among the collected rows would stay allocated for the whole load.

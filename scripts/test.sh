@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the test servers and runs every test.
+# Installs what is missing, checks the format, builds (warnings are errors),
+# starts the test servers and runs every test.
 # Extra arguments go to ctest (e.g. -L integration, -R Log).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+# The tree is clang-format clean and builds without a single warning.
+bash "$root/scripts/check-format.sh" "$root"
+export VELMORA_WERROR="${VELMORA_WERROR:-ON}"
 "$root/scripts/build.sh"
 
 services=$(mktemp -d /tmp/velmora-services.XXXXXX)

@@ -100,10 +100,6 @@ public:
     std::int64_t LineNo() const { return lineNo_; }
     const std::string& FileName() const { return fileName_; }
     const std::string& EncodingName() const { return encodingName_; }
-    // The byte-order mark read at Open (empty when there is none).
-    const std::string& Bom() const { return bom_; }
-    std::uint64_t FileSize() const { return fileSize_; }
-    std::int64_t StartPosition() const { return startPosition_; }
 
 private:
     struct FileCloser {

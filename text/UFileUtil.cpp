@@ -1,9 +1,9 @@
 #include "text/UFileUtil.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -383,8 +383,7 @@ TMovedFile MoveFileInto(const std::string& path, const std::string& folder) {
     std::string extension = name.extension().string();
     TMovedFile moved;
     for (int n = 0; n < 10000; ++n) {
-        std::string candidate =
-            n == 0 ? name.string() : stem + "." + std::to_string(n) + extension;
+        std::string candidate = n == 0 ? name.string() : stem + "." + std::to_string(n) + extension;
         moved.target = (fs::path(folder) / candidate).string();
         int error = RenameNoReplace(path, moved.target);
         if (error == EXDEV) error = CopyNoReplaceAndRemove(path, moved.target);

@@ -35,8 +35,9 @@ TEST(ClassRegistry, QualifiedNamesAndKindWords) {
     struct {
         const char* provider;
         const char* kind;
-    } cases[] = {{"PostgreSQL", "Postgres"}, {"SQL Server", "MsSql"}, {"MySQL", "Mysql"},
-                 {"my mysql provider", "Mysql"}, {"SQLite", "Sqlite"}, {"DBF", "DBF"},
+    } cases[] = {{"PostgreSQL", "Postgres"}, {"SQL Server", "MsSql"},
+                 {"MySQL", "Mysql"},         {"my mysql provider", "Mysql"},
+                 {"SQLite", "Sqlite"},       {"DBF", "DBF"},
                  {"Oracle", "Oracle"}};
     for (const auto& c : cases) EXPECT_EQ(KindWordOfProvider(c.provider), c.kind) << c.provider;
 }
@@ -51,8 +52,9 @@ TEST(ClassRegistry, UnknownNameFailsAndIsLogged) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Can not find class type: UMysqlReader.TMysqlReader");
     }
-    EXPECT_NE(TDebugHelper::GetLog().find("[error]\tCan not find class type: UMysqlReader.TMysqlReader"),
-              std::string::npos);
+    EXPECT_NE(
+        TDebugHelper::GetLog().find("[error]\tCan not find class type: UMysqlReader.TMysqlReader"),
+        std::string::npos);
 }
 
 TEST(ClassRegistry, TypedCreationChecksTheRealType) {
@@ -264,9 +266,10 @@ TEST(Settings, BooleanTextsOfTheStore) {
     struct {
         const char* text;
         bool value;
-    } cases[] = {{"-1", true}, {"0", false}, {"7", true}, {"True", true},
-                 {"false", false}, {"", false}, {"maybe", false}};
-    for (const auto& c : cases) EXPECT_EQ(TAppSettings::ParseBoolText(c.text, false), c.value) << c.text;
+    } cases[] = {{"-1", true},     {"0", false}, {"7", true},     {"True", true},
+                 {"false", false}, {"", false},  {"maybe", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TAppSettings::ParseBoolText(c.text, false), c.value) << c.text;
 }
 
 TEST(Settings, SettingsFolderThatCannotBeCreatedIsNamed) {

@@ -479,10 +479,10 @@ TEST_F(CmdLine, FolderRunMovesTheConvertedFilesAndLeavesTheRest) {
     std::string done = tmp.File("done");
     tmp.Write("done/c.ttl", "kept\n");
     std::string session = tmp.Write(
-        "s.rin", "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
-                     tmp.File("in") +
-                     "\nFilter=*.ttl\nRecursive=1\nMoveFiles=1\nMoveToFolder=" + done +
-                     "\nRdfDataMode=S-P-O\nDestTable=folder\nLoadType=0\n");
+        "s.rin",
+        "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+            tmp.File("in") + "\nFilter=*.ttl\nRecursive=1\nMoveFiles=1\nMoveToFolder=" + done +
+            "\nRdfDataMode=S-P-O\nDestTable=folder\nLoadType=0\n");
     std::string log = tmp.File("run.log");
     EXPECT_EQ(RunSession(session, log), 1) << ReadBytes(log);
 
@@ -501,7 +501,8 @@ TEST_F(CmdLine, FolderRunMovesTheConvertedFilesAndLeavesTheRest) {
         << ReadBytes(log);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Succeeded 2 files"), lines.end());
     auto admin = test::ConnectTo(server, "velmora_cmd");
-    EXPECT_EQ(admin->Connection().QueryValue("select group_concat(o order by o) from folder"), "a,c");
+    EXPECT_EQ(admin->Connection().QueryValue("select group_concat(o order by o) from folder"),
+              "a,c");
 }
 
 // A move that cannot be done is a warning: the file stays, the run's result
@@ -513,9 +514,10 @@ TEST_F(CmdLine, FolderRunWhoseFilesCannotBeMovedSaysSoAndSucceeds) {
     std::string a = tmp.Write("in/a.nt", "<http://x/a> <http://x/p> \"a\" .\n");
     std::string blocker = tmp.Write("blocker", "a file, not a folder\n");
     std::string session = tmp.Write(
-        "s.rin", "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
-                     tmp.File("in") + "\nFilter=*.nt\nMoveFiles=1\nMoveToFolder=" + blocker +
-                     "/done\nRdfDataMode=S-P-O\nDestTable=unmoved\nLoadType=0\n");
+        "s.rin",
+        "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+            tmp.File("in") + "\nFilter=*.nt\nMoveFiles=1\nMoveToFolder=" + blocker +
+            "/done\nRdfDataMode=S-P-O\nDestTable=unmoved\nLoadType=0\n");
     std::string log = tmp.File("run.log");
     EXPECT_EQ(RunSession(session, log), 0) << ReadBytes(log);
     EXPECT_TRUE(std::filesystem::exists(a));

@@ -42,11 +42,12 @@ TEST(CommandLineHelp, HelpWordsPrintTheUsageOnStandardOutput) {
         EXPECT_EQ(o.err, "");
     }
     // The usage names every form a person needs and the exit codes.
-    for (const char* line : {"  velmora session=FILE.rif [logfile=FILE.log] [logon]\n",
-                             "  velmora preview=FILE [mode=S-P-O|Relational] [class=CLASS] [rows=N]\n",
-                             "  logfile=FILE           the run's log; without it the log goes to "
-                             "standard error\n",
-                             "  3  a workspace, session or SQL file was missing or not valid\n"})
+    for (const char* line :
+         {"  velmora session=FILE.rif [logfile=FILE.log] [logon]\n",
+          "  velmora preview=FILE [mode=S-P-O|Relational] [class=CLASS] [rows=N]\n",
+          "  logfile=FILE           the run's log; without it the log goes to "
+          "standard error\n",
+          "  3  a workspace, session or SQL file was missing or not valid\n"})
         EXPECT_NE(UsageText().find(line), std::string::npos) << line;
 }
 
@@ -92,10 +93,11 @@ TEST(CommandLineHelp, MissingSessionWithoutALogFileIsSaidOnStandardError) {
     EXPECT_EQ(o.code, 3);
     EXPECT_EQ(o.out, "");
     EXPECT_TRUE(std::regex_match(
-        o.err, std::regex("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] \\[error\\]\t"
-                          "session file: " +
-                          std::regex_replace(missing, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
-                          " not exists.\n")))
+        o.err,
+        std::regex("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] \\[error\\]\t"
+                   "session file: " +
+                   std::regex_replace(missing, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                   " not exists.\n")))
         << o.err;
 }
 

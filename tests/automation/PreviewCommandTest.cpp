@@ -51,7 +51,8 @@ TEST_F(PreviewTest, SpoViewAsQuotedCsv) {
 TEST_F(PreviewTest, RelationalViewOfOneClassAllRows) {
     TempDir tmp;
     std::string file = tmp.Write("p.nt", kDoc);
-    PreviewRun r = Preview({"Preview=" + file, "MODE=Relational", "class=http://x/Person", "rows=0"});
+    PreviewRun r =
+        Preview({"Preview=" + file, "MODE=Relational", "class=http://x/Person", "rows=0"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::istringstream lines(r.out);
     std::string header, line;
@@ -92,11 +93,14 @@ TEST(CmdParams, NamesIgnoreCaseFirstWinsValuesTrimmed) {
 TEST(VelmoraProcess, PreviewExitCodes) {
     TempDir tmp;
     std::string file = tmp.Write("p.nt", kDoc);
-    std::string cmd = std::string(VELMORA_BINARY) + " preview=" + file + " rows=1 > " + tmp.File("out.csv");
+    std::string cmd =
+        std::string(VELMORA_BINARY) + " preview=" + file + " rows=1 > " + tmp.File("out.csv");
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(test::ReadBytes(tmp.File("out.csv")),
-              "\"subject\",\"predicate\",\"object\"\n\"http://x/a\",\"type\",\"http://x/Person\"\n");
-    std::string bad = std::string(VELMORA_BINARY) + " preview=" + tmp.File("none.nt") + " 2>/dev/null";
+    EXPECT_EQ(
+        test::ReadBytes(tmp.File("out.csv")),
+        "\"subject\",\"predicate\",\"object\"\n\"http://x/a\",\"type\",\"http://x/Person\"\n");
+    std::string bad =
+        std::string(VELMORA_BINARY) + " preview=" + tmp.File("none.nt") + " 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 

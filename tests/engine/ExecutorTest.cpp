@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineFakes.h"
+#include "RunListener.h"
 #include "app/UApp.h"
 #include "app/UAppSettings.h"
 #include "engine/UBatchOutputer.h"
@@ -332,7 +333,8 @@ TEST(ConvertSessionExecutor, SourcesWithoutAFinalTotal) {
 // Calls `action` when the item's progress reaches `rows` converted rows.
 class AtRow : public TRunObserver {
 public:
-    AtRow(std::int64_t rows, std::function<void()> action) : rows_(rows), action_(std::move(action)) {}
+    AtRow(std::int64_t rows, std::function<void()> action)
+        : rows_(rows), action_(std::move(action)) {}
     void ItemProgress(const TConvertStatus& status) override {
         if (status.ConvertedRows == rows_) action_();
     }
@@ -388,39 +390,7 @@ TEST(ConvertSessionExecutor, StopBetweenItemsStartsNoFurtherItem) {
     EXPECT_EQ(job.sources->Items[1]->PrepareCount, 0);
 }
 
-// Everything an observer hears, as text, and whether it heard it on the thread
-// that ran the session.
-class Listener : public TRunObserver {
-public:
-    void RunStarted(int n) override { Add("run started " + std::to_string(n)); }
-    void RunMessage(const std::string& text) override { Add("message " + text); }
-    void ItemStarted(const TConvertStatus& s) override { Add("start " + std::to_string(s.TotalRows)); }
-    void ItemProgress(const TConvertStatus& s) override {
-        Add("progress " + std::to_string(s.ConvertedRows));
-    }
-    void ItemError(const TConvertStatus& s) override { Add("error " + s.LastError); }
-    void ItemMessage(const TConvertStatus& s) override { Add("reason " + s.Message); }
-    void ItemEnded(const TConvertStatus& s) override {
-        Add("end " + std::to_string(s.ConvertedRows) + "/" + std::to_string(s.TotalRows));
-    }
-    void ItemReported(const TConvertItemResult& item) override {
-        Add("item " + item.ItemName + " " + std::string(ItemStateText(item.State)));
-    }
-    void RunFinished(const TConvertRunResult& result) override {
-        Add("finished " + std::to_string(result.TotalConverted) + (result.Stopped ? " stopped" : ""));
-        Final = result;
-    }
-
-    Lines Heard;
-    std::set<std::thread::id> Threads;
-    TConvertRunResult Final;
-
-private:
-    void Add(std::string text) {
-        Heard.push_back(std::move(text));
-        Threads.insert(std::this_thread::get_id());
-    }
-};
+using Listener = test::RunListener;
 
 TEST(ConvertSessionExecutor, RunOnAWorkerThreadWithTwoListenersStoppedFromAnother) {
     Job job(kRdfSetToTable);
@@ -461,13 +431,13 @@ TEST(ConvertSessionExecutor, RunOnAWorkerThreadWithTwoListenersStoppedFromAnothe
               700);
     auto progress700 = std::find(first.Heard.begin(), first.Heard.end(), "progress 700");
     ASSERT_NE(progress700, first.Heard.end());
-    EXPECT_EQ(Lines(progress700, first.Heard.end()),
-              (Lines{"progress 700", "message Stopped", "end 700/2000", "item a Partly",
-                     "message Total Convert Records: 700", "message End Convert",
-                     "message Total 2 files", "message Converted 1 files",
-                     "message Succeeded 0 files", "message Failed (partly) 1 files",
-                     "message Failed (partly) files:", "message Source a",
-                     "finished 700 stopped"}));
+    EXPECT_EQ(
+        Lines(progress700, first.Heard.end()),
+        (Lines{"progress 700", "message Stopped", "end 700/2000", "item a Partly",
+               "message Total Convert Records: 700", "message End Convert", "message Total 2 files",
+               "message Converted 1 files", "message Succeeded 0 files",
+               "message Failed (partly) 1 files",
+               "message Failed (partly) files:", "message Source a", "finished 700 stopped"}));
     EXPECT_TRUE(first.Final.Stopped);
     EXPECT_EQ(first.Final.Items.size(), 1u);
     EXPECT_EQ(job.executor.Result().TotalConverted, 700);

@@ -126,41 +126,49 @@ TEST(OptionModels, EqualsSeesEveryKeyAndTheClass) {
 }
 
 // The key table as later models use it, booleans included.
+// A key of each kind.
 struct FlagModel {
     bool MapColumns = false;
     int Limit = 0;
+    std::string Name;
 };
 const TModelKey<FlagModel> kFlagKeys[] = {
     BoolKey("MapColumns", &FlagModel::MapColumns, true),
     IntKey("Limit", &FlagModel::Limit, 50),
+    TextKey("Name", &FlagModel::Name, "none"),
 };
 
 TEST(ModelKeys, BooleansAreWrittenAsDigitsAndReadFromAnyInteger) {
     TempDir tmp;
     std::string file = tmp.File("s.ini");
-    FlagModel model{true, -3};
+    FlagModel model{true, -3, "a b"};
     SaveModelKeys<FlagModel>(model, kFlagKeys, file, "S");
-    EXPECT_EQ(ReadBytes(file), "[S]\nMapColumns=1\nLimit=-3\n");
+    EXPECT_EQ(ReadBytes(file), "[S]\nMapColumns=1\nLimit=-3\nName=a b\n");
     struct Case {
         const char* text;
         bool flag;
         int limit;
+        const char* name;
     } cases[] = {
-        {"[S]\nMapColumns=0\nLimit=7\n", false, 7},
-        {"[S]\nMapColumns=-1\nLimit=-3\n", true, -3},
-        {"[S]\nMapColumns=yes\nLimit= \n", true, 50},
-        {"[S]\nmapcolumns=0\n", false, 50},
+        {"[S]\nMapColumns=0\nLimit=7\nName=x\n", false, 7, "x"},
+        {"[S]\nMapColumns=-1\nLimit=-3\n", true, -3, "none"},
+        {"[S]\nMapColumns=yes\nLimit= \n", true, 50, "none"},
+        {"[S]\nmapcolumns=0\n", false, 50, "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        FlagModel loaded{false, 0};
+        FlagModel loaded{false, 0, ""};
         LoadModelKeys<FlagModel>(loaded, kFlagKeys, tmp.Write("l.ini", c.text), "S");
         EXPECT_EQ(loaded.MapColumns, c.flag);
         EXPECT_EQ(loaded.Limit, c.limit);
+        EXPECT_EQ(loaded.Name, c.name);
     }
-    FlagModel other{true, -3};
+    FlagModel other{true, -3, "a b"};
     EXPECT_TRUE(ModelKeysEqual<FlagModel>(model, other, kFlagKeys));
     other.MapColumns = false;
+    EXPECT_FALSE(ModelKeysEqual<FlagModel>(model, other, kFlagKeys));
+    other = model;
+    other.Name = "A b";
     EXPECT_FALSE(ModelKeysEqual<FlagModel>(model, other, kFlagKeys));
 }
 

@@ -93,12 +93,10 @@ TEST(NumberFormatParser, HexWithMoreThanSixteenDigitsIsAnIntegerError) {
     }
 }
 
-TEST(ValueText, NullWordsAndMarkers) {
+TEST(ValueText, NullWords) {
     EXPECT_TRUE(IsNullWord("null"));
     EXPECT_TRUE(IsNullWord("(null)"));
     EXPECT_FALSE(IsNullWord("NULL"));
-    for (const char* marker : {"", "-", "--", "N/A", "n/a"}) EXPECT_TRUE(IsNullMarker(marker));
-    EXPECT_FALSE(IsNullMarker("na"));
 }
 
 TEST(ValueText, NumberTextsOfTheSampleTests) {

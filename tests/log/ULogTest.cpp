@@ -102,7 +102,8 @@ TEST(MemoryLog, TrimKeepsExactlyTheEndOfTheText) {
         TMemoryLogAppender log(limit);
         std::string whole;
         for (int i = 0; i < 1001; ++i) {
-            const std::string& line = shapes[static_cast<std::size_t>(i * 7 + limit) % shapes.size()];
+            const std::string& line =
+                shapes[static_cast<std::size_t>(i * 7 + limit) % shapes.size()];
             log.Append(line);
             whole += log.Lines().back() + "\r\n";
         }
@@ -116,8 +117,8 @@ TEST(MemoryLog, EntriesCarryTimestampTabAndLine) {
     TMemoryLogAppender log;
     log.Append("[info]\thello");
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(std::regex_match(log.Lines()[0],
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\t\[info\]\thello)")))
+    EXPECT_TRUE(std::regex_match(
+        log.Lines()[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\t\[info\]\thello)")))
         << log.Lines()[0];
     log.Clear();
     EXPECT_EQ(log.GetText(), "");
@@ -155,7 +156,8 @@ TEST(Logger, SeveralThreadsLogWhileAppendersComeAndGo) {
     std::vector<std::string> lines = kept.Lines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
     for (const auto& line : lines)
-        EXPECT_TRUE(std::regex_search(line, std::regex(R"(\t\[info\]\tthread \d line \d+$)"))) << line;
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(\t\[info\]\tthread \d line \d+$)")))
+            << line;
 }
 
 class LogFileTest : public ::testing::Test {

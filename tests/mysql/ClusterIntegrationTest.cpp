@@ -17,7 +17,9 @@ protected:
 
     void TearDown() override {
         // The next test finds the whole cluster again.
-        if (down) EXPECT_TRUE(server.Start());
+        if (down) {
+            EXPECT_TRUE(server.Start());
+        }
         Import::TearDown();
     }
 
@@ -29,7 +31,8 @@ TEST_F(Cluster, NodeKilledMidImportTheRunGoesOnOnAnotherAndWritesEachRowOnce) {
     std::string nt;
     nt.reserve(static_cast<std::size_t>(input) * 48);
     for (int i = 1; i <= input; ++i)
-        nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v" + std::to_string(i) + "\" .\n";
+        nt +=
+            "<http://x/r" + std::to_string(i) + "> <http://x/p> \"v" + std::to_string(i) + "\" .\n";
     std::string source = tmp.Write("in.nt", nt);
     nt.clear();
     // No key: a row written twice would stay.
@@ -37,12 +40,12 @@ TEST_F(Cluster, NodeKilledMidImportTheRunGoesOnOnAnotherAndWritesEachRowOnce) {
     TMemoryLogAppender said(0, TLogLevel::Warn);
     TLog::CmdLine().AddAppender(&said);
     int rows = 0;
-    RunResult run = Run(OneFile(source, "RdfDataMode=S-P-O\nDestTable=t\nLoadType=0\n"), "s.rif",
-                        [&] {
-                            if (++rows != input / 3) return;
-                            ASSERT_TRUE(server.KillHard());
-                            down = true;
-                        });
+    RunResult run =
+        Run(OneFile(source, "RdfDataMode=S-P-O\nDestTable=t\nLoadType=0\n"), "s.rif", [&] {
+            if (++rows != input / 3) return;
+            ASSERT_TRUE(server.KillHard());
+            down = true;
+        });
     TLog::CmdLine().RemoveAppender(&said);
     ASSERT_TRUE(run.executed);
     EXPECT_TRUE(run.result.Succeeded(1)) << run.log;

@@ -1,7 +1,6 @@
-// The MySQL dialect, dialect creation by kind and the kind-word routines.
+// The MySQL dialect and dialect creation by kind.
 #include <gtest/gtest.h>
 
-#include "mysql/UDBUtil.h"
 #include "mysql/UMysqlDBHelper.h"
 
 namespace velmora {
@@ -37,7 +36,6 @@ TEST(MysqlDBHelper, QuotesNamesAndEscapesTexts) {
     EXPECT_FALSE(d.CanCountRecords("select * from (Select a from t) x"));
     EXPECT_EQ(d.CommitInterval(), 50);
     EXPECT_EQ(d.GetClobTypeName(), "TEXT");
-    EXPECT_EQ(d.GetCheckConnectionSql(), "select now()");
     EXPECT_EQ(d.GetStringToDateFunction(TFieldType::Date), "str_to_date");
 }
 
@@ -89,37 +87,6 @@ TEST(DBHelper, CreatedByKindOrProviderName) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Can not find class type: UOracleDBHelper.TOracleDBHelper");
     }
-}
-
-TEST(DBUtil, KindWordsAndNames) {
-    struct Case {
-        const char* in;
-        std::string (*fn)(const std::string&);
-        const char* out;
-    } cases[] = {
-        {"MySQL", DBKindWord, "Mysql"},
-        {"PostgreSQL", DBKindWord, "Postgres"},
-        {"Microsoft SQL Server", DBKindWord, "MsSql"},
-        {"MySQL Server", DBKindWord, "MsSql"},  // "sql server" is tested first
-        {"Oracle", DBKindWord, "Oracle"},
-        {"Mysql", DBKindDisplayName, "MySQL"},
-        {"MsSql", DBKindDisplayName, "SQL Server"},
-        {"Postgres", DBKindDisplayName, "PostgreSQL"},
-        {"Sqlite", DBKindDisplayName, "SQLite"},
-        {"Oracle", DBKindDisplayName, "Oracle"},
-        {"My", KindWordFromAbbreviation, "Mysql"},
-        {"PG", KindWordFromAbbreviation, "Postgres"},
-        {"Mdb", KindWordFromAbbreviation, "Access"},
-        {"Rdf", KindWordFromAbbreviation, "Rdf"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(c.fn(c.in), c.out);
-    }
-    EXPECT_TRUE(IsVarcharType("varchar(255)"));
-    EXPECT_TRUE(IsVarcharType("VARCHAR(10)"));
-    EXPECT_FALSE(IsVarcharType("varchar"));
-    EXPECT_FALSE(IsVarcharType("char(10)"));
 }
 
 }  // namespace

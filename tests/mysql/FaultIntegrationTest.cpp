@@ -74,19 +74,26 @@ protected:
 
     // A listener that kills the server after input row `at` (and, with
     // `restart`, starts it again at once, so it is gone for about a second).
+    // The run keeps its own, dead, connection: logging on again is for after
+    // the run, since the writer still uses the connection it was given.
     std::function<void()> KillAfterRow(int at, bool restart) {
         return [this, at, restart] {
             if (++rowsSeen != at) return;
             ASSERT_TRUE(server.KillHard());
             down = true;
-            if (restart) Restart();
+            if (restart) StartServer();
         };
     }
 
-    void Restart() {
+    void StartServer() {
         ASSERT_TRUE(server.Start());
         down = false;
         admin.reset();
+    }
+
+    // After a run that met the dead server: back, and logged on anew.
+    void Restart() {
+        if (down) StartServer();
         Logon();
     }
 
@@ -177,6 +184,7 @@ TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
     Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
     auto started = std::chrono::steady_clock::now();
     RunResult run = Run(Session("LoadType=0\n"), "s.rif", KillAfterRow(2500, true));
+    Restart();
     ASSERT_TRUE(run.executed);
     ASSERT_EQ(run.result.Items.size(), 1u);
     EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
@@ -223,9 +231,10 @@ TEST_F(Fault, BatchesResumeWhenTheServerComesBackAndWriteEachRowOnce) {
               std::vector<std::string>{std::to_string(input) + "|" + std::to_string(input)});
     EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
     std::string text = said.GetText();
-    EXPECT_TRUE(std::regex_search(text, std::regex("; back on 127\\.0\\.0\\.1:\\d+: (input rows \\d+ "
-                                                   "to \\d+ were committed, )?the run goes on from "
-                                                   "input row \\d+\\.")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("; back on 127\\.0\\.0\\.1:\\d+: (input rows \\d+ "
+                                           "to \\d+ were committed, )?the run goes on from "
+                                           "input row \\d+\\.")))
         << text;
     // A run that ended well leaves nothing in the progress table.
     EXPECT_EQ(Rows("select count(*) from velmora_import._velmora_progress"),
@@ -274,7 +283,7 @@ TEST_F(Fault, OneByOneReplaceKilledMidRunKeepsTheOldRows) {
     ExpectEveryRowOnce("t", 6000);
 }
 
-// A Replace that fails for any other reason (here the window's event handling
+// A Replace that fails for any other reason (here a listener that fails
 // between two rows) rolls back too: the old rows stay.
 TEST_F(Fault, ReplaceThatFailsKeepsTheOldRows) {
     Source(2500);

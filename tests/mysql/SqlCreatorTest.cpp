@@ -137,7 +137,6 @@ TEST_F(SqlCreatorTest, StatementTexts) {
     EXPECT_EQ(creator.BuildBatchInsertSql(),
               "insert into `db`.`t` (`id`,`name`,`born`,`price`) \r\n  values "
               "(:id,:name,:born,:price) ");
-    EXPECT_EQ(creator.BuildTruncateSql(), "truncate table `db`.`t`");
     EXPECT_EQ(creator.BuildDeleteSql(), "delete from `db`.`t`");
     table.SchemaName = " ";
     EXPECT_EQ(creator.BuildDeleteSql(), "delete from `t`");

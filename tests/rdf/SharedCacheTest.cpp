@@ -90,8 +90,9 @@ TEST(FileVersionCache, OtherFilesDoNotWaitForALongBuild) {
     std::string slow = tmp.Write("slow.nt", "x"), quick = tmp.Write("quick.nt", "y");
     TFileVersionCache<int> cache(4);
     GatedBuild gate;
-    auto first = std::async(std::launch::async,
-                            [&] { return cache.Get(slow, [&](const std::string& n) { return gate(n); }); });
+    auto first = std::async(std::launch::async, [&] {
+        return cache.Get(slow, [&](const std::string& n) { return gate(n); });
+    });
     gate.entered.get_future().wait();
     std::shared_ptr<int> other =
         cache.Get(quick, [](const std::string&) { return std::make_shared<int>(7); });
@@ -137,7 +138,8 @@ TEST_F(SharedCaches, AFileStructureIsSharedWithinAThreadButNeverAcrossTwo) {
 TEST_F(SharedCaches, TwoThreadsReadingOneFileStructureEachReadEveryRow) {
     std::string doc;
     for (int i = 0; i < 300; ++i)
-        doc += "<http://x/s" + std::to_string(i) + "> <http://x/p> \"" + std::to_string(i) + "\" .\n";
+        doc +=
+            "<http://x/s" + std::to_string(i) + "> <http://x/p> \"" + std::to_string(i) + "\" .\n";
     std::string path = tmp.Write("rows.nt", doc);
     auto readAll = [&] {
         auto structure = TRdfFileStructCache::GetFileStruct(path);
@@ -162,10 +164,11 @@ TEST_F(SharedCaches, TwoThreadsReadingOneFileStructureEachReadEveryRow) {
 }
 
 TEST_F(SharedCaches, DocumentsAndJsonReadersAreParsedOnceForTwoThreads) {
-    std::string xml = tmp.Write("a.rdf",
-                                "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-                                "xmlns:ex=\"http://x/\"><rdf:Description rdf:about=\"http://x/s\">"
-                                "<ex:p>o</ex:p></rdf:Description></rdf:RDF>\n");
+    std::string xml =
+        tmp.Write("a.rdf",
+                  "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                  "xmlns:ex=\"http://x/\"><rdf:Description rdf:about=\"http://x/s\">"
+                  "<ex:p>o</ex:p></rdf:Description></rdf:RDF>\n");
     std::string json = tmp.Write("a.jsonld", "{\"@id\": \"http://x/s\", \"http://x/p\": \"o\"}\n");
     auto both = [&] {
         return std::make_pair(TXmlDocCache::GetDocument(xml), TJsonNodeCache::GetJsonReader(json));

@@ -95,21 +95,6 @@ TEST(AngleBrackets, RemovedOnlyWhenBothPresent) {
     EXPECT_EQ(StripAngleBrackets("plain"), "plain");
 }
 
-TEST(TrailingComment, CutOnlyAfterAStatementSeparator) {
-    struct {
-        std::string_view line;
-        std::string_view stripped;
-    } cases[] = {
-        {"<http://a/b#c> <p> <o>", "<http://a/b#c> <p> <o>"},
-        {"ex:a ex:p ex:b . # a comment", "ex:a ex:p ex:b ."},
-        {"ex:a ex:p ex:b ; # more", "ex:a ex:p ex:b ;"},
-        {"ex:a ex:p \"#notacomment\"", "ex:a ex:p \"#notacomment\""},
-        {"<s> <p> <o> . # see <x>", "<s> <p> <o> . # see <x>"},
-        {"<http://a/b#c> <p> <o> . # note", "<http://a/b#c> <p> <o> . # note"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(StripTrailingComment(c.line), c.stripped) << c.line;
-}
-
 // The base's own operations, without any format's reading.
 struct BareLoader : TRdfLoader {
     using TRdfLoader::TRdfLoader;

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "log/UDebugHelper.h"
-#include "text/UCharsetUtil.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
+#include "text/UCharsetUtil.h"
 
 namespace velmora {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
-#include "text/UStringUtil.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 namespace {
@@ -282,7 +282,8 @@ TEST(MoveFileInto, NeverOverwritesAndCrossesFileSystems) {
     std::ofstream(other, std::ios::binary) << "across\n";
     TMovedFile moved = MoveFileInto(other, folder);
     EXPECT_EQ(moved.error, "");
-    EXPECT_EQ(ReadBytes(folder + "/" + std::filesystem::path(other).filename().string()), "across\n");
+    EXPECT_EQ(ReadBytes(folder + "/" + std::filesystem::path(other).filename().string()),
+              "across\n");
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 

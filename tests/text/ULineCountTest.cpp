@@ -4,10 +4,10 @@
 
 #include <ctime>
 
-#include "text/UFileLineCountCache.h"
-#include "text/UTxtFileLineCounter.h"
 #include "support/TempDir.h"
 #include "text/TextTestSupport.h"
+#include "text/UFileLineCountCache.h"
+#include "text/UTxtFileLineCounter.h"
 
 namespace velmora {
 namespace {

@@ -81,8 +81,6 @@ TEST(SplitText, TrimsTheTextButNotThePiecesAndAlwaysAddsTheLastPiece) {
 TEST(Trim, RemovesControlCharactersAndSpacesButNotMultiByteCharacters) {
     EXPECT_EQ(Trim("\t\r\n\x01 a b \x1F\x7F"), "a b \x1F\x7F");  // DEL (127) is above 32
     EXPECT_EQ(Trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");   // no-break space stays
-    EXPECT_EQ(TrimLeft("  a  "), "a  ");
-    EXPECT_EQ(TrimRight("  a  "), "  a");
     EXPECT_EQ(Trim(std::string(" \0 ", 3)), "");
     EXPECT_TRUE(StartsWith("@prefix", "@pre"));
     EXPECT_FALSE(StartsWith("@prefix", "@PRE"));

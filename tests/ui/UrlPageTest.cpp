@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <cstdlib>
 
-#include "text/UFileUtil.h"
 #include "support/TempDir.h"
+#include "text/UFileUtil.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UOpenUrlController.h"
 #include "ui/UOpenUrlDlg.h"
