@@ -314,7 +314,9 @@ case "$cmd" in
     start_mariadb mariadb-fault VELMORA_TEST_FAULT_MYSQL
     start_http
     start_sshd
-    start_cluster
+    # The cluster is for the test command (VELMORA_TEST_CLUSTER=1); the demo
+    # and the benchmarks have no use for it.
+    if [ "${VELMORA_TEST_CLUSTER:-0}" = 1 ]; then start_cluster; fi
     ;;
   stop)
     stop_cluster

@@ -12,7 +12,7 @@ export VELMORA_WERROR="${VELMORA_WERROR:-ON}"
 
 services=$(mktemp -d /tmp/velmora-services.XXXXXX)
 trap '"$root/scripts/test-services.sh" stop "$services"' EXIT
-"$root/scripts/test-services.sh" start "$services"
+VELMORA_TEST_CLUSTER=1 "$root/scripts/test-services.sh" start "$services"
 set -a
 . "$services/env"
 set +a
