@@ -799,9 +799,11 @@ void TBatchOperateExecutor::ExecuteBatch() {
     while (writers_[free]->Busy) ++free;
     TWriter& writer = *writers_[free];
     writer.Busy = true;
-    inFlight_.push_back({std::async(std::launch::async, &TBatchOperateExecutor::RunBatch,
-                                    &writer.Target, TakeBatch()),
-                         free});
+    inFlight_.push_back(
+        {writer.Thread.Run([target = &writer.Target, batch = TakeBatch()]() mutable {
+             return RunBatch(target, std::move(batch));
+         }),
+         free});
     Surface(previous);
 }
 

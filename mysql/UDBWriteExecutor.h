@@ -25,6 +25,7 @@
 #include "engine/UDataWriter.h"
 #include "engine/UFieldType.h"
 #include "mysql/UMysqlConnection.h"
+#include "text/UWorkerThread.h"
 
 namespace velmora {
 
@@ -153,7 +154,7 @@ private:
 };
 
 // The server works on one batch while the next one is being filled: each
-// batch runs on a thread of its own, and its outcome (with the row-by-row
+// batch runs on its writer's thread, and its outcome (with the row-by-row
 // retry of a failed batch) is reported when the next batch is handed over, or
 // at Flush. Only that thread uses the connection while a batch is out, and it
 // never logs; the reporting happens here, on the caller's thread.
@@ -246,6 +247,9 @@ private:
         TTarget Target;
         std::string RunId;  // its row of the progress table
         bool Busy = false;  // a batch of it is out
+        // Runs its batches; the last member, so that it ends (after the batch
+        // under way) before what the batch uses.
+        TWorkerThread Thread;
     };
     struct TOut {
         std::future<TOutcome> Future;

@@ -1,13 +1,13 @@
 #include "URdfFileStructCache.h"
 
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <thread>
 
 #include "rdf/UFileVersionCache.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfUtil.h"
+#include "text/UWorkerThread.h"
 
 namespace velmora {
 
@@ -38,14 +38,17 @@ TFileVersionCache<TSlot>& Cache() {
     return cache;
 }
 
-// The one read-ahead under way, and the error of one that failed, kept for
+// The read-ahead worker, and the error of a read-ahead that failed, kept for
 // the GetFileStruct of its file: a failed build is not cached, and building
 // it again would log the file's warnings twice.
 struct TReadAhead {
     std::mutex mutex;
-    std::future<void> pending;
     std::string failedFile, failedStamp;
     std::exception_ptr failure;
+    // One thread for the process: a folder of many small files would
+    // otherwise start and end a thread per file. The last member: it goes
+    // first, after the read-ahead under way.
+    TWorkerThread worker;
 };
 
 TReadAhead& ReadAheadState() {
@@ -68,15 +71,9 @@ bool ReadsAhead(const std::string& fileName) {
     return !ec && size <= kMaxBytes;
 }
 
-// Waits for the read-ahead under way, outside the lock its failure takes.
+// Waits for the read-ahead under way.
 void FinishReadAhead() {
-    TReadAhead& ahead = ReadAheadState();
-    std::future<void> pending;
-    {
-        std::lock_guard<std::mutex> lock(ahead.mutex);
-        pending = std::move(ahead.pending);
-    }
-    if (pending.valid()) pending.wait();
+    ReadAheadState().worker.Wait();
 }
 
 }  // namespace
@@ -121,9 +118,8 @@ void TRdfFileStructCache::ReadAhead(const std::string& fileName) {
     TReadAhead& ahead = ReadAheadState();
     FinishReadAhead();  // one at a time
     if (Cache().Contains(fileName)) return;
-    std::lock_guard<std::mutex> lock(ahead.mutex);
     // A GetFileStruct of the file meanwhile waits for this build and shares it.
-    ahead.pending = std::async(std::launch::async, [fileName, &ahead] {
+    ahead.worker.Post([fileName, &ahead] {
         std::string stamp = FileVersionStamp(fileName);
         try {
             Cache().Get(fileName, BuildSlot);
