@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/UBatchOutputer.h"
@@ -148,18 +149,37 @@ void TConvertSessionExecutor::ConvertFailed(const std::string& message, const st
     TLog::Global().Error("In " + where + ", " + message);
 }
 
-void TConvertSessionExecutor::ReportItem(TConvertItemResult item) {
+TConvertSessionExecutor::TItemNames TConvertSessionExecutor::ItemNames(std::string name) const {
+    TItemNames names;
+    names.Name = std::move(name);
     // The names are for the item grid; a set that cannot name its item does not
-    // fail the run for it.
+    // fail the run for it (unless the item is to be acted on by its name).
     try {
-        item.ItemName = convertSession_->GetSourceItemName();
-        item.DestName = convertSession_->GetDestItemName();
+        names.ItemName = convertSession_->GetSourceItemName();
+        names.DestName = convertSession_->GetDestItemName();
     } catch (const std::exception& e) {
+        names.Error = std::current_exception();
         TLog::Global().Debug(std::string("ReportItem: ") + e.what());
     }
+    return names;
+}
+
+void TConvertSessionExecutor::ReportItem(TConvertItemResult item) {
     result_.Items.push_back(item);
     observers_.ItemReported(result_.Items.back());
 }
+
+namespace {
+
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        return CurrentExceptionMessage();
+    }
+}
+
+}  // namespace
 
 void TConvertSessionExecutor::RunItems() {
     const std::string& sourceType = convertSession_->ConvertTypeOptions->SourceType;
@@ -169,12 +189,86 @@ void TConvertSessionExecutor::RunItems() {
     std::int64_t totalConverted = 0;
     std::vector<std::string> failed, succeeded;
     convertSession_->Item->ResetForRun();
-    const TConvertStatus& status = converter_->Status();
     Message("Start Convert");
+
+    auto itemFailed = [&](const TItemNames& names, const std::string& message,
+                          std::string_view step, std::int64_t stepCount,
+                          const TConvertStatus& status) {
+        std::string reason = step.empty() ? message : std::string(step);
+        TLog::Global().Debug(
+            fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason, stepCount));
+        ConvertFailed(message, "GridDataConverter.Execute");
+        // Rows committed before the failure are in the table: they count, or a
+        // re-run's arithmetic would not add up.
+        totalConverted += status.ConvertedRows;
+        failed.push_back(names.Name);
+        ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed,
+                    status.ConvertedRows, status.ErrorRows});
+    };
+    auto itemDone = [&](int index, const TItemNames& names, const TConvertStatus& status,
+                        bool stopped) {
+        if (stopped) {
+            stopReported_ = true;  // the converter said "Stopped"
+            result_.Stopped = true;
+        }
+        try {
+            convertSession_->AfterConvertOne(index);
+        } catch (const std::exception& e) {
+            TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", index) +
+                                 e.what());
+        }
+        totalConverted += status.ConvertedRows;
+        bool partly = stopped || status.ErrorRows > 0;
+        if (partly) {
+            failed.push_back(names.Name);
+        } else {
+            // The source set acts on its items by their names (a folder
+            // moves their files), not by the descriptions the log shows.
+            if (names.Error) std::rethrow_exception(names.Error);
+            succeeded.push_back(names.ItemName);
+        }
+        ReportItem({names.Name, names.ItemName, names.DestName,
+                    partly ? TItemState::Partly : TItemState::Success, status.ConvertedRows,
+                    status.ErrorRows});
+    };
+
+    // An item whose last rows were still being written when the next one
+    // started; it is reported once they are, before the next item's rows.
+    std::optional<std::pair<int, TItemNames>> deferred;
+    std::exception_ptr reportFailure;  // an observer's, which fails the run
+    converter_->SetDeferredItemHandler([&](const TGridDataConverter::TDeferredOutcome& outcome) {
+        // An item that failed after its rows went out was reported then.
+        if (!deferred) return;
+        auto [index, names] = std::move(*deferred);
+        deferred.reset();
+        try {
+            if (outcome.Error)
+                itemFailed(names, MessageOf(outcome.Error), {}, outcome.StepCount, outcome.Status);
+            else
+                itemDone(index, names, outcome.Status, false);
+        } catch (...) {
+            reportFailure = std::current_exception();
+            throw;
+        }
+    });
+    struct THandlerReset {
+        TGridDataConverter& converter;
+        ~THandlerReset() {
+            // A run that ends by an error leaves nothing behind for the next.
+            converter.SetDeferredItemHandler(nullptr);
+            try {
+                converter.FinishDeferredItem();
+            } catch (...) {
+                TLog::Global().Debug("the last rows of an item after the run failed: " +
+                                     CurrentExceptionMessage());
+            }
+        }
+    } handlerReset{*converter_};
 
     int entered = 0;
     for (int i = 0; i < itemCount_; ++i) {
         if (stop_.stop_requested()) {
+            converter_->FinishDeferredItem();
             NoteStop();
             break;
         }
@@ -184,52 +278,39 @@ void TConvertSessionExecutor::RunItems() {
             convertSession_->ConfigOne(i);
             name = convertSession_->Item->SourceOptions->GetDescription();
         } catch (...) {
-            ConvertFailed(CurrentExceptionMessage(),
-                          fmt::format("ConvertSession.ConfigOne({})", i));
+            std::string message = CurrentExceptionMessage();
+            converter_->FinishDeferredItem();
+            ConvertFailed(message, fmt::format("ConvertSession.ConfigOne({})", i));
             if (name.empty()) name = "Item on index: " + std::to_string(i);
             failed.push_back(name);
-            ReportItem({name, "", "", TItemState::Failed, 0, 0});
+            TItemNames names = ItemNames(name);
+            ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed, 0, 0});
             continue;
         }
         if (convertSession_->IsItemEnabled()) {
             try {
                 converter_->Execute(stop_, &observers_);
             } catch (...) {
+                if (reportFailure) std::rethrow_exception(reportFailure);
                 std::string message = CurrentExceptionMessage();
-                std::string_view step = converter_->CurrentStep();
-                std::string reason = step.empty() ? message : std::string(step);
-                TLog::Global().Debug(fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason,
-                                                 converter_->StepCount()));
-                ConvertFailed(message, "GridDataConverter.Execute");
-                // Rows committed before the failure are in the table: they
-                // count, or a re-run's arithmetic would not add up.
-                totalConverted += status.ConvertedRows;
-                failed.push_back(name);
-                ReportItem(
-                    {name, "", "", TItemState::Failed, status.ConvertedRows, status.ErrorRows});
+                std::string step(converter_->CurrentStep());
+                std::int64_t steps = converter_->StepCount();
+                TConvertStatus status = converter_->Status();
+                TItemNames names = ItemNames(name);
+                converter_->FinishDeferredItem();  // the item before ends first
+                itemFailed(names, message, step, steps, status);
                 continue;
             }
         }
-        if (converter_->IsStopped()) {
-            stopReported_ = true;  // the converter said "Stopped"
-            result_.Stopped = true;
+        // An item that did not get to its rows: the one before it ends first.
+        if (deferred) converter_->FinishDeferredItem();
+        if (converter_->HasDeferredItem()) {
+            deferred.emplace(i, ItemNames(name));
+            continue;
         }
-        try {
-            convertSession_->AfterConvertOne(i);
-        } catch (const std::exception& e) {
-            TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", i) + e.what());
-        }
-        totalConverted += status.ConvertedRows;
-        bool partly = converter_->IsStopped() || status.ErrorRows > 0;
-        if (partly)
-            failed.push_back(name);
-        else
-            // The source set acts on its items by their names (a folder
-            // moves their files), not by the descriptions the log shows.
-            succeeded.push_back(convertSession_->GetSourceItemName());
-        ReportItem({name, "", "", partly ? TItemState::Partly : TItemState::Success,
-                    status.ConvertedRows, status.ErrorRows});
+        itemDone(i, ItemNames(name), converter_->Status(), converter_->IsStopped());
     }
+    converter_->FinishDeferredItem();
 
     // A destination shared by the items is finished even when its last item never
     // got that far.

@@ -65,6 +65,14 @@ private:
     // To the observers and to "Global" at debug level.
     void Message(const std::string& text);
     void ConvertFailed(const std::string& message, const std::string& where);
+    // How an item is named in the report, taken while it is selected.
+    struct TItemNames {
+        std::string Name;      // its source's description
+        std::string ItemName;  // the source set's name of it
+        std::string DestName;
+        std::exception_ptr Error;  // the set could not name it
+    };
+    TItemNames ItemNames(std::string name) const;
     // Adds the item to the result and tells the observers.
     void ReportItem(TConvertItemResult item);
     // "Stopped" once per run, unless the converter said it already.

@@ -60,6 +60,18 @@ public:
     virtual bool IsBatch() const { return false; }
     // Posts the rows still collected.
     virtual void Flush() {}
+    // Whether Post may stand for Flush: the rows still collected go out
+    // without their outcome being waited for, so that the next source can be
+    // prepared meanwhile. A later Flush reports what became of them, as this
+    // one would have.
+    virtual bool CanPost() const { return false; }
+    virtual void Post() { Flush(); }
+    // Waits for the rows posted and reports them as Flush would (a failure
+    // raised the same way); the rows written since stay collected.
+    virtual void WaitPosted() {}
+    // Whether the next Write, the row's values set, would wait for rows sent
+    // earlier (a Post's among them).
+    virtual bool NextWriteWaits() const { return false; }
     // Finishes after the last row.
     virtual void AfterWork() {}
     // Finishes a run that failed: a writer that holds the whole run in one

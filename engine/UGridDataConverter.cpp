@@ -52,6 +52,7 @@ void TGridDataConverter::Init() {
     reader_ = nullptr;
     writer_ = nullptr;
     badFile_ = nullptr;
+    itemDeferred_ = false;
     columnCount_ = 0;
     readerStuck_ = false;
     writtenRecNos_.assign(kWriteHistory, 0);
@@ -88,7 +89,97 @@ void TGridDataConverter::CalcTotalRows() {
     Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
 }
 
+// The state of an item that FinishDeferredItem needs, kept while the next
+// item is prepared.
+struct TGridDataConverter::TItemRun {
+    TConvertStatus Status;
+    int ErrorLogCount = 0;
+    std::unique_ptr<TBadFileCreator> BadFile;
+    std::vector<std::int64_t> WrittenRecNos;
+    std::int64_t Writes = 0;
+    std::int64_t FirstWriteRecNo = 1;
+    std::int64_t WriterRejected = 0;
+    std::int64_t RecNo = 0;
+    std::int64_t StepCount = 0;
+    TDataWriter* Writer = nullptr;
+};
+
+// Out of line: TItemRun is complete only here.
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
+
+bool TGridDataConverter::CanDefer() const {
+    // A destination that is refreshed for the next item would change under
+    // the rows still out.
+    return deferredHandler_ && !deferred_ && SharedDestination() && !DestinationIsLast() &&
+           !IsStopped() && writer_->CanPost() && !item_->DestOptions->NeedRefreshAfterNTo1First();
+}
+
+void TGridDataConverter::Defer() {
+    auto run = std::make_unique<TItemRun>();
+    run->Status = status_;
+    run->ErrorLogCount = errorLogCount_;
+    // The item's rejected-row file stays open for the rows still out; the
+    // next item gets a file of its own.
+    run->BadFile = std::move(item_->BadFileCreator);
+    item_->BadFileCreator = std::make_unique<TBadFileCreator>();
+    run->WrittenRecNos.swap(writtenRecNos_);
+    run->Writes = writes_;
+    run->FirstWriteRecNo = firstWriteRecNo_;
+    run->WriterRejected = writerRejected_;
+    run->RecNo = RecNo();
+    run->StepCount = StepCount();
+    run->Writer = writer_;
+    deferred_ = std::move(run);
+    itemDeferred_ = true;
+}
+
+void TGridDataConverter::SwapItemState(TItemRun& run) {
+    std::swap(status_, run.Status);
+    std::swap(errorLogCount_, run.ErrorLogCount);
+    writtenRecNos_.swap(run.WrittenRecNos);
+    std::swap(writes_, run.Writes);
+    std::swap(firstWriteRecNo_, run.FirstWriteRecNo);
+    std::swap(writerRejected_, run.WriterRejected);
+}
+
+std::string TGridDataConverter::CurrentRowText() const {
+    return reader_ ? reader_->GetCurrentRowText() : " Row " + std::to_string(tailRecNo_);
+}
+
+void TGridDataConverter::FinishDeferredItem() {
+    if (!deferred_) return;
+    std::unique_ptr<TItemRun> run = std::move(deferred_);
+    TDeferredOutcome outcome;
+    outcome.StepCount = run->StepCount;
+    // The deferred item's state stands in for the current item's while it is
+    // finished; its source is closed already.
+    TDataReader* reader = std::exchange(reader_, nullptr);
+    TBadFileCreator* badFile = std::exchange(badFile_, run->BadFile.get());
+    TDataWriter* writer = std::exchange(writer_, run->Writer);
+    tailRecNo_ = run->RecNo;
+    SwapItemState(*run);
+    try {
+        SendCollected(&TDataWriter::WaitPosted);
+        ReportProgress(tailRecNo_ - status_.ErrorRows - 1);
+        EndItem();
+    } catch (...) {
+        outcome.Error = std::current_exception();
+    }
+    badFile_->EndCreate();
+    outcome.Status = status_;
+    SwapItemState(*run);
+    reader_ = reader;
+    badFile_ = badFile;
+    writer_ = writer;
+    if (deferredHandler_) deferredHandler_(outcome);
+    // The current item's events held back meanwhile follow.
+    ReleaseEvents();
+}
+
 void TGridDataConverter::StartConvert() {
+    // The item before ends before another writer starts.
+    if (deferred_ && deferred_->Writer != writer_) FinishDeferredItem();
     TIterativeConverter::StartConvert();
     readerStuck_ = false;
     try {
@@ -156,6 +247,9 @@ void TGridDataConverter::ConvertOneRecord() {
         }
     }
     NoteWrite();
+    // The item before ends before its rows' outcome could be taken for this
+    // item's.
+    if (deferred_ && writer_->NextWriteWaits()) FinishDeferredItem();
     try {
         writer_->Write();
     } catch (const TTransactionLostError& e) {
@@ -163,8 +257,8 @@ void TGridDataConverter::ConvertOneRecord() {
     } catch (...) {
         std::string message = CurrentExceptionMessage();
         if (status_.ErrorRows < 20) {
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
-                  reader_->GetCurrentRowText() + ": " + message);
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + CurrentRowText() +
+                  ": " + message);
         } else if (status_.ErrorRows == 20) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
@@ -254,7 +348,7 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     status_.ErrorRows += 1;
     ++writerRejected_;
     if (!rowAvailable) {
-        RecordRowError("Write Data Error, at: " + reader_->GetCurrentRowText(), message);
+        RecordRowError("Write Data Error, at: " + CurrentRowText(), message);
         return;
     }
     std::string text = "Write Data Error, at: " + reader_->GetCurrentRowText() + "\r\n";
@@ -266,15 +360,26 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     badFile_->WriteRow(ReasonOf(message));
 }
 
-void TGridDataConverter::AfterLoop() {
-    if (!writer_->IsBatch()) return;
+void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
     try {
-        writer_->Flush();
+        (writer_->*send)();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
     } catch (...) {
         HandleWriteError(CurrentExceptionMessage(), false);
     }
+}
+
+void TGridDataConverter::AfterLoop() {
+    FinishDeferredItem();
+    if (!writer_->IsBatch()) return;
+    if (CanDefer()) {
+        // The progress and the end of the item wait for the rows' outcome.
+        SendCollected(&TDataWriter::Post);
+        Defer();
+        return;
+    }
+    SendCollected(&TDataWriter::Flush);
     ReportProgress(RecNo() - status_.ErrorRows - 1);
 }
 
@@ -285,6 +390,7 @@ void TGridDataConverter::FinishWriter() {
 }
 
 void TGridDataConverter::EndConvert() {
+    if (itemDeferred_) return;  // once its last rows are written (FinishDeferredItem)
     if (DestinationIsLast()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
         try {
@@ -301,6 +407,10 @@ void TGridDataConverter::EndConvert() {
         }
     }
     Debug("TGridDataConverter.EndConvert Done");
+    EndItem();
+}
+
+void TGridDataConverter::EndItem() {
     if (badFile_->HasContent())
         RecordConvertError("Please see the Bad File: " + badFile_->FileName() + ".");
     TIterativeConverter::EndConvert();
@@ -324,7 +434,8 @@ void TGridDataConverter::Finish() {
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + CurrentExceptionMessage());
         }
     }
-    if (badFile_) badFile_->EndCreate();
+    // A deferred item's rejected-row file waits for the rows still out.
+    if (badFile_ && !itemDeferred_) badFile_->EndCreate();
     if (reader_) reader_->Close();
 }
 

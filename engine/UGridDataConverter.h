@@ -17,8 +17,19 @@
 // when the last item does not get that far (it failed, was skipped or the run was
 // stopped) the executor finishes it with FinishPendingWork, so a destination is
 // always finished once it was started.
+//
+// Items of such a destination may end before the server has written their
+// last rows (SetDeferredItemHandler): the rows are posted, the next item is
+// prepared (its source opened) meanwhile, and before its rows start the
+// deferred item is finished as it would have been: its rejected rows go to its
+// own rejected-row file, its counts are corrected, ItemEnded is told, and the
+// handler hears how it ended. A folder of many small files thus keeps the
+// server busy while the next file is prepared.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +45,9 @@ class TTransactionLostError;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
+
     // The session's item, which every Execute converts; not owned, may be null
     // (Execute then fails).
     void SetItem(TConvertItem* item) { item_ = item; }
@@ -41,6 +55,25 @@ public:
     // AfterWork of a destination that was started and not finished yet.
     void FinishPendingWork();
     bool HasPendingWork() const { return startedWriter_ != nullptr; }
+
+    // How a deferred item ended.
+    struct TDeferredOutcome {
+        TConvertStatus Status;       // its final status
+        std::exception_ptr Error;    // what ended it, as its Execute would have raised it
+        std::int64_t StepCount = 0;  // its rows stepped through
+    };
+    // With a handler, an item whose destination the next item shares may end
+    // with its last rows posted and not yet written (HasDeferredItem); the
+    // handler gets its outcome once FinishDeferredItem has waited for them,
+    // at the latest when the next item's rows start. Without one (the
+    // default), every item waits for its rows.
+    void SetDeferredItemHandler(std::function<void(const TDeferredOutcome&)> handler) {
+        deferredHandler_ = std::move(handler);
+    }
+    bool HasDeferredItem() const { return deferred_ != nullptr; }
+    // Finishes the deferred item, if any, and hands its outcome to the
+    // handler; what the handler raises propagates.
+    void FinishDeferredItem();
 
 protected:
     void Init() override;
@@ -52,6 +85,10 @@ protected:
     void Next() override;
     void AfterLoop() override;
     void EndConvert() override;
+    // An earlier item still has rows out: this item's start and progress
+    // wait for it.
+    bool HoldEvents() const override { return deferred_ != nullptr; }
+    void BeforeItemEvent() override { FinishDeferredItem(); }
     void Finish() override;
     bool IsStreaming() const override;
     std::int64_t RecNo() const override;
@@ -78,6 +115,19 @@ private:
     [[noreturn]] void ConnectionLost(const TTransactionLostError& error);
     // Remembers which input row the writer's next row is.
     void NoteWrite();
+    // The writer's Flush, Post or WaitPosted; a failure is handled as a
+    // write error of the item.
+    void SendCollected(void (TDataWriter::*send)());
+    // The item may end with its last rows posted.
+    bool CanDefer() const;
+    // What is left to finish of an item whose last rows were posted.
+    struct TItemRun;
+    void Defer();
+    void SwapItemState(TItemRun& run);
+    // The item's end once its rows are written: the rejected-row file named
+    // in its error, its status ended (ItemEnded).
+    void EndItem();
+    std::string CurrentRowText() const;
 
     TConvertItem* item_ = nullptr;          // the session's, not owned
     TDataReader* reader_ = nullptr;         // from the item, for the current Execute
@@ -92,6 +142,10 @@ private:
     std::int64_t writes_ = 0;           // rows handed to Write in this run
     std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
     std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
+    std::function<void(const TDeferredOutcome&)> deferredHandler_;
+    std::unique_ptr<TItemRun> deferred_;  // the item whose last rows are out
+    bool itemDeferred_ = false;           // ... is the item of this Execute
+    std::int64_t tailRecNo_ = 0;          // its last input row, while it is finished
 };
 
 }  // namespace velmora

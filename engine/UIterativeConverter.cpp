@@ -13,10 +13,27 @@ void TIterativeConverter::StartConvert() {
     errorLogCount_ = 0;
     CalcTotalRows();
     status_.Start(NowTick());
-    if (observer_) observer_->ItemStarted(status_);
+    if (HoldEvents()) {
+        heldStart_ = status_;
+        startHeld_ = true;
+    } else if (observer_) {
+        observer_->ItemStarted(status_);
+    }
+}
+
+void TIterativeConverter::ReleaseEvents() {
+    if (startHeld_) {
+        startHeld_ = false;
+        if (observer_) observer_->ItemStarted(heldStart_);
+    }
+    if (progressHeld_) {
+        progressHeld_ = false;
+        if (observer_) observer_->ItemProgress(status_);
+    }
 }
 
 void TIterativeConverter::EndConvert() {
+    BeforeItemEvent();
     if (!stopped_ && status_.ErrorRows == 0 && status_.ConvertedRows != status_.TotalRows)
         status_.TotalRows = status_.ConvertedRows;
     status_.EndTick = NowTick();
@@ -25,26 +42,33 @@ void TIterativeConverter::EndConvert() {
 
 void TIterativeConverter::ReportProgress(std::int64_t convertedRows) {
     status_.ConvertedRows = std::max<std::int64_t>(0, convertedRows);
-    if (observer_) observer_->ItemProgress(status_);
+    if (HoldEvents())
+        progressHeld_ = true;
+    else if (observer_)
+        observer_->ItemProgress(status_);
 }
 
 void TIterativeConverter::ReportError(const std::string& text) {
+    BeforeItemEvent();
     status_.LastError = text;
     if (observer_) observer_->ItemError(status_);
 }
 
 void TIterativeConverter::ReportMessage(const std::string& text) {
+    BeforeItemEvent();
     status_.Message = text;
     if (observer_) observer_->ItemMessage(status_);
 }
 
 bool TIterativeConverter::ShouldStop() {
     if (stop_.stop_requested()) {
+        BeforeItemEvent();
         if (!stopped_ && observer_) observer_->RunMessage("Stopped");
         stopped_ = true;
         return true;
     }
     if (errorsToAllow_ > 0 && status_.ErrorRows > errorsToAllow_) {
+        BeforeItemEvent();
         std::string text =
             "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
         TLog::Global().Info(text);
@@ -78,6 +102,8 @@ void TIterativeConverter::Execute(std::stop_token stop, TRunObserver* observer) 
     stepCount_ = 0;
     stopped_ = false;
     failing_ = false;
+    startHeld_ = false;
+    progressHeld_ = false;
     status_.ResetCounts();
     try {
         Init();

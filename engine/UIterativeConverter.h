@@ -74,6 +74,13 @@ protected:
     void ReportMessage(const std::string& text);
 
     bool Failing() const { return failing_; }
+    // While true, ItemStarted and ItemProgress are held back (an earlier
+    // item still has events to tell): ReleaseEvents tells them. Every other
+    // event of the item calls BeforeItemEvent first, which is where a
+    // converter that holds events lets the earlier item finish.
+    virtual bool HoldEvents() const { return false; }
+    virtual void BeforeItemEvent() {}
+    void ReleaseEvents();
 
     TConvertStatus status_;  // of the current item
     int errorsToAllow_ = 0;  // the loop stops once ErrorRows exceeds it; 0 = no limit
@@ -85,7 +92,10 @@ private:
     std::stop_token stop_;
     TRunObserver* observer_ = nullptr;  // not owned, may be null
     bool stopped_ = false;
-    bool failing_ = false;  // an error is ending the item (set before Finish)
+    bool failing_ = false;       // an error is ending the item (set before Finish)
+    bool startHeld_ = false;     // ItemStarted is held back, with heldStart_
+    bool progressHeld_ = false;  // ItemProgress is held back
+    TConvertStatus heldStart_;
     std::int64_t stepCount_ = 0;
     std::string_view currentStep_;
 };

@@ -559,8 +559,11 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
         batch_.Texts.push_back(std::move(text));
     }
     ++batch_.Rows;
-    if ((row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_))
-        ExecuteBatch();
+    if (BatchFullAt(row)) ExecuteBatch();
+}
+
+bool TBatchOperateExecutor::BatchFullAt(std::int64_t row) const {
+    return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_);
 }
 
 void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* reason) {
@@ -586,7 +589,7 @@ void TBatchOperateExecutor::Settle(std::vector<TOutcome>& outcomes, std::size_t 
         std::find_if(outcomes.begin(), outcomes.end(), [](const TOutcome& o) { return o.Lost; });
     const TOutcome& lost = firstLost == outcomes.end() ? outcomes.front() : *firstLost;
     const unsigned code = lost.ConnectionGone ? 2013 : 0;
-    batch_ = NewBatch(lastRow_ + 1);
+    if (!keepCollected_) batch_ = NewBatch(lastRow_ + 1);
     if (SingleTransaction()) {
         // Nothing of the run is committed (or, lost in the final commit, a
         // Replace run again from its first row is right either way).
@@ -622,15 +625,44 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Recover(TOutcome lost, st
     LostAll(std::move(lost), unsent);
 }
 
-void TBatchOperateExecutor::Flush() {
-    // The outcomes are reported together: a Flush that threw for the first
-    // would leave the others unreported.
+std::vector<TBatchOperateExecutor::TOutcome> TBatchOperateExecutor::CollectOut(std::size_t unsent) {
     std::vector<TOutcome> outcomes;
     while (!inFlight_.empty()) {
         TOutcome previous = Collect();
-        if (previous.Lost) previous = Recover(std::move(previous), batch_.Rows);
+        if (previous.Lost) previous = Recover(std::move(previous), unsent);
         outcomes.push_back(std::move(previous));
     }
+    return outcomes;
+}
+
+void TBatchOperateExecutor::RecordAll(std::vector<TOutcome>& outcomes) {
+    // The outcomes are reported together: one that threw for the first would
+    // leave the others unreported.
+    ClearErrors();
+    std::string numbers;
+    for (TOutcome& outcome : outcomes) numbers += Record(outcome);
+    if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
+}
+
+void TBatchOperateExecutor::WaitPosted() {
+    keepCollected_ = true;
+    std::vector<TOutcome> outcomes;
+    try {
+        outcomes = CollectOut(0);
+    } catch (...) {
+        keepCollected_ = false;
+        throw;
+    }
+    keepCollected_ = false;
+    RecordAll(outcomes);
+}
+
+bool TBatchOperateExecutor::EndRowWaits(std::int64_t row) const {
+    return BatchFullAt(row) && (!pipelined_ || inFlight_.size() >= writers_.size());
+}
+
+void TBatchOperateExecutor::Flush() {
+    std::vector<TOutcome> outcomes = CollectOut(batch_.Rows);
     if (batch_.Rows > 0) {
         TLog::Global().Debug(writers_[0]->Target.Head + " ... " + std::to_string(batch_.Rows) +
                              " rows");
@@ -639,10 +671,12 @@ void TBatchOperateExecutor::Flush() {
         if (last.Lost) last = Recover(std::move(last), 0);
         outcomes.push_back(std::move(last));
     }
-    ClearErrors();
-    std::string numbers;
-    for (TOutcome& outcome : outcomes) numbers += Record(outcome);
-    if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
+    RecordAll(outcomes);
+}
+
+void TBatchOperateExecutor::Post() {
+    if (!CanPost()) return Flush();
+    if (batch_.Rows > 0) ExecuteBatch();
 }
 
 void TBatchOperateExecutor::Close() {

@@ -67,6 +67,15 @@ public:
     virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
     virtual void EndRow(std::int64_t row) = 0;
     virtual void Flush() {}
+    // Whether Post may stand for Flush: the rows go out and the next Flush
+    // reports their outcome.
+    virtual bool CanPost() const { return false; }
+    virtual void Post() { Flush(); }
+    // Waits for the batches sent, a Post's among them, and reports them as
+    // Flush does; the rows collected since stay collected.
+    virtual void WaitPosted() {}
+    // Whether EndRow(row) would wait for a batch sent earlier.
+    virtual bool EndRowWaits(std::int64_t row) const { return false; }
     // Commits what is left. Raises TTransactionLostError when that commit fails.
     virtual void Close() = 0;
     // Ends a failed run: rolls back what is not committed.
@@ -178,6 +187,14 @@ public:
     void SetValue(std::int64_t row, int position, std::string_view value) override;
     void EndRow(std::int64_t row) override;
     void Flush() override;
+    // Batches that run beside the filling of the next one, each its own
+    // transaction: the last one may still be out when the next source starts.
+    bool CanPost() const override { return pipelined_ && !SingleTransaction(); }
+    // Sends the rows collected as a batch and returns; an earlier batch's
+    // failure is reported as by EndRow.
+    void Post() override;
+    void WaitPosted() override;
+    bool EndRowWaits(std::int64_t row) const override;
     void Abort() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a
@@ -257,10 +274,18 @@ private:
     };
 
     void ExecuteBatch();
+    // Row `row`, its values set, completes the batch being filled.
+    bool BatchFullAt(std::int64_t row) const;
     // Waits for the oldest batch out, if any.
     TOutcome Collect();
     // Waits for every batch out.
     std::vector<TOutcome> CollectAll();
+    // Waits for every batch out, making lost ones good or ending the run
+    // (`unsent` rows collected and not sent are then counted as not written).
+    std::vector<TOutcome> CollectOut(std::size_t unsent);
+    // Reports the outcomes: error lines, rejected rows, and the "Write error
+    // at index:" error.
+    void RecordAll(std::vector<TOutcome>& outcomes);
     // Makes a lost outcome good again (Resume) or ends the run (LostAll).
     TOutcome Recover(TOutcome lost, std::size_t unsent);
     // A Galera node refuses a transaction beyond its write-set limits
@@ -323,6 +348,9 @@ private:
     std::string progressTable_;  // qualified
     std::int64_t nextBatch_ = 1;
     std::size_t maxBatchBytes_ = 0;  // a batch goes once its values hold this much; 0: no limit
+    // The rows collected belong to a later source than the batches waited
+    // for (WaitPosted): a lost connection leaves them for that source to count.
+    bool keepCollected_ = false;
 };
 
 }  // namespace velmora

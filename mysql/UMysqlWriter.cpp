@@ -137,6 +137,22 @@ void TUniDBWriter::Flush() {
     if (executor_) executor_->Flush();
 }
 
+bool TUniDBWriter::CanPost() const {
+    return executor_ && executor_->CanPost();
+}
+
+void TUniDBWriter::Post() {
+    if (executor_) executor_->Post();
+}
+
+void TUniDBWriter::WaitPosted() {
+    if (executor_) executor_->WaitPosted();
+}
+
+bool TUniDBWriter::NextWriteWaits() const {
+    return executor_ && IsBatch() && executor_->EndRowWaits(rowCount_);
+}
+
 std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {
     std::vector<TRejectedRow> rows = std::exchange(rejected_, {});
     if (executor_) {

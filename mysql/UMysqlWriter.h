@@ -47,6 +47,10 @@ public:
     std::string GetBatchErrorText() const override;
     std::int64_t GetBatchErrorCount() const override;
     void Flush() override;
+    bool CanPost() const override;
+    void Post() override;
+    void WaitPosted() override;
+    bool NextWriteWaits() const override;
     // "To Table: " + the qualified table name.
     std::string GetDescription() const override;
     bool NeedReadSourceSample() const override;

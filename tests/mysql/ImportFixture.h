@@ -105,9 +105,9 @@ protected:
     };
 
     // Writes the session (the [Load] keys given) and runs it; `afterRow` is
-    // called after every row.
+    // called after every row; `observer` (may be null) hears the run too.
     RunResult Run(const std::string& keys, const std::string& name = "s.rif",
-                  std::function<void()> afterRow = {}) {
+                  std::function<void()> afterRow = {}, TRunObserver* observer = nullptr) {
         std::string path = tmp.Write(name, "[Load]\n" + keys);
         RunResult run;
         auto session = sessionFactory->NewSession(path);
@@ -117,6 +117,7 @@ protected:
         executor.SetOutputer(&outputer);
         EveryRow rows(afterRow ? afterRow : [] {});
         executor.Subscribe(rows);
+        if (observer) executor.Subscribe(*observer);
         run.executed = executor.Execute();
         run.result = executor.Result();
         run.log = ReadBytes(tmp.File("run.log"));

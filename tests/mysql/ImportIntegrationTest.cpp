@@ -367,6 +367,78 @@ TEST_F(Import, ManyFilesOfAFolderIntoOneTable) {
               (std::vector<std::string>{"one", "two", "three", "four"}));
 }
 
+// A file's last rows are still being written while the next file of the
+// folder is opened: each file still ends before the next one starts, with its
+// own counts and its own rejected-row file, whichever file its rows were
+// refused beside.
+TEST_F(Import, EachFileOfAFolderEndsWithItsOwnRejectedRows) {
+    auto keys = [](std::vector<std::string> values) {
+        std::string nt;
+        for (const auto& v : values) nt += "<http://x/r> <http://x/key> \"" + v + "\" .\n";
+        return nt;
+    };
+    // b repeats a key of its own, d one of a's.
+    tmp.Write("in/a.nt", keys({"k1", "k2"}));
+    tmp.Write("in/b.nt", keys({"k3", "k3", "k4"}));
+    tmp.Write("in/c.nt", keys({"k5"}));
+    tmp.Write("in/d.nt", keys({"k1", "k6"}));
+    tmp.Write("in/e.nt", keys({"k7"}));
+    // Every event of the run, with the file it is about.
+    class Events : public TRunObserver {
+    public:
+        void ItemStarted(const TConvertStatus& s) override { Add("start", s.SourceDesc); }
+        void ItemEnded(const TConvertStatus& s) override { Add("end", s.SourceDesc); }
+        void ItemReported(const TConvertItemResult& item) override {
+            Add(fmt::format("{} {}/{}", ItemStateText(item.State), item.ConvertedRows,
+                            item.ErrorRows),
+                item.Name);
+        }
+        std::vector<std::string> lines;
+
+    private:
+        void Add(const std::string& what, const std::string& about) {
+            std::size_t at = about.find("/in/");
+            lines.push_back(what + " " +
+                            (at == std::string::npos ? about : about.substr(at + 4, 4)));
+        }
+    };
+    for (int writers : {1, 3}) {
+        SCOPED_TRACE(writers);
+        Table("keys", "k varchar(10) primary key");
+        for (const char* f : {"a", "b", "c", "d", "e"})
+            std::filesystem::remove(tmp.File(std::string("in/") + f + "_bad.txt"));
+        Events events;
+        RunResult run =
+            Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\n"
+                "DataFolder=" +
+                    tmp.File("in") +
+                    "\nFilter=*.nt\nRdfDataMode=S-P-O\nMapColumns=1\n"
+                    "SelectedColumnNames=object\nDestTable=keys\nLoadType=0\n"
+                    "Writers=" +
+                    std::to_string(writers) + "\n",
+                "s.rin", {}, &events);
+        ASSERT_TRUE(run.executed) << run.log;
+        EXPECT_EQ(events.lines,
+                  (std::vector<std::string>{"start a.nt", "end a.nt", "Success 2/0 a.nt",  //
+                                            "start b.nt", "end b.nt", "Partly 2/1 b.nt",   //
+                                            "start c.nt", "end c.nt", "Success 1/0 c.nt",  //
+                                            "start d.nt", "end d.nt", "Partly 1/1 d.nt",   //
+                                            "start e.nt", "end e.nt", "Success 1/0 e.nt"}))
+            << run.log;
+        EXPECT_EQ(Rows("select count(*) from velmora_import.keys"), std::vector<std::string>{"7"});
+        EXPECT_EQ(ReadBytes(tmp.File("in/b_bad.txt")),
+                  "\xEF\xBB\xBF\"object\",\"Reject Reason\"\r\n"
+                  "\"k3\",\"Duplicate entry 'k3' for key 'PRIMARY'\"\r\n");
+        EXPECT_EQ(ReadBytes(tmp.File("in/d_bad.txt")),
+                  "\xEF\xBB\xBF\"object\",\"Reject Reason\"\r\n"
+                  "\"k1\",\"Duplicate entry 'k1' for key 'PRIMARY'\"\r\n");
+        for (const char* f : {"a", "c", "e"})
+            EXPECT_FALSE(std::filesystem::exists(tmp.File(std::string("in/") + f + "_bad.txt")))
+                << f;
+        EXPECT_NE(run.log.find("Succeeded 3 files"), std::string::npos) << run.log;
+    }
+}
+
 TEST_F(Import, EscapingHoldsUnderNoBackslashEscapes) {
     Admin().Execute("set global sql_mode='NO_BACKSLASH_ESCAPES'");
     Logon();
@@ -419,6 +491,44 @@ TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     EXPECT_NE(run.log.find(fmt::format("Total Convert Records: {}\r\n", committed)),
               std::string::npos)
         << run.log;
+}
+
+// The connection goes while a file's last rows are out and the next file is
+// being read: that file fails with none of its rows counted, and so does
+// every file after it; nothing is reported as converted.
+TEST_F(Import, ConnectionLostWhileAFilesLastRowsAreOutFailsThatFileAndTheRest) {
+    for (const char* f : {"a", "b", "c"})
+        tmp.Write(std::string("lost/") + f + ".nt", std::string("<http://x/") + f +
+                                                        "1> <http://x/p> \"v\" .\n<http://x/" + f +
+                                                        "2> <http://x/p> \"v\" .\n");
+    Table("lost", "s varchar(100), p varchar(100), o varchar(100)");
+    std::string id = dbFactory->GetConnection().QueryValue("select connection_id()").value();
+    bool killed = false;
+    // After a.nt's last row has been read, before its rows are sent.
+    RunResult run =
+        Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\n"
+            "DataFolder=" +
+                tmp.File("lost") + "\nFilter=*.nt\nRdfDataMode=S-P-O\nDestTable=lost\nLoadType=0\n",
+            "s.rin", [&] {
+                if (!killed) {
+                    killed = true;
+                    Admin().Execute("kill " + id);
+                }
+            });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(run.result.Items.size(), 3u) << run.log;
+    for (const auto& item : run.result.Items) {
+        EXPECT_EQ(ItemStateText(item.State), "Failed") << item.Name << run.log;
+        EXPECT_EQ(item.ConvertedRows, 0) << item.Name;
+    }
+    EXPECT_EQ(Rows("select count(*) from velmora_import.lost"), std::vector<std::string>{"0"});
+    EXPECT_NE(run.log.find("The connection to the destination was lost: 0 rows are committed; "
+                           "input rows from 1 on were not written, so a re-run must start at "
+                           "input row 1 (SkipRows=0)."),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("Succeeded 0 files"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Total Convert Records: 0\r\n"), std::string::npos) << run.log;
 }
 
 // One invalid byte read the whole file as Windows-1252: "café" was stored
