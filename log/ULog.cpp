@@ -1,5 +1,9 @@
 #include "ULog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -60,20 +64,76 @@ std::string LogTimestamp() {
     return stamp;
 }
 
+namespace {
+
+// The log files lines were written to last, kept open: opening a file for
+// every line cost three more system calls a line, which a folder of many small
+// files notices. The path is looked at before every line, so a log that was
+// moved, deleted or replaced meanwhile is opened (or created) again, as it
+// would be without the handle; one whose folder is gone cannot be written.
+class TOpenLogFiles {
+public:
+    // Under LogFileMutex.
+    int Get(const std::string& fileName) {
+        struct stat st {};
+        bool there = ::stat(fileName.c_str(), &st) == 0;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            TFile& f = files_[i];
+            if (f.name != fileName) continue;
+            if (there && st.st_dev == f.dev && st.st_ino == f.ino) return f.fd;
+            ::close(f.fd);
+            files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        if (::fstat(fd, &st) != 0) {
+            int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (files_.size() == kMaxFiles) {
+            ::close(files_.front().fd);
+            files_.erase(files_.begin());
+        }
+        files_.push_back({fileName, fd, st.st_dev, st.st_ino});
+        return fd;
+    }
+
+private:
+    static constexpr std::size_t kMaxFiles = 4;
+    struct TFile {
+        std::string name;
+        int fd;
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<TFile> files_;  // the least recently opened first
+};
+
+}  // namespace
+
 void AppendLine(const std::string& fileName, std::string_view text) {
     if (fileName.empty()) return;
     std::string line = "[" + LogTimestamp() + "] ";
     line.append(text);
     line.append("\r\n");
     std::lock_guard<std::mutex> lock(LogFileMutex());
-    std::FILE* f = std::fopen(fileName.c_str(), "ab");
-    if (!f) {
-        throw TLogWriteError(errno, std::generic_category(),
-                             "Cannot write log file \"" + fileName + "\"");
+    // Made once and never freed: a line may be logged while statics go.
+    static TOpenLogFiles* files = new TOpenLogFiles();
+    int fd = files->Get(fileName);
+    std::size_t done = 0;
+    while (fd >= 0 && done < line.size()) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    std::size_t written = std::fwrite(line.data(), 1, line.size(), f);
-    int closeResult = std::fclose(f);
-    if (written != line.size() || closeResult != 0) {
+    if (done != line.size()) {
         throw TLogWriteError(errno ? errno : EIO, std::generic_category(),
                              "Cannot write log file \"" + fileName + "\"");
     }

@@ -36,9 +36,10 @@ public:
 };
 
 // Appends "[" + timestamp + "] " + text + CR LF to the file, creating it when
-// missing. Does nothing for an empty file name. The file is opened and closed for
-// every line under one process-wide lock, so lines from several threads never
-// interleave and a crash loses nothing already written.
+// missing. Does nothing for an empty file name. Each line is one write, straight
+// to the file, under one process-wide lock, so lines from several threads never
+// interleave and a crash loses nothing already written; the file at the path
+// when the line is written gets it.
 // Throws TLogWriteError naming the path when the file cannot be written.
 void AppendLine(const std::string& fileName, std::string_view text);
 

@@ -992,6 +992,15 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
     } catch (...) {
         outcome.Fatal = std::current_exception();
     }
+    if (!outcome.Lost && !outcome.Fatal && outcome.RowErrors.empty()) {
+        // Written whole: only its place in the run is reported. Its values are
+        // freed here, off the thread that fills the next batch.
+        outcome.Batch.FirstRow = batch.FirstRow;
+        outcome.Batch.Rows = batch.Rows;
+        outcome.Batch.Number = batch.Number;
+        outcome.Batch.Fields = batch.Fields;
+        return outcome;
+    }
     outcome.Batch = std::move(batch);
     return outcome;
 }

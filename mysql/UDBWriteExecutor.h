@@ -234,7 +234,9 @@ public:
         bool EndFailed = false;
         unsigned LostCode = 0;  // the server's (or client's) error number
         std::string LostMessage;
-        TBatch Batch;            // handed back for the rejected rows
+        // Handed back for the rejected rows; of a batch written whole, only
+        // its place (FirstRow, Rows, Number).
+        TBatch Batch;
         std::size_t Writer = 0;  // the writer that ran it
     };
 

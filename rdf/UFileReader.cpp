@@ -1,6 +1,7 @@
 #include "UFileReader.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <stdexcept>
 
 #include "text/UFileLineCountCache.h"
@@ -8,16 +9,18 @@
 
 namespace velmora {
 
-namespace fs = std::filesystem;
-
 void TFileReader::SetFileName(const std::string& fileName) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec))
+    // One look at the file for its kind, size and version: a folder run sets
+    // every file twice.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw std::runtime_error("Can not find file: " + fileName);
-    if (fs::file_size(fileName, ec) == 0 && !ec)
-        throw std::runtime_error("The file is empty: " + fileName);
+    if (st.st_size == 0) throw std::runtime_error("The file is empty: " + fileName);
     fileName_ = fileName;
-    if (CountsLines()) lineCount_ = TFileLineCountCache::GetLineCount(fileName);
+    if (CountsLines())
+        lineCount_ = TFileLineCountCache::GetLineCount(
+            fileName,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
     std::string name = fileName.substr(fileName.find_last_of('/') + 1);
     fileNameValue_ = fileNameWithoutExtension_ ? FileBaseName(name) : name;
 }

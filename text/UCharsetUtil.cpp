@@ -127,6 +127,19 @@ bool ContainsUtf8Sequence(std::string_view data) {
 
 }  // namespace
 
+namespace {
+
+// UTF-16 without a mark shows in the zero bytes of the first two characters.
+std::string GuessEncodingOfFirstBytes(std::string_view b) {
+    if (b.size() >= 4) {
+        if (b[0] == 0 && b[2] == 0) return std::string(kEncodingUnicodeBigEndian);
+        if (b[1] == 0 && b[3] == 0) return std::string(kEncodingUnicode);
+    }
+    return std::string(kEncodingUtf8);
+}
+
+}  // namespace
+
 std::string BomOfFirstBytes(std::string_view firstBytes) {
     if (firstBytes.size() < 2) return {};
     if (firstBytes.size() >= 3 && firstBytes.substr(0, 3) == kBomUtf8) return std::string(kBomUtf8);
@@ -148,17 +161,19 @@ std::string EncodingNameOfBom(std::string_view bom) {
 
 std::string GuessEncodingWithoutBom(const std::string& fileName) {
     std::string b = ReadFirstBytes(fileName, 4);
-    if (b.size() >= 4) {
-        if (b[0] == 0 && b[2] == 0) return std::string(kEncodingUnicodeBigEndian);
-        if (b[1] == 0 && b[3] == 0) return std::string(kEncodingUnicode);
-    }
-    return std::string(kEncodingUtf8);
+    return GuessEncodingOfFirstBytes(b);
+}
+
+std::string EncodingOfFirstBytes(std::string_view firstBytes) {
+    std::string bom = BomOfFirstBytes(firstBytes);
+    if (!bom.empty()) return EncodingNameOfBom(bom);
+    return GuessEncodingOfFirstBytes(firstBytes);
 }
 
 std::string DetectEncoding(const std::string& fileName) {
-    std::string bom = ReadBom(fileName);
-    if (!bom.empty()) return EncodingNameOfBom(bom);
-    return GuessEncodingWithoutBom(fileName);
+    // The mark and the guess from one read: a folder of small files has its
+    // files read this way several times each.
+    return EncodingOfFirstBytes(ReadFirstBytes(fileName, 4));
 }
 
 TTextEncoding EncodingOfName(std::string_view name) {

@@ -46,6 +46,8 @@ std::string GuessEncodingWithoutBom(const std::string& fileName);
 // EncodingNameOfBom when the file has a byte-order mark, else
 // GuessEncodingWithoutBom.
 std::string DetectEncoding(const std::string& fileName);
+// The same from the first (up to 4) bytes of a file.
+std::string EncodingOfFirstBytes(std::string_view firstBytes);
 
 enum class TTextEncoding : std::uint8_t { Utf8, Utf16LE, Utf16BE, Ansi };
 

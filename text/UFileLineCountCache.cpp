@@ -30,9 +30,14 @@ std::unordered_map<std::string, Entry>& Entries() {
 
 std::int64_t TFileLineCountCache::GetLineCount(const std::string& fileName) {
     // Whole seconds would miss a rewrite within the same second.
-    const std::int64_t stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   FileModifiedTime(fileName).time_since_epoch())
-                                   .count();
+    return GetLineCount(fileName, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      FileModifiedTime(fileName).time_since_epoch())
+                                      .count());
+}
+
+std::int64_t TFileLineCountCache::GetLineCount(const std::string& fileName,
+                                               std::int64_t modifiedNs) {
+    const std::int64_t stamp = modifiedNs;
     {
         std::lock_guard<std::mutex> lock(EntriesMutex());
         auto it = Entries().find(fileName);

@@ -19,6 +19,9 @@ public:
     // The line count of the file (CountLines), from the cache while the file's
     // modification time is the one stored with it.
     static std::int64_t GetLineCount(const std::string& fileName);
+    // The same for a caller that has just read the file's modification time
+    // (nanoseconds since the epoch).
+    static std::int64_t GetLineCount(const std::string& fileName, std::int64_t modifiedNs);
     // Forgets every entry.
     static void Clear();
 };

@@ -107,18 +107,20 @@ std::int64_t CountUtf16Breaks(const char* p, std::size_t n, bool bigEndian, bool
 }  // namespace
 
 std::int64_t TTxtFileLineCounter::Count() const {
-    const std::string bom = ReadBom(fileName_);
-    const std::string encoding =
-        bom.empty() ? GuessEncodingWithoutBom(fileName_) : EncodingNameOfBom(bom);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName_.c_str(), "rbe"));
+    if (!file) return 0;
+    const int fd = ::fileno(file.get());
+    // The encoding from the file already open (pread leaves the offset alone).
+    char head[4];
+    ssize_t headSize = ::pread(fd, head, sizeof head, 0);
+    const std::string_view first(head, headSize > 0 ? static_cast<std::size_t>(headSize) : 0);
+    const std::string bom = BomOfFirstBytes(first);
+    const std::string encoding = EncodingOfFirstBytes(first);
     const TTextEncoding kind = EncodingOfName(encoding);
     const bool utf16 = kind == TTextEncoding::Utf16LE || kind == TTextEncoding::Utf16BE;
     const bool bigEndian = kind == TTextEncoding::Utf16BE;
     const char lf[2] = {bigEndian ? '\0' : '\n', bigEndian ? '\n' : '\0'};
     const char cr[2] = {bigEndian ? '\0' : '\r', bigEndian ? '\r' : '\0'};
-
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName_.c_str(), "rbe"));
-    if (!file) return 0;
-    const int fd = ::fileno(file.get());
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
