@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "log/ULog.h"
 
@@ -25,6 +28,12 @@ std::string Lower(std::string s) {
 }  // namespace
 
 std::string TypeDisplayName(const std::type_info& type) {
+    // Demangled once per type: the log names the classes of every item.
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto known = names.find(type);
+    if (known != names.end()) return known->second;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
@@ -34,6 +43,7 @@ std::string TypeDisplayName(const std::type_info& type) {
         std::size_t colon = name.rfind("::");
         if (colon != std::string::npos) name.erase(0, colon + 2);
     }
+    names.emplace(type, name);
     return name;
 }
 

@@ -55,7 +55,13 @@ void TGridDataConverter::Init() {
     itemDeferred_ = false;
     columnCount_ = 0;
     readerStuck_ = false;
-    writtenRecNos_.assign(kWriteHistory, 0);
+    // Only the entries of rows written are read: the ring is not cleared.
+    if (writtenRecNos_.size() != kWriteHistory) {
+        if (spareRecNos_.size() == kWriteHistory)
+            writtenRecNos_.swap(spareRecNos_);
+        else
+            writtenRecNos_.assign(kWriteHistory, 0);
+    }
     writes_ = 0;
     firstWriteRecNo_ = 1;
     writerRejected_ = 0;
@@ -169,6 +175,7 @@ void TGridDataConverter::FinishDeferredItem() {
     badFile_->EndCreate();
     outcome.Status = status_;
     SwapItemState(*run);
+    spareRecNos_ = std::move(run->WrittenRecNos);  // for the next item's ring
     reader_ = reader;
     badFile_ = badFile;
     writer_ = writer;

@@ -143,9 +143,10 @@ private:
     std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
     std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
     std::function<void(const TDeferredOutcome&)> deferredHandler_;
-    std::unique_ptr<TItemRun> deferred_;  // the item whose last rows are out
-    bool itemDeferred_ = false;           // ... is the item of this Execute
-    std::int64_t tailRecNo_ = 0;          // its last input row, while it is finished
+    std::unique_ptr<TItemRun> deferred_;     // the item whose last rows are out
+    bool itemDeferred_ = false;              // ... is the item of this Execute
+    std::int64_t tailRecNo_ = 0;             // its last input row, while it is finished
+    std::vector<std::int64_t> spareRecNos_;  // a ring a finished item left
 };
 
 }  // namespace velmora

@@ -80,11 +80,12 @@ void TNItemSourceSetOptions::SelectItem(int index) {
         source_->SelectedIndexes.clear();
         source_->SelectedNames.clear();
     }
-    source_->AfterLoad();
-    source_->KeepSampleForPrepare();
-    // The next file is read while this one is converted.
+    // The next file is read while this one is converted; it starts before
+    // this one's sample is read, which waits for this one's reading anyway.
     std::string next = choice_->ItemFile(index + 1);
     if (!next.empty()) TRdfFileStructCache::ReadAhead(next);
+    source_->AfterLoad();
+    source_->KeepSampleForPrepare();
 }
 
 std::string TNItemSourceSetOptions::GetItemName() const {
