@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "mysql/UDBWriteExecutor.h"
 #include "rdf/URdfFileStruct.h"
 
 namespace velmora {
@@ -475,17 +476,28 @@ TEST_F(Import, ServerGoingAwayEndsTheRunAsFailedAndKeepsCommittedRows) {
     EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     // The first batch was committed before the kill; the second was either
     // committed or still running (then rolled back whole): never part of a
-    // batch, and the log says which.
+    // batch, and the log says which. When the kill came while its commit was
+    // under way, its rows are in the rejected-row file as of unknown fate (in
+    // the table or not) and only the first batch counts.
     auto count = Rows("select count(*) from velmora_import.gone");
     ASSERT_EQ(count.size(), 1u);
     ASSERT_TRUE(count[0] == "1000" || count[0] == "2000") << count[0];
-    int committed = std::stoi(count[0]);
+    std::string bad = std::filesystem::exists(tmp.File("gone_bad.txt"))
+                          ? ReadBytes(tmp.File("gone_bad.txt"))
+                          : std::string();
+    int unknown = 0;
+    for (std::size_t at = bad.find(TDBWriteExecutor::kFateUnknown); at != std::string::npos;
+         at = bad.find(TDBWriteExecutor::kFateUnknown, at + 1))
+        ++unknown;
+    ASSERT_TRUE(unknown == 0 || unknown == 1000) << unknown;
+    int committed = unknown ? 1000 : std::stoi(count[0]);
+    int restart = unknown ? 2001 : committed + 1;
     EXPECT_EQ(run.result.Items[0].ConvertedRows, committed);
     EXPECT_NE(run.log.find(
                   fmt::format("The connection to the destination was lost: {} rows are committed; "
                               "input rows from {} on were not written, so a re-run must start at "
                               "input row {} (SkipRows={}).",
-                              committed, committed + 1, committed + 1, committed)),
+                              committed, restart, restart, restart - 1)),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find(fmt::format("Total Convert Records: {}\r\n", committed)),
