@@ -19,12 +19,14 @@
 // always finished once it was started.
 //
 // Items of such a destination may end before the server has written their
-// last rows (SetDeferredItemHandler): the rows are posted, the next item is
-// prepared (its source opened) meanwhile, and before its rows start the
+// last rows (SetDeferredItemHandler): the rows are posted and the next item
+// opens its source and reads its rows meanwhile, its start and progress held
+// back. Before that item's rows go out, or it has anything else to tell, the
 // deferred item is finished as it would have been: its rejected rows go to its
-// own rejected-row file, its counts are corrected, ItemEnded is told, and the
-// handler hears how it ended. A folder of many small files thus keeps the
-// server busy while the next file is prepared.
+// own rejected-row file, its counts are corrected, ItemEnded is told and the
+// handler hears how it ended; then the next item's held events follow. A
+// folder of many small files thus keeps the server busy while the next file is
+// read.
 
 #include <cstdint>
 #include <exception>
@@ -65,7 +67,7 @@ public:
     // With a handler, an item whose destination the next item shares may end
     // with its last rows posted and not yet written (HasDeferredItem); the
     // handler gets its outcome once FinishDeferredItem has waited for them,
-    // at the latest when the next item's rows start. Without one (the
+    // at the latest before the next item's rows go out. Without one (the
     // default), every item waits for its rows.
     void SetDeferredItemHandler(std::function<void(const TDeferredOutcome&)> handler) {
         deferredHandler_ = std::move(handler);
