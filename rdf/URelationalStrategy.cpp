@@ -148,6 +148,13 @@ void TRelationalStrategy::SetTripleSpool(TTripleSpool* spool) {
 
 void TRelationalStrategy::PrepareColumns() {
     CloseQuery();
+    // The class is set as a session loads, as its source is prepared and as
+    // the run opens it: the same class of the same statements is read once.
+    // The column list is the other view's too, so it is set again.
+    if (SpoolCurrent()) {
+        columns_ = spooledColumns_;
+        return;
+    }
     if (!spool_) spool_ = std::make_unique<TSpool>();
     if (tripleSpool_) {
         // Only a spool whose subjects stand together is read in its order.
@@ -167,6 +174,7 @@ void TRelationalStrategy::PrepareColumns() {
     spooledClass_ = classType_;
     spooledGeneration_ = table_ ? table_->Generation() : ~0ull;
     spooledSource_ = sourceVersion_;
+    spooledColumns_ = columns_;
 }
 
 bool TRelationalStrategy::ReadTable(bool sorted) {

@@ -92,7 +92,8 @@ private:
     std::string spooledClass_;             // class, table generation and source of the spool
     std::uint64_t spooledGeneration_ = ~0ull;
     std::uint64_t spooledSource_ = ~0ull;
-    bool replaying_ = false;  // a view is open
+    TColumnList spooledColumns_;  // the columns the spool was read with
+    bool replaying_ = false;      // a view is open
     bool eof_ = true;
     std::vector<std::string> cells_;           // the current row: subject, then one cell per column
     std::size_t rowWidth_ = 1;                 // columns of the last PrepareColumns
