@@ -277,7 +277,7 @@ std::int64_t TRdfFileStruct::GetRecordCount() {
     // A reader asks several times per item; the S-P-O view has a row per
     // statement of the table, which only a load changes.
     if (countedGeneration_ != table_->Generation()) {
-        spoCount_ = spo_->GetRecordCount();
+        spoCount_ = table_->Count();
         countedGeneration_ = table_->Generation();
     }
     return spoCount_;

@@ -47,6 +47,7 @@ void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
                           std::string_view objectDatatype) {
     ++generation_;
+    ++rows_;
     if (subject.size() + predicate.size() + object.size() + graphName.size() +
             objectDatatype.size() >
         kLargeRow) {
@@ -93,13 +94,13 @@ void TTripleTable::Clear() {
     Flush();
     db_.Exec("drop index if exists t_spo_subject");
     db_.Exec("delete from t_spo");
+    rows_ = 0;
     ++generation_;
 }
 
 std::int64_t TTripleTable::Count() {
     Flush();
-    TSqliteStatement count = db_.Prepare("select count(1) from t_spo");
-    return count.Step() ? count.ColumnInt(0) : 0;
+    return rows_;
 }
 
 void TPrefixList::Set(const std::string& name, const std::string& iri) {

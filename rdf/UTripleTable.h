@@ -55,6 +55,10 @@ private:
     std::vector<std::string> collected_;  // 5 values per collected row; strings reused
     int collectedRows_ = 0;
     std::uint64_t generation_ = 0;
+    // Rows appended since the last Clear: every row appended is in the table
+    // (a load whose insert fails is given up whole), and counting them there
+    // cost a pass over the table.
+    std::int64_t rows_ = 0;
 };
 
 // Namespace prefixes, name=IRI in declaration order; names compare
