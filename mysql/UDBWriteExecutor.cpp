@@ -342,10 +342,6 @@ TBatchOperateExecutor::~TBatchOperateExecutor() {
     }
 }
 
-void TBatchOperateExecutor::SetQuery(TMysqlConnection* connection) {
-    TDBWriteExecutor::SetQuery(connection);
-}
-
 TBatchOperateExecutor::TBatch TBatchOperateExecutor::NewBatch(std::int64_t firstRow) const {
     TBatch batch;
     batch.FirstRow = firstRow;
@@ -646,14 +642,11 @@ void TBatchOperateExecutor::RecordAll(std::vector<TOutcome>& outcomes) {
 
 void TBatchOperateExecutor::WaitPosted() {
     keepCollected_ = true;
-    std::vector<TOutcome> outcomes;
-    try {
-        outcomes = CollectOut(0);
-    } catch (...) {
-        keepCollected_ = false;
-        throw;
-    }
-    keepCollected_ = false;
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{keepCollected_};
+    std::vector<TOutcome> outcomes = CollectOut(0);
     RecordAll(outcomes);
 }
 

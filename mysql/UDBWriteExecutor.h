@@ -180,7 +180,6 @@ private:
 class TBatchOperateExecutor : public TDBWriteExecutor {
 public:
     ~TBatchOperateExecutor() override;
-    void SetQuery(TMysqlConnection* connection) override;
     void Prepare() override;
     void Close() override;
     void BeginRow() override;
