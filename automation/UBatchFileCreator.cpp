@@ -12,21 +12,11 @@
 #include <stdexcept>
 
 #include "mysql/UDBLogonOption.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
 namespace fs = std::filesystem;
-
-std::string ShellQuote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
 
 std::string SelfExecutablePath() {
     std::error_code ec;

@@ -58,8 +58,6 @@ public:
     TDBLogonOption* TargetLogonOption = nullptr;
 };
 
-// Quotes a word for sh: between single quotes, an embedded one written '\''.
-std::string ShellQuote(const std::string& word);
 // The path of the running executable (/proc/self/exe).
 std::string SelfExecutablePath();
 

@@ -18,7 +18,7 @@ namespace {
 
 // Every name an argument may have (names ignore case). The logon names come
 // with and without their "mysql_" prefix.
-constexpr std::array<const char*, 34> kKnownNames = {
+constexpr std::array<const char*, 35> kKnownNames = {
     "session",        "workspace",    "logfile",        "source_sql",
     "dest_sql",       "sql",          "mysql_server",   "server",
     "mysql_port",     "port",         "mysql_database", "database",
@@ -27,7 +27,7 @@ constexpr std::array<const char*, 34> kKnownNames = {
     "defaults_file",  "preview",      "mode",           "class",
     "rows",           "create_table", "table",          "make_script",
     "save_password",  "script",       "schedule",       "cron",
-    "unschedule",     "schedules",
+    "unschedule",     "schedules",    "skip_rows",
 };
 
 bool IsKnownName(const std::string& name) {
@@ -70,11 +70,16 @@ Arguments (name=value; names ignore case):
   mysql_port=N           its port (also port=)
   mysql_database=NAME    the database (also database=)
   mysql_username=NAME    the user (also username=)
-  mysql_password=TEXT    the password (also password=; better: the file or variable below)
+  mysql_password=TEXT    the password (also password=); other users can read it in
+                         the process list while velmora starts: prefer the file
+                         or the variable below
   mysql_defaults_file=F  a MySQL option file whose [client] section gives what is left out
   mysql_unicode=true     talk to the server in UTF-8 (also unicode=)
   writers=N              connections writing batches at once, 1 to 16 (in place of
                          the session's Writers)
+  skip_rows=N            skip the first N input rows of the source (in place of the
+                         session's SkipRows; its LoadRows window keeps its end):
+                         the re-run a lost connection's message names
   preview=FILE           the RDF file to print
   create_table=FILE      the RDF file whose columns make the table
   table=NAME             the table to create

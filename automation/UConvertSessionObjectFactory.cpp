@@ -1,6 +1,10 @@
 #include "UConvertSessionObjectFactory.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "app/UAppContext.h"
 #include "app/UClassRegistry.h"
@@ -9,12 +13,14 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertTypeOptions.h"
+#include "engine/UConvertUtil.h"
 #include "engine/UDestOptions.h"
 #include "engine/UDestSetOptions.h"
 #include "engine/ULogConvertOutputer.h"
 #include "rdf/UFolderChoiceOptions.h"
 #include "rdf/URdfSourceOptions.h"
 #include "rdf/USourceSets.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -124,7 +130,61 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
     return extensions_.count(std::filesystem::path(fileName).extension().string()) != 0;
 }
 
+namespace {
+
+// What the reader of the file would silently pass over: a control character
+// (a NUL reads as the end of its line), a second section of a name, a key set
+// twice in a section (only the first counts). Names compare as the reader
+// compares them, ignoring case.
+void CheckSessionText(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    auto fail = [&fileName](int line, const std::string& what) {
+        throw TSessionFileError(fmt::format("session file: {}, line {}: {}", fileName, line, what));
+    };
+    struct TSeen {
+        int Line;
+        std::string Text;
+    };
+    std::map<std::string, TSeen> sections;  // by lower-case name
+    std::map<std::string, TSeen> keys;      // of the current section
+    std::string section, line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (unsigned char c : line)
+            if ((c < 0x20 && c != '\t') || c == 0x7F)
+                fail(number, fmt::format("holds the control character 0x{:02X}; a session file "
+                                         "is text",
+                                         c));
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == ';') continue;
+        if (t[0] == '[') {
+            std::size_t close = t.find(']');
+            section = close == std::string::npos ? t.substr(1) : t.substr(1, close - 1);
+            auto [at, fresh] = sections.try_emplace(LowerText(section), TSeen{number, section});
+            if (!fresh)
+                fail(number, fmt::format("a second section [{}] (the first is at line {}); a "
+                                         "session file has one of each",
+                                         section, at->second.Line));
+            keys.clear();
+            continue;
+        }
+        std::size_t eq = t.find('=');
+        if (section.empty() || eq == std::string::npos) continue;
+        std::string key = Trim(t.substr(0, eq));
+        auto [at, fresh] = keys.try_emplace(LowerText(key), TSeen{number, t});
+        if (!fresh)
+            fail(number, fmt::format("{} sets {} a second time in [{}] (line {}: {}); each key is "
+                                     "set once",
+                                     LogExcerpt(t), key, section, at->second.Line,
+                                     LogExcerpt(at->second.Text)));
+    }
+}
+
+}  // namespace
+
 void CheckHoldsSession(const std::string& fileName, const std::string& section) {
+    CheckSessionText(fileName);
     // An empty, binary or foreign file holds no session: loading it would run
     // every key's default (no source file at all) instead of saying so.
     if (!TIniFile(fileName).SectionExists(section))
@@ -137,6 +197,26 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
     TConvertTypeOptions type;
     if (!type.ReadFromSessionFile(fileName))
         type.SetKindName(KindOfExtension(std::filesystem::path(fileName).extension().string()));
+    // A session runs as the kind its SourceType and DestType name: a
+    // ConvertType that says otherwise, or a kind this program does not run,
+    // is a file nobody should run on a guess.
+    const std::string kind = type.SourceType + "To" + type.DestType;
+    std::string section = TConvertTypeOptions::SessionSectionOf(fileName);
+    if (!section.empty()) {
+        TIniFile ini(fileName);
+        if (!fileSettings_.count(kind) && ini.ValueExists(section, "SourceType"))
+            throw TSessionFileError(fmt::format(
+                "session file: {}: [{}] SourceType={} with DestType={} is not a kind of session "
+                "this program runs (SourceType=Rdf or RdfSet, DestType=Table)",
+                fileName, section, LogExcerpt(type.SourceType), LogExcerpt(type.DestType)));
+        std::string convertType = ini.ReadString(section, "ConvertType", "");
+        if (!convertType.empty() && convertType != kind)
+            throw TSessionFileError(
+                fmt::format("session file: {}: [{}] ConvertType={} does not fit SourceType={} and "
+                            "DestType={}, which make a session of the kind {}",
+                            fileName, section, LogExcerpt(convertType), LogExcerpt(type.SourceType),
+                            LogExcerpt(type.DestType), kind));
+    }
     auto session = NewSessionFor(type);
     CheckHoldsSession(fileName, session->SectionName);
     session->LoadFromFile(fileName);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,17 +14,21 @@
 #include "automation/UConvertSessionObjectFactory.h"
 #include "automation/USessionSaver.h"
 #include "engine/UConvertError.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertTypeOptions.h"
 #include "engine/UConvertUtil.h"
 #include "engine/UDestSetOptions.h"
 #include "engine/ULogConvertOutputer.h"
+#include "engine/USourceSetOptions.h"
 #include "log/ULog.h"
 #include "mysql/UDBLogon.h"
 #include "mysql/USqlExecutor.h"
 #include "mysql/UTableDestOptions.h"
+#include "rdf/UFileSourceOptions.h"
 #include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -84,6 +89,15 @@ bool TDBConvertCmdLineProcessor::Process() {
             return false;
         }
         Writers = static_cast<int>(n);
+    }
+    if (std::string text = Params.Value("skip_rows"); !text.empty()) {
+        std::int64_t n = 0;
+        if (!TIniFile::TryParseInteger(text, n) || n < 0 || n > INT_MAX) {
+            Logger.Error(fmt::format("skip_rows={} is not a number of rows (0 or more).", text));
+            Fail(kExitLogonFailed);
+            return false;
+        }
+        SkipRows = static_cast<int>(n);
     }
     if (!Logon()) {
         Fail(kExitLogonFailed);
@@ -169,6 +183,7 @@ void TDBConvertCmdLineProcessor::RunSession(const std::string& path) {
     }
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     handler.SetWriters(Writers);
+    handler.SetSkipRows(SkipRows);
     Fail(handler.Run(path, LogFile));
 }
 
@@ -232,6 +247,47 @@ private:
     std::chrono::steady_clock::time_point lastShown_ = start_;
 };
 
+// What a run of the session would meet only after connecting and reading
+// the source, or not at all (a name the server cuts or refuses), said before.
+void CheckSessionForRun(TConvertSession& session, const std::string& file) {
+    auto* dest =
+        session.DestSetOptions
+            ? dynamic_cast<TTableDestOptions*>(session.DestSetOptions->GetCurrentDestOptions())
+            : nullptr;
+    if (!dest) return;
+    auto fail = [&](const std::string& key, const std::string& value, const std::string& problem) {
+        throw TSessionFileError(fmt::format("session file: {}: [{}] {}={} {}", file,
+                                            session.SectionName, key, LogExcerpt(value), problem));
+    };
+    constexpr std::size_t kMaxName = 64;  // characters of a MySQL table, schema or column name
+    const std::string table = Trim(dest->TableOptions.DestTable);
+    if (table.empty())
+        fail("DestTable", "", "names no table: a session that writes into a table needs one");
+    if (CharCount(table) > kMaxName)
+        fail("DestTable", table,
+             fmt::format("is longer than the {} characters a MySQL name may have", kMaxName));
+    if (CharCount(Trim(dest->SchemaOptions.DestSchema)) > kMaxName)
+        fail("DestSchema", dest->SchemaOptions.DestSchema,
+             fmt::format("is longer than the {} characters a MySQL name may have", kMaxName));
+    for (const std::string& field : dest->Fields.Items())
+        if (CharCount(field) > kMaxName)
+            fail("DestFields", dest->DestFieldsText(),
+                 fmt::format("names the field {}, longer than the {} characters a MySQL name "
+                             "may have",
+                             LogExcerpt(field, 80), kMaxName));
+    auto* source =
+        session.SourceSetOptions
+            ? dynamic_cast<TFileSourceOptions*>(session.SourceSetOptions->GetCurrentSourceOptions())
+            : nullptr;
+    if (source && source->MapColumns && !source->SelectedIndexes.empty() &&
+        dest->FieldCount() > 0 &&
+        static_cast<std::size_t>(dest->FieldCount()) != source->SelectedIndexes.size())
+        fail("DestFields", dest->DestFieldsText(),
+             fmt::format("lists {} fields but Columns selects {} source columns: each selected "
+                         "column needs one field",
+                         dest->FieldCount(), source->SelectedIndexes.size()));
+}
+
 }  // namespace
 
 int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
@@ -247,10 +303,23 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
         TLog::CmdLine().Error(e.what());
         return kExitConvertFailed;
     }
+    try {
+        CheckSessionForRun(*session, sessionFile);
+    } catch (const TSessionFileError& e) {
+        TLog::CmdLine().Error(e.what());
+        return kExitFileInvalid;
+    }
     if (writers_ > 0 && session->DestSetOptions)
         if (auto* table =
                 dynamic_cast<TTableDestOptions*>(session->DestSetOptions->GetCurrentDestOptions()))
             table->TableOptions.Writers = writers_;
+    if (skipRows_ >= 0 && session->RowsSelectOptions) {
+        TConvertRowsSelectOptions& rows = *session->RowsSelectOptions;
+        std::int64_t end = rows.IsPart() ? std::int64_t{rows.SkipRows} + rows.LoadRows : INT_MAX;
+        rows.LoadRowsType = "Part";
+        rows.SkipRows = skipRows_;
+        rows.LoadRows = static_cast<int>(std::clamp<std::int64_t>(end - skipRows_, 0, INT_MAX));
+    }
     auto outputer = factory_.NewOutputer(logFile);
     auto executor = factory_.NewSessionExecutor();
     executor->SetSession(session.get());

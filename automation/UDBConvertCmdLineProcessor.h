@@ -69,6 +69,7 @@ public:
     std::string SessionFile;
     std::string SqlFile;
     int Writers = 0;        // "writers=": 0 when not given
+    int SkipRows = -1;      // "skip_rows=": -1 when not given
     std::string SqlTarget;  // "source", "dest" or "check"
 
 private:
@@ -88,11 +89,16 @@ public:
     // Connections writing batches at once for the sessions run, in place of
     // their "Writers" (0: as the session says).
     void SetWriters(int writers) { writers_ = writers; }
+    // Input rows to skip in each source, in place of the session's row
+    // selection (-1: as the session says); a row window of the session
+    // keeps its last row.
+    void SetSkipRows(int rows) { skipRows_ = rows; }
     int Run(const std::string& sessionFile, const std::string& logFile);
 
 private:
     TConvertSessionObjectFactory& factory_;
     int writers_ = 0;
+    int skipRows_ = -1;
 };
 
 }  // namespace velmora

@@ -36,7 +36,7 @@ TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {
 void TBadFileCreator::Init(TDataReader& reader) {
     if (opened_) EndCreate();
     reader_ = &reader;
-    fileName_ = reader.GetBadFileName();
+    fileName_ = ClaimFreeName(reader.GetBadFileName());
     writer_->Delimiter = ",";
     writer_->QuoteChar = "\"";
     // A rejected value is kept as it was, line breaks included, so that the
@@ -57,6 +57,22 @@ void TBadFileCreator::StartCreate() {
     hasContent_ = false;
 }
 
+std::string TBadFileCreator::ClaimFreeName(const std::string& path) {
+    if (path.empty()) return path;
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = NumberedName(path, n);
+        if (!claim_.TryClaim(name)) continue;
+        if (n > 0)
+            TLog::Global().Info(path +
+                                " is the rejected-row file of another running run; this "
+                                "one's rejected rows go to " +
+                                name + ".");
+        return name;
+    }
+    // Every name taken: the file is shared rather than its rows lost.
+    return path;
+}
+
 bool TBadFileCreator::EnsureOpen() {
     if (opened_) return true;
     if (!initialized_ || fileName_.empty()) return false;
@@ -65,7 +81,7 @@ bool TBadFileCreator::EnsureOpen() {
         if (!CanWrite(fileName_)) {
             std::string folder = DocumentsFolder() + "Velmora/";
             ForceFolders(folder);
-            fileName_ = folder + fs::path(fileName_).filename().string();
+            fileName_ = ClaimFreeName(folder + fs::path(fileName_).filename().string());
         }
         writer_->FileName = fileName_;
         writer_->Open();
@@ -122,6 +138,7 @@ void TBadFileCreator::EndCreate() {
         std::error_code ec;
         if (fs::exists(fileName_, ec)) fs::rename(fileName_, fileName_ + ".bak", ec);
     }
+    claim_.Release();
 }
 
 }  // namespace velmora

@@ -13,6 +13,11 @@
 // rejected rows, a file of that name left by an earlier run becomes the ".bak"
 // too: it may be the only record of the rows that run could not write.
 //
+// A name is never shared by two running items, of this process or another:
+// an item claims its name at Init, and one that finds it claimed takes the
+// first free numbered name beside it ("a_bad.1.txt"), so that no run renames
+// or deletes a file that another one is writing.
+//
 // Nothing here stops a run: creating, writing and closing errors are logged at
 // debug level ("Create bad file error: ", "Write bad file error: ", "Close bad
 // file error: ") and the run goes on.
@@ -22,6 +27,7 @@
 
 #include "engine/UDataWriter.h"
 #include "engine/UTxtWriter.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 
@@ -55,10 +61,14 @@ public:
 
 private:
     bool EnsureOpen();
+    // Claims `path`, or the first numbered name beside it that no running
+    // item holds, and returns the name claimed.
+    std::string ClaimFreeName(const std::string& path);
     template <typename ValueAt>
     void Append(ValueAt valueAt, const std::string& reason);
 
     std::string fileName_;
+    TFileNameClaim claim_;  // on fileName_, from Init to EndCreate
     bool opened_ = false;
     bool hasContent_ = false;
     TDataReader* reader_ = nullptr;       // the item's reader, not owned

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/UStringUtil.h"
+
 namespace velmora {
 
 class TConvertError : public std::runtime_error {
@@ -23,8 +25,8 @@ public:
     // "session file: " + file + ": " + key + "=" + value + " " + problem.
     static TSessionFileError BadValue(const std::string& file, const std::string& key,
                                       const std::string& value, const std::string& problem) {
-        return TSessionFileError("session file: " + file + ": " + key + "=" + value + " " +
-                                 problem);
+        return TSessionFileError("session file: " + file + ": " + key + "=" + LogExcerpt(value) +
+                                 " " + problem);
     }
 };
 

@@ -99,6 +99,14 @@ void TConvertItem::DoAfterDataReaderOpen() {
     BadFileCreator->Init(*Reader);
     auto writeCount = static_cast<int>(Writer->GetColumns().size());
     int readCount = Reader->GetColumnCount();
+    if (writeCount < readCount && DestOptions && DestOptions->ListsItsFields()) {
+        std::vector<std::string> fields = Writer->GetColumns(), columns;
+        for (int i = 0; i < readCount; ++i) columns.push_back(Reader->GetColumnName(i));
+        throw TConvertError(fmt::format(
+            "The source has {} columns ({}) but DestFields lists {} fields ({}): every source "
+            "column needs a field.",
+            readCount, fmt::join(columns, ", "), writeCount, fmt::join(fields, ", ")));
+    }
     if (writeCount < readCount) {
         throw TConvertError(fmt::format(
             "ReadColumnCount: {} > WriteColumnCount: {}, SourceOptions.SelectedColumnCount: {}, "

@@ -189,6 +189,9 @@ void TConvertSessionExecutor::RunItems() {
     std::int64_t totalConverted = 0;
     std::vector<std::string> failed, succeeded;
     convertSession_->Item->ResetForRun();
+    // skip_rows= applies to every item: only a one-item session is run again
+    // from one row that way.
+    converter_->SetRerunSession(itemCount_ == 1 ? convertSession_->FileName : std::string());
     Message("Start Convert");
 
     auto itemFailed = [&](const TItemNames& names, const std::string& message,
@@ -203,7 +206,7 @@ void TConvertSessionExecutor::RunItems() {
         totalConverted += status.ConvertedRows;
         failed.push_back(names.Name);
         ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed,
-                    status.ConvertedRows, status.ErrorRows});
+                    status.ConvertedRows, status.ErrorRows, status.SkippedRecords});
     };
     auto itemDone = [&](int index, const TItemNames& names, const TConvertStatus& status,
                         bool stopped) {
@@ -218,7 +221,7 @@ void TConvertSessionExecutor::RunItems() {
                                  e.what());
         }
         totalConverted += status.ConvertedRows;
-        bool partly = stopped || status.ErrorRows > 0;
+        bool partly = stopped || status.ErrorRows > 0 || status.SkippedRecords > 0;
         if (partly) {
             failed.push_back(names.Name);
         } else {
@@ -229,7 +232,7 @@ void TConvertSessionExecutor::RunItems() {
         }
         ReportItem({names.Name, names.ItemName, names.DestName,
                     partly ? TItemState::Partly : TItemState::Success, status.ConvertedRows,
-                    status.ErrorRows});
+                    status.ErrorRows, status.SkippedRecords});
     };
 
     // An item whose last rows were still being written when the next one

@@ -6,6 +6,7 @@ void TConvertStatus::ResetCounts() {
     TotalRows = -1;
     ConvertedRows = 0;
     ErrorRows = 0;
+    SkippedRecords = 0;
     Message.clear();
     LastError.clear();
     SourceDesc.clear();
@@ -15,6 +16,7 @@ void TConvertStatus::ResetCounts() {
 void TConvertStatus::Start(double now) {
     ConvertedRows = 0;
     ErrorRows = 0;
+    SkippedRecords = 0;
     Message.clear();
     LastError.clear();
     StartTick = now;

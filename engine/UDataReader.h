@@ -62,6 +62,10 @@ public:
     virtual void Next() = 0;
     // Current row number, counted from 1.
     virtual std::int64_t RecNo() const { return recNo_; }
+    // Records of the source read so far in this pass that could not be read
+    // and give no row (a statement the loader skipped): they are errors of
+    // the item all the same.
+    virtual std::int64_t SkippedRecords() { return 0; }
     // Position text for error messages: " Row " + RecNo.
     virtual std::string GetCurrentRowText() const;
 

@@ -32,6 +32,11 @@ public:
     TDataWriter(const TDataWriter&) = delete;
     TDataWriter& operator=(const TDataWriter&) = delete;
 
+    // The most rows a writer may hold without knowing their fate (every
+    // batch out on every connection, and the one being filled): a converter
+    // remembers at least that many rows to name the row a re-run starts at.
+    static constexpr std::int64_t kMaxRowsUnsettled = 32768;
+
     // Where the rows go.
     virtual std::string GetDescription() const { return {}; }
     // Destination column names; their number is the write column count.
@@ -58,6 +63,9 @@ public:
     virtual void Write() {}
     // Rows are collected and posted in groups.
     virtual bool IsBatch() const { return false; }
+    // Nothing is committed before AfterWork (a Replace): AbortWork leaves the
+    // destination as it was.
+    virtual bool CommitsAtEnd() const { return false; }
     // Posts the rows still collected.
     virtual void Flush() {}
     // Whether Post may stand for Flush: the rows still collected go out

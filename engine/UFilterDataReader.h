@@ -33,6 +33,7 @@ public:
     // Passed through: hiding that the inner total is only an estimate would make
     // the converter stop at the estimate and drop the rows after it.
     bool IsStreaming() const override { return inner_->IsStreaming(); }
+    std::int64_t SkippedRecords() override { return inner_->SkippedRecords(); }
     std::string GetDescription() const override { return inner_->GetDescription(); }
     std::string GetBadFileName() const override { return inner_->GetBadFileName(); }
 

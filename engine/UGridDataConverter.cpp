@@ -16,6 +16,7 @@
 #include "engine/UDataWriter.h"
 #include "engine/UDestOptions.h"
 #include "log/ULog.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -24,9 +25,9 @@ void Debug(const std::string& text) {
     TLog::Global().Debug(text);
 }
 
-// Rows a writer may hold without knowing their fate: two batches of the
-// largest size, or one commit interval.
-constexpr std::size_t kWriteHistory = 4096;
+// Rows written that the converter remembers: every row whose fate the
+// writer may not know yet, or a re-run would skip rows that are in no place.
+constexpr std::size_t kWriteHistory = TDataWriter::kMaxRowsUnsettled;
 
 // The server's own words from an error text: the last of its lines (the lines
 // before it name the statement).
@@ -208,7 +209,10 @@ void TGridDataConverter::StartConvert() {
 }
 
 bool TGridDataConverter::HasNext() {
-    return !readerStuck_ && reader_->HasNext();
+    bool more = !readerStuck_ && reader_->HasNext();
+    // Reading on may have met statements that give no row.
+    status_.SkippedRecords = reader_->SkippedRecords();
+    return more;
 }
 
 void TGridDataConverter::Next() {
@@ -310,6 +314,13 @@ void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
         status_.ConvertedRows, restart, restart, restart - 1);
+    // SkipRows alone changes nothing (a session loads all rows unless told
+    // to take a part): following it would load every committed row again.
+    if (!rerunSession_.empty())
+        text += fmt::format(
+            " To load the rest: velmora session={} skip_rows={}, with this run's "
+            "other arguments.",
+            ShellQuote(rerunSession_), restart - 1);
     if (badFile_->HasContent()) text += " Rejected rows: " + badFile_->FileName() + ".";
     RecordConvertError(text);
     throw TConvertError(text + "\r\n" + error.what());
@@ -338,7 +349,7 @@ void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
     status_.ErrorRows += 1;
     RecordRowError(
         fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", reader_->GetCurrentRowText(),
-                    column, reader_->GetColumnName(column), value),
+                    column, reader_->GetColumnName(column), LogExcerpt(value)),
         message);
     badFile_->WriteRow(ReasonOf(message));
 }
@@ -361,7 +372,8 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     std::string text = "Write Data Error, at: " + reader_->GetCurrentRowText() + "\r\n";
     for (int i = 0; i < columnCount_; ++i) {
         std::string value = TrimText(reader_->GetValue(i));
-        text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, value, CharCount(value));
+        text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, LogExcerpt(value),
+                            CharCount(value));
     }
     RecordRowError(text, message);
     badFile_->WriteRow(ReasonOf(message));
@@ -379,6 +391,18 @@ void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
 
 void TGridDataConverter::AfterLoop() {
     FinishDeferredItem();
+    status_.SkippedRecords = reader_->SkippedRecords();
+    if (ErrorLimitReached() && writer_->CommitsAtEnd()) {
+        // Committing would put what was read before the errors in place of
+        // the whole destination.
+        status_.ConvertedRows = 0;
+        std::string text = fmt::format(
+            "Maxinum error count ({}) exceeded: nothing of this item is written, the "
+            "destination keeps what it held.",
+            errorsToAllow_);
+        RecordConvertError(text);
+        throw TConvertError(text);
+    }
     if (!writer_->IsBatch()) return;
     if (CanDefer()) {
         // The progress and the end of the item wait for the rows' outcome.

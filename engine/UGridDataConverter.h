@@ -53,6 +53,10 @@ public:
     // The session's item, which every Execute converts; not owned, may be null
     // (Execute then fails).
     void SetItem(TConvertItem* item) { item_ = item; }
+    // The session file a lost connection's message tells how to run again
+    // from the first row not written; empty when the session cannot be run
+    // again that way (unsaved, or a folder, whose files each count rows).
+    void SetRerunSession(std::string file) { rerunSession_ = std::move(file); }
 
     // AfterWork of a destination that was started and not finished yet.
     void FinishPendingWork();
@@ -144,6 +148,7 @@ private:
     std::int64_t writes_ = 0;           // rows handed to Write in this run
     std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
     std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
+    std::string rerunSession_;
     std::function<void(const TDeferredOutcome&)> deferredHandler_;
     std::unique_ptr<TItemRun> deferred_;     // the item whose last rows are out
     bool itemDeferred_ = false;              // ... is the item of this Execute

@@ -67,7 +67,8 @@ bool TIterativeConverter::ShouldStop() {
         stopped_ = true;
         return true;
     }
-    if (errorsToAllow_ > 0 && status_.ErrorRows > errorsToAllow_) {
+    if (errorsToAllow_ > 0 && status_.ErrorRows + status_.SkippedRecords > errorsToAllow_) {
+        errorLimitReached_ = true;
         BeforeItemEvent();
         std::string text =
             "Maxinum error count (" + std::to_string(errorsToAllow_) + ") exceeded. ";
@@ -101,6 +102,7 @@ void TIterativeConverter::Execute(std::stop_token stop, TRunObserver* observer) 
     currentStep_ = {};
     stepCount_ = 0;
     stopped_ = false;
+    errorLimitReached_ = false;
     failing_ = false;
     startHeld_ = false;
     progressHeld_ = false;

@@ -35,6 +35,8 @@ public:
 
     // The row loop of the last Execute ended because a stop was asked for.
     bool IsStopped() const { return stopped_; }
+    // The row loop of the last Execute ended because the error budget was spent.
+    bool ErrorLimitReached() const { return errorLimitReached_; }
     const TConvertStatus& Status() const { return status_; }
     // Rows stepped through by the last Execute.
     std::int64_t StepCount() const { return stepCount_; }
@@ -83,7 +85,8 @@ protected:
     void ReleaseEvents();
 
     TConvertStatus status_;  // of the current item
-    int errorsToAllow_ = 0;  // the loop stops once ErrorRows exceeds it; 0 = no limit
+    // The loop stops once ErrorRows and SkippedRecords together exceed it; 0 = no limit.
+    int errorsToAllow_ = 0;
     int errorLogCount_ = 0;  // row errors logged at error level in this item
 
 private:
@@ -92,6 +95,7 @@ private:
     std::stop_token stop_;
     TRunObserver* observer_ = nullptr;  // not owned, may be null
     bool stopped_ = false;
+    bool errorLimitReached_ = false;
     bool failing_ = false;       // an error is ending the item (set before Finish)
     bool startHeld_ = false;     // ItemStarted is held back, with heldStart_
     bool progressHeld_ = false;  // ItemProgress is held back

@@ -30,6 +30,12 @@ void TLogConvertOutputer::HandleEnd() {
                        "    Elapsed: " + FormatElapsed(Status->Elapsed(), true);
     if (Status->ErrorRows > 0)
         text += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
+    if (Status->SkippedRecords > 0) {
+        bool one = Status->SkippedRecords == 1;
+        text += (Status->ErrorRows > 0 ? "  " : ".  ") + std::to_string(Status->SkippedRecords) +
+                (one ? " statement could not be read and was skipped."
+                     : " statements could not be read and were skipped.");
+    }
     WriteMessage(text);
 }
 

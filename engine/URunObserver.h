@@ -38,8 +38,9 @@ struct TConvertItemResult {
     std::string ItemName;  // the source set's name of the item, as the item grid lists it
     std::string DestName;  // the destination's name of the item
     TItemState State = TItemState::Success;
-    std::int64_t ConvertedRows = 0;  // rows written for the item
-    std::int64_t ErrorRows = 0;      // rows that could not be read or written
+    std::int64_t ConvertedRows = 0;   // rows written for the item
+    std::int64_t ErrorRows = 0;       // rows that could not be read or written
+    std::int64_t SkippedRecords = 0;  // source records that could not be read (no row)
 };
 
 struct TConvertRunResult {

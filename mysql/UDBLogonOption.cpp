@@ -1,5 +1,6 @@
 #include "UDBLogonOption.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -304,11 +305,33 @@ void TMysqlDBLogonOption::LoadFromCmdLine(const TCmdValues& values) {
     TakeMissingFrom(values);
 }
 
+namespace {
+
+// The file holds a password in the clear; one that others may change could
+// send the logon elsewhere. The MySQL client ignores a world-writable one.
+void WarnIfOthersMayUse(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return;
+    std::string text;
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        text = "can be changed by other users, who could send the logon to another server";
+    else if (st.st_mode & (S_IRGRP | S_IROTH))
+        text = "can be read by other users, and it may hold a password";
+    if (text.empty()) return;
+    text = "Warning: the MySQL option file \"" + file + "\" " + text +
+           ": make it readable and writable by its owner only (chmod 600).";
+    TLog::Global().Log(TLogLevel::Warn, text);
+    TLog::CmdLine().Log(TLogLevel::Warn, text);
+}
+
+}  // namespace
+
 void TMysqlDBLogonOption::TakeMissingFrom(const TCmdValues& values) {
     std::string file = ExpandHome(FirstOf(values, "mysql_defaults_file", "defaults_file"));
     if (!file.empty()) {
         if (::access(file.c_str(), R_OK) != 0)
             throw std::runtime_error("Can not read the MySQL option file \"" + file + "\".");
+        WarnIfOthersMayUse(file);
         TIniFile ini(file);
         auto take = [&ini](std::string& field, const char* key) {
             if (!field.empty()) return;

@@ -20,6 +20,7 @@
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USqlCreator.h"
+#include "mysql/UTableDestOptions.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -112,8 +113,9 @@ void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
         ++errorLines_;
         return;
     }
-    std::string line = "At: " + std::to_string(number) + ", " + message;
-    if (message.find("ORA-12899") == std::string::npos) line += "\r\n" + statement;
+    // A rejected row may hold megabytes: the line quotes the start of it.
+    std::string line = "At: " + std::to_string(number) + ", " + LogExcerpt(message);
+    if (message.find("ORA-12899") == std::string::npos) line += "\r\n" + LogExcerpt(statement);
     errors_.push_back(line);
     TLog::Global().Error(line);
     ++errorLines_;
@@ -324,8 +326,14 @@ void TOneByOneExecutor::Close() {
 
 // --- batches ---
 
+// Every batch out and the one being filled are rows of unknown fate, which
+// the converter must remember to name the row a re-run starts at.
+static_assert((TDBWriteExecutor::kMaxWriters + 1) * TDBWriteExecutor::kMaxBatchRows <=
+              TDataWriter::kMaxRowsUnsettled);
+static_assert(TDBWriteExecutor::kMaxWriters == TDestTableOptions::kMaxWriters);
+
 int TBatchOperateExecutor::BatchSizeForWidth(int width) {
-    if (width < 20) return 1000;
+    if (width < 20) return kMaxBatchRows;
     if (width < 25) return 800;
     if (width < 30) return 600;
     if (width < 35) return 500;
@@ -573,9 +581,12 @@ void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* rea
     }
 }
 
-void TBatchOperateExecutor::LostAll(TOutcome lost, std::size_t unsent) {
-    std::vector<TOutcome> all = CollectAll();
-    all.insert(all.begin(), std::move(lost));
+void TBatchOperateExecutor::LostAll(TOutcome lost, std::size_t unsent,
+                                    std::vector<TOutcome>* earlier) {
+    std::vector<TOutcome> all;
+    if (earlier) all = std::move(*earlier);
+    all.push_back(std::move(lost));
+    for (TOutcome& o : CollectAll()) all.push_back(std::move(o));
     Settle(all, unsent, true);
 }
 
@@ -616,16 +627,17 @@ void TBatchOperateExecutor::Settle(std::vector<TOutcome>& outcomes, std::size_t 
     Lost(lost.LostMessage, pending, code);
 }
 
-TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Recover(TOutcome lost, std::size_t unsent) {
-    if (Resumable(lost)) return Resume(std::move(lost));
-    LostAll(std::move(lost), unsent);
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Recover(TOutcome lost, std::size_t unsent,
+                                                               std::vector<TOutcome>* earlier) {
+    if (Resumable(lost)) return Resume(std::move(lost), unsent, earlier);
+    LostAll(std::move(lost), unsent, earlier);
 }
 
 std::vector<TBatchOperateExecutor::TOutcome> TBatchOperateExecutor::CollectOut(std::size_t unsent) {
     std::vector<TOutcome> outcomes;
     while (!inFlight_.empty()) {
         TOutcome previous = Collect();
-        if (previous.Lost) previous = Recover(std::move(previous), unsent);
+        if (previous.Lost) previous = Recover(std::move(previous), unsent, &outcomes);
         outcomes.push_back(std::move(previous));
     }
     return outcomes;
@@ -661,7 +673,7 @@ void TBatchOperateExecutor::Flush() {
                              " rows");
         TOutcome last = RunBatch(&writers_[0]->Target, TakeBatch());
         last.Writer = 0;
-        if (last.Lost) last = Recover(std::move(last), 0);
+        if (last.Lost) last = Recover(std::move(last), 0, &outcomes);
         outcomes.push_back(std::move(last));
     }
     RecordAll(outcomes);
@@ -678,7 +690,7 @@ void TBatchOperateExecutor::Close() {
     std::vector<TOutcome> pending = CollectAll();
     bool anyLost = false;
     for (TOutcome& o : pending) {
-        if (o.Lost && Resumable(o)) o = Resume(std::move(o));
+        if (o.Lost && Resumable(o)) o = Resume(std::move(o), 0, nullptr);
         if (o.Valid && !o.RowErrors.empty())
             TLog::Global().Error(std::to_string(o.RowErrors.size()) +
                                  " rows of the last batch were not written after the run stopped");
@@ -744,7 +756,8 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
     return batch;
 }
 
-TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Resume(TOutcome lost) {
+TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Resume(TOutcome lost, std::size_t unsent,
+                                                              std::vector<TOutcome>* earlier) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(reconnectSeconds_);
     auto say = [](const std::string& text) {
@@ -757,7 +770,7 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::Resume(TOutcome lost) {
     const std::int64_t lastRow = lost.Batch.FirstRow + static_cast<std::int64_t>(lost.Batch.Rows);
     for (int attempt = 1;; ++attempt) {
         if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (Clock::now() > deadline) LostAll(std::move(lost), batch_.Rows);
+        if (Clock::now() > deadline) LostAll(std::move(lost), unsent, earlier);
         try {
             if (lost.ConnectionGone) {
                 connection.Connect();

@@ -12,6 +12,7 @@
 // (fate unknown) among the rejected rows. With SingleTransaction (a Replace)
 // nothing is committed before Close, so a run that fails keeps the old rows.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -52,7 +53,10 @@ public:
     void SetReconnectSeconds(int seconds) { reconnectSeconds_ = seconds; }
     // Before Prepare: how many connections may write batches at once (batch
     // writers only; a run in one transaction keeps to one).
-    void SetWriters(int writers) { writerCount_ = writers < 1 ? 1 : writers; }
+    void SetWriters(int writers) { writerCount_ = std::clamp(writers, 1, kMaxWriters); }
+    static constexpr int kMaxWriters = 16;
+    // Rows of the widest batch.
+    static constexpr int kMaxBatchRows = 1000;
 
     // The table in the destination schema where batch writers that may
     // reconnect record, in each batch's own transaction, how far their run
@@ -288,7 +292,9 @@ private:
     // at index:" error.
     void RecordAll(std::vector<TOutcome>& outcomes);
     // Makes a lost outcome good again (Resume) or ends the run (LostAll).
-    TOutcome Recover(TOutcome lost, std::size_t unsent);
+    // `earlier`: outcomes of batches that left before it, collected and not
+    // yet reported (null for none).
+    TOutcome Recover(TOutcome lost, std::size_t unsent, std::vector<TOutcome>* earlier = nullptr);
     // A Galera node refuses a transaction beyond its write-set limits
     // (wsrep_max_ws_rows, wsrep_max_ws_size): batches are made to fit them.
     void FitWriteSetLimits();
@@ -297,8 +303,10 @@ private:
     // Ends the run after `lost`: waits for the other batches out and raises
     // TTransactionLostError with the rows certainly not written after the last
     // batch that may be in the table; rows of lost batches before it go to the
-    // rejected rows.
-    [[noreturn]] void LostAll(TOutcome lost, std::size_t unsent);
+    // rejected rows; the failed rows of `earlier` batches (see Recover) are
+    // reported with the others'.
+    [[noreturn]] void LostAll(TOutcome lost, std::size_t unsent,
+                              std::vector<TOutcome>* earlier = nullptr);
     // The same for outcomes in the order their batches left, one of them (or
     // more) lost: rows of unknown fate rejected as such, `unsent` rows
     // collected but never sent counted as not written; `record`: report the
@@ -325,7 +333,7 @@ private:
     // lost batch is in the table once: committed already (the progress table
     // says so), or sent again. Raises TTransactionLostError as before when
     // the time runs out.
-    TOutcome Resume(TOutcome lost);
+    TOutcome Resume(TOutcome lost, std::size_t unsent, std::vector<TOutcome>* earlier);
     // The number of the last batch the writer committed; 0 for none.
     std::int64_t CommittedBatch(const TWriter& writer);
     // A batch leaves: it gets its number.

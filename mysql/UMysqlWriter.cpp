@@ -149,6 +149,10 @@ void TUniDBWriter::WaitPosted() {
     if (executor_) executor_->WaitPosted();
 }
 
+bool TUniDBWriter::CommitsAtEnd() const {
+    return executor_ && executor_->SingleTransaction();
+}
+
 bool TUniDBWriter::NextWriteWaits() const {
     return executor_ && IsBatch() && executor_->EndRowWaits(rowCount_);
 }

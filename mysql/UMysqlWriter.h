@@ -51,6 +51,7 @@ public:
     void Post() override;
     void WaitPosted() override;
     bool NextWriteWaits() const override;
+    bool CommitsAtEnd() const override;
     // "To Table: " + the qualified table name.
     std::string GetDescription() const override;
     bool NeedReadSourceSample() const override;

@@ -139,6 +139,7 @@ void TRdfFileStruct::LoadWholeIntoSpool() {
     loader_->SetTable(spool_.get());
     loader_->SetLoadAll(true);
     loader_->LoadStructure();
+    skippedWhole_ = loader_->SkippedStatements();
     spool_->Flush();
     if (spool_->Rows() == 0) ThrowNoStatement();
     loadAll_ = true;
@@ -189,6 +190,8 @@ void TRdfFileStruct::Load() {
     loader_->SetTable(table_.get());
     loader_->SetLoadAll(loadAll_);
     loader_->LoadStructure();
+    skippedWhole_ = loader_->SkippedStatements();
+    skippedBefore_ = 0;
     table_->Flush();
     // Bytes that give no statement are not an empty document: a Replace from
     // such a source must fail, not empty the table with "0 records".
@@ -267,6 +270,11 @@ void TRdfFileStruct::RebuildDisplayNames() {
     }
 }
 
+std::int64_t TRdfFileStruct::SkippedStatements() const {
+    if (!loadAll_ && loader_) return loader_->SkippedStatements() - skippedBefore_;
+    return skippedWhole_;
+}
+
 bool TRdfFileStruct::IsPartial() const {
     return !relationalCurrent_ && !loadAll_;
 }
@@ -307,6 +315,7 @@ void TRdfFileStruct::SkipExhaustedChunks() {
 void TRdfFileStruct::MoveTo(std::int64_t n) {
     if (IsPartial() || (!loadAll_ && loader_)) {
         Current().CloseQuery();
+        skippedBefore_ = loader_->SkippedStatements();
         loader_->Restart();
         Current().OpenQuery();
     } else {

@@ -72,6 +72,9 @@ public:
     const std::string& DataViewMode() const { return dataViewMode_; }
     const std::string& ClassType() const { return classType_; }
     bool LoadAll() const { return loadAll_; }
+    // Statements of the document that could not be read: all of them once it
+    // is loaded whole, else those of the chunks read since the last pass began.
+    std::int64_t SkippedStatements() const;
     bool ModeChoice() const { return modeChoice_; }
     const TPrefixList& Prefixes() const { return prefixes_; }
     const TClassList& Classes() const { return classes_; }
@@ -119,6 +122,8 @@ private:
     std::int64_t spoCount_ = 0;
     std::unique_ptr<TTripleSpool> spool_;  // the whole document, while the relational view reads it
     std::unique_ptr<TRdfLoader> loader_;
+    std::int64_t skippedWhole_ = 0;   // by the load of the whole document
+    std::int64_t skippedBefore_ = 0;  // by the chunk loader's earlier passes
     bool loadAll_ = true;
     bool modeChoice_ = true;
     std::string rdfKind_;

@@ -4,6 +4,7 @@
 
 #include "log/ULog.h"
 #include "rdf/URdfUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -33,14 +34,14 @@ void TRdfLoader::Warn(std::int64_t line, std::string_view what) {
         }
         return;
     }
-    std::string text = fmt::format("{}, line {}: {}", fileName_, line, what);
+    std::string text = fmt::format("{}, line {}: {}", fileName_, line, LogExcerpt(what, 1000));
     TLog::Global().Log(TLogLevel::Warn, text);
     TLog::CmdLine().Log(TLogLevel::Warn, text);
 }
 
 void TRdfLoader::SkipStatement(std::int64_t line, std::string_view what) {
     ++skippedStatements_;
-    Warn(line, fmt::format("{}; the statement was skipped", what));
+    Warn(line, fmt::format("{}; the statement was skipped", LogExcerpt(what)));
 }
 
 std::string TRdfLoader::ExpandPrefix(std::string_view term) const {

@@ -76,6 +76,10 @@ void TRdfReader::Next() {
     struct_->Next();
 }
 
+std::int64_t TRdfReader::SkippedRecords() {
+    return struct_ ? struct_->SkippedStatements() : 0;
+}
+
 bool TRdfReader::IsStreaming() const {
     return struct_ && struct_->IsPartial();
 }

@@ -33,6 +33,7 @@ public:
     void Next() override;
     std::int64_t GetTotalRows() override { return total_; }
     bool IsStreaming() const override;
+    std::int64_t SkippedRecords() override;
     std::string_view GetColumnValue(int index) override;
 
     // The structure attached by Open (shared with the cache); null before.

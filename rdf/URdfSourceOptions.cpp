@@ -4,6 +4,8 @@
 
 #include "app/UAppContext.h"
 #include "app/UIniFile.h"
+#include "engine/UConvertError.h"
+#include "engine/UNameList.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfReader.h"
 #include "rdf/URdfUtil.h"
@@ -33,6 +35,13 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
     TFileSourceOptions::LoadFromFile(file, section);
     TIniFile ini(file);
     DataViewMode = ini.ReadString(section, "RdfDataMode", "");
+    // Another word would run as S-P-O: a table of another shape than asked for.
+    for (const char* mode : {TRdfFileStruct::kModeSPO, TRdfFileStruct::kModeRelational})
+        if (SameTextIgnoringCase(DataViewMode, mode)) DataViewMode = mode;
+    if (!DataViewMode.empty() && DataViewMode != TRdfFileStruct::kModeSPO &&
+        DataViewMode != TRdfFileStruct::kModeRelational)
+        throw TSessionFileError::BadValue(file, "RdfDataMode", DataViewMode,
+                                          "is not a view (S-P-O or Relational)");
     SetClassType(ini.ReadString(section, "RdfClassType", ""));
     // The window keeps a downloaded file for the user to look at; a command-line
     // run always fetches the current one.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -381,15 +382,49 @@ int CopyNoReplaceAndRemove(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string NumberedName(const std::string& path, int n) {
+    if (n == 0) return path;
+    std::filesystem::path p(path);
+    std::string name = p.stem().string() + "." + std::to_string(n) + p.extension().string();
+    return p.has_parent_path() ? (p.parent_path() / name).string() : name;
+}
+
+bool TFileNameClaim::TryClaim(const std::string& path) {
+    namespace fs = std::filesystem;
+    Release();
+    std::error_code ec;
+    fs::path absolute = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    fs::path folder = runtime && *runtime
+                          ? fs::path(runtime) / "velmora"
+                          : fs::temp_directory_path(ec) / fmt::format("velmora-{}", ::getuid());
+    fs::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+    // Paths can be longer than a file name may be: the claim is named by a hash.
+    fs::path lock =
+        folder / fmt::format("{:016x}.claim", std::hash<std::string>{}(absolute.string()));
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void TFileNameClaim::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // ends the lock
+    fd_ = -1;
+}
+
 TMovedFile MoveFileInto(const std::string& path, const std::string& folder) {
     namespace fs = std::filesystem;
-    fs::path name = fs::path(path).filename();
-    std::string stem = name.stem().string();
-    std::string extension = name.extension().string();
+    std::string name = fs::path(path).filename().string();
     TMovedFile moved;
     for (int n = 0; n < 10000; ++n) {
-        std::string candidate = n == 0 ? name.string() : stem + "." + std::to_string(n) + extension;
-        moved.target = (fs::path(folder) / candidate).string();
+        moved.target = (fs::path(folder) / NumberedName(name, n)).string();
         int error = RenameNoReplace(path, moved.target);
         if (error == EXDEV) error = CopyNoReplaceAndRemove(path, moved.target);
         if (error == 0) {

@@ -87,6 +87,32 @@ struct TMovedFile {
     std::string error;     // empty when the file was moved
 };
 
+// The n-th numbered form of a file's path: "dir/a.ttl" for 0, "dir/a.1.ttl"
+// for 1, and so on.
+std::string NumberedName(const std::string& path, int n);
+
+// A claim on a file name shared by the processes of this user: while one
+// holds it, another's TryClaim of the same name fails. It is an advisory lock
+// on a file of the runtime folder named after the path, not on the path
+// itself, which may not exist yet or be renamed meanwhile; the claim ends
+// with Release, the object, or the process.
+class TFileNameClaim {
+public:
+    TFileNameClaim() = default;
+    ~TFileNameClaim() { Release(); }
+    TFileNameClaim(const TFileNameClaim&) = delete;
+    TFileNameClaim& operator=(const TFileNameClaim&) = delete;
+
+    // Claims `path` (released first if another name is held); false when
+    // another holder has it. A name whose claim cannot be made at all (no
+    // runtime folder) counts as free.
+    bool TryClaim(const std::string& path);
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
 // Moves a file into a folder under its own name, never over a file that is
 // there: then under the first free numbered name ("a.1.ttl", "a.2.ttl", ...).
 // Across file systems the file is copied, then removed.

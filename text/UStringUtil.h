@@ -57,4 +57,12 @@ std::string_view TrimRightView(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 
+// Quotes a word for sh: between single quotes, an embedded one written '\''.
+std::string ShellQuote(std::string_view word);
+
+// A value or statement as a log line may quote it: whole up to `limit` bytes,
+// else its first bytes (cut at a character boundary) and "... (N bytes)".
+inline constexpr std::size_t kLogExcerptBytes = 300;
+std::string LogExcerpt(std::string_view text, std::size_t limit = kLogExcerptBytes);
+
 }  // namespace velmora

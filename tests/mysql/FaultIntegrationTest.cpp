@@ -117,12 +117,16 @@ protected:
     void ExpectEveryRowOnce(const std::string& table, int input) {
         std::set<std::string> inTable = TableSubjects(table);
         std::multiset<std::string> rejected, unknown;
-        std::string bad = tmp.File("in_bad.txt");
-        if (std::filesystem::exists(bad))
+        // The re-run keeps the first run's file as .bak, whether or not it
+        // rejects rows of its own.
+        for (const char* name : {"in_bad.txt", "in_bad.txt.bak"}) {
+            std::string bad = tmp.File(name);
+            if (!std::filesystem::exists(bad)) continue;
             for (const auto& row : CsvRows(bad)) {
                 ASSERT_EQ(row.size(), 4u);  // subject, predicate, object, reason
                 (row[3] == TDBWriteExecutor::kFateUnknown ? unknown : rejected).insert(row[0]);
             }
+        }
         int unknownInTable = 0;
         for (int i = 1; i <= input; ++i) {
             std::string s = "http://x/r" + std::to_string(i);
@@ -145,6 +149,17 @@ protected:
     }
     static std::string From(int row) {
         return fmt::format("LoadRowsType=part\nSkipRows={}\nLoadRows=100000000\n", row - 1);
+    }
+
+    // A connection of its own to the test server.
+    std::unique_ptr<TDBLogon> NewLogon() {
+        auto connection = std::make_unique<TDBLogon>();
+        connection->LogonByCmd({{"mysql_server", server.host},
+                                {"mysql_port", std::to_string(server.port)},
+                                {"mysql_username", server.user},
+                                {"mysql_password", server.password},
+                                {"mysql_unicode", "true"}});
+        return connection;
     }
 
     int rowsSeen = 0;
@@ -183,14 +198,19 @@ TEST_F(Fault, OneByOneKilledMidRunCountsOnlyCommittedRowsAndNamesTheReRunRow) {
 // or after the row a re-run starts from, once.
 TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
     const int input = 20000;
-    const int killAt = 2500;
     Source(input);
-    for (int writers : {1, 3}) {
-        SCOPED_TRACE(writers);
+    struct TTrial {
+        int writers;
+        int killAt;
+    };
+    for (auto [writers, killAt] : {TTrial{1, 2500}, TTrial{2, 2500}, TTrial{2, 9999},
+                                   TTrial{4, 2500}, TTrial{4, 7321}, TTrial{4, 12000}}) {
+        SCOPED_TRACE(fmt::format("{} writers, killed after row {}", writers, killAt));
         rowsSeen = 0;
         // Each run's log and rejected rows on their own.
         std::filesystem::remove(tmp.File("run.log"));
         std::filesystem::remove(tmp.File("in_bad.txt"));
+        std::filesystem::remove(tmp.File("in_bad.txt.bak"));
         Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
         auto started = std::chrono::steady_clock::now();
         RunResult run = Run(Session(fmt::format("LoadType=0\nWriters={}\n", writers)), "s.rif",
@@ -226,15 +246,7 @@ TEST_F(Fault, ALostBatchPassedByACommittedOneIsRejectedAsNotWritten) {
     const int input = 3000;
     Source(input);
     Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
-    auto logon = [this] {
-        auto connection = std::make_unique<TDBLogon>();
-        connection->LogonByCmd({{"mysql_server", server.host},
-                                {"mysql_port", std::to_string(server.port)},
-                                {"mysql_username", server.user},
-                                {"mysql_password", server.password},
-                                {"mysql_unicode", "true"}});
-        return connection;
-    };
+    auto logon = [this] { return NewLogon(); };
     // Holds the key of input row 500 (in the first batch) in an open transaction.
     auto locker = logon();
     locker->Connection().Execute("start transaction");
@@ -274,7 +286,38 @@ TEST_F(Fault, ALostBatchPassedByACommittedOneIsRejectedAsNotWritten) {
     RunResult again = Run(Session("LoadType=0\n" + From(2001)));
     EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
     EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
-    std::filesystem::rename(tmp.File("in_bad.txt.bak"), tmp.File("in_bad.txt"));
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("in_bad.txt.bak")));
+    ExpectEveryRowOnce("t", input);
+}
+
+// Four writers, each with a batch waiting on a row lock after the first batch
+// was committed, and a sixth batch full when the server dies: 5000 rows whose
+// fate the writer does not know, more than the converter used to remember
+// (the re-run would have started 904 rows late). Only the first batch is in
+// the table; the re-run starts right after it.
+TEST_F(Fault, EveryBatchOfFourWritersLostWithTheNextOneFullRestartsAfterTheCommittedOne) {
+    const int input = 7000;
+    Source(input);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    auto locker = NewLogon();
+    // One key of each of batches 2 to 5, held in an open transaction.
+    locker->Connection().Execute("start transaction");
+    for (int row : {1500, 2500, 3500, 4500})
+        locker->Connection().Execute(
+            fmt::format("insert into velmora_import.t values ('http://x/r{}', 'p', 'o')", row));
+    RunResult run = Run(Session("LoadType=0\nWriters=4\n"), "s.rif", KillAfterRow(5999, false));
+    locker.reset();
+    Restart();
+    ASSERT_TRUE(run.executed);
+    EXPECT_EQ(ItemStateText(run.result.Items.at(0).State), "Failed");
+    EXPECT_EQ(run.result.Items[0].ConvertedRows, 1000) << run.log;
+    EXPECT_EQ(Rows("select count(*), max(s) from velmora_import.t"),
+              std::vector<std::string>{"1000|http://x/r999"});
+    EXPECT_EQ(RestartRow(run.log), 1001) << run.log;
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("in_bad.txt")));
+
+    RunResult again = Run(Session("LoadType=0\n" + From(1001)));
+    EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
     ExpectEveryRowOnce("t", input);
 }
 

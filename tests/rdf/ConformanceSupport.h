@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "LoaderTestSupport.h"
+#include "text/UStringUtil.h"
 
 namespace velmora::test::w3c {
 
@@ -212,12 +213,6 @@ inline std::string RunCommand(const std::string& command, int& status) {
     while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
     status = pclose(pipe.release());
     return out;
-}
-
-inline std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 // What serdi reads from a document (syntax "turtle", "ntriples", "nquads"), as
