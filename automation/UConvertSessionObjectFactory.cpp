@@ -139,7 +139,7 @@ namespace {
 void CheckSessionText(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     auto fail = [&fileName](int line, const std::string& what) {
-        throw TSessionFileError(fmt::format("session file: {}, line {}: {}", fileName, line, what));
+        throw TSessionFileError(fmt::format("session file: {}: line {}: {}", fileName, line, what));
     };
     struct TSeen {
         int Line;
@@ -184,12 +184,12 @@ void CheckSessionText(const std::string& fileName) {
 }  // namespace
 
 void CheckHoldsSession(const std::string& fileName, const std::string& section) {
-    CheckSessionText(fileName);
     // An empty, binary or foreign file holds no session: loading it would run
     // every key's default (no source file at all) instead of saying so.
     if (!TIniFile(fileName).SectionExists(section))
         throw TSessionFileError("session file: " + fileName + ": no section [" + section +
                                 "], so it holds no session");
+    CheckSessionText(fileName);
 }
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(

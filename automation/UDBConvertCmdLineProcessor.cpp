@@ -248,7 +248,8 @@ private:
 };
 
 // What a run of the session would meet only after connecting and reading
-// the source, or not at all (a name the server cuts or refuses), said before.
+// the source, said before. The window opens such a session for the user to
+// mend it.
 void CheckSessionForRun(TConvertSession& session, const std::string& file) {
     auto* dest =
         session.DestSetOptions
@@ -259,22 +260,8 @@ void CheckSessionForRun(TConvertSession& session, const std::string& file) {
         throw TSessionFileError(fmt::format("session file: {}: [{}] {}={} {}", file,
                                             session.SectionName, key, LogExcerpt(value), problem));
     };
-    constexpr std::size_t kMaxName = 64;  // characters of a MySQL table, schema or column name
-    const std::string table = Trim(dest->TableOptions.DestTable);
-    if (table.empty())
+    if (Trim(dest->TableOptions.DestTable).empty())
         fail("DestTable", "", "names no table: a session that writes into a table needs one");
-    if (CharCount(table) > kMaxName)
-        fail("DestTable", table,
-             fmt::format("is longer than the {} characters a MySQL name may have", kMaxName));
-    if (CharCount(Trim(dest->SchemaOptions.DestSchema)) > kMaxName)
-        fail("DestSchema", dest->SchemaOptions.DestSchema,
-             fmt::format("is longer than the {} characters a MySQL name may have", kMaxName));
-    for (const std::string& field : dest->Fields.Items())
-        if (CharCount(field) > kMaxName)
-            fail("DestFields", dest->DestFieldsText(),
-                 fmt::format("names the field {}, longer than the {} characters a MySQL name "
-                             "may have",
-                             LogExcerpt(field, 80), kMaxName));
     auto* source =
         session.SourceSetOptions
             ? dynamic_cast<TFileSourceOptions*>(session.SourceSetOptions->GetCurrentSourceOptions())

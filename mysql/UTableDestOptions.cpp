@@ -1,9 +1,13 @@
 #include "UTableDestOptions.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "app/UAppContext.h"
 #include "app/UIniFile.h"
+#include "engine/UConvertError.h"
+#include "engine/UConvertUtil.h"
 #include "engine/UDateFormatMatcher.h"
 #include "engine/UModelKeys.h"
 #include "engine/UTableStruct.h"
@@ -297,6 +301,19 @@ void TTableDestOptions::LoadFromFile(const std::string& file, const std::string&
     std::string fields = ini.ReadString(section, "DestFields", "");
     if (fields.empty()) fields = ini.ReadString(section, "Fields", "");
     ParseDestFields(fields);
+    // The server refuses a longer name; a session holding one is refused
+    // before anything asks the server about it.
+    constexpr std::size_t kMaxName = 64;
+    auto tooLong = [&](const char* key, const std::string& name, const std::string& value) {
+        if (CharCount(Trim(name)) <= kMaxName) return;
+        std::string which = name == value ? "is" : "names " + LogExcerpt(name, 80) + ",";
+        throw TSessionFileError(fmt::format(
+            "session file: {}: [{}] {}={} {} longer than the {} characters a MySQL name may have",
+            file, section, key, LogExcerpt(value), which, kMaxName));
+    };
+    tooLong("DestSchema", SchemaOptions.DestSchema, SchemaOptions.DestSchema);
+    tooLong("DestTable", TableOptions.DestTable, TableOptions.DestTable);
+    for (const std::string& field : Fields.Items()) tooLong("DestFields", field, fields);
 }
 
 bool TTableDestOptions::Equals(const TDataConvertModel& other) const {

@@ -189,9 +189,13 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
         "create table if not exists velmora_cmd.bad (s varchar(100), p varchar(100), o "
         "varchar(100));\n");
     std::string source = tmp.Write("in.nt", "<http://x/a> <http://x/p> \"v\" .\n");
-    std::string head =
-        "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" + source +
-        "\nRdfDataMode=S-P-O\nDestTable=bad\n";
+    auto headWith = [&](const std::string& mode, const std::string& table) {
+        return "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" +
+               source + "\nRdfDataMode=" + mode + "\nDestTable=" + table + "\n";
+    };
+    // Lines 1 to 7.
+    std::string head = headWith("S-P-O", "bad");
+    std::string longName(70, 'n');
     struct Case {
         std::string text;
         std::string problem;  // after "session file: <path>: "
@@ -212,6 +216,34 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
                      12),
          "no section [Load], so it holds no session"},
         {"[TargetDB]\nServer=db1\n", "no section [Load], so it holds no session"},
+        // Before, each of these ran: as S-P-O, with the first section's or
+        // key's value, or up to a NUL read as the end of its line.
+        {headWith("Sideways", "bad") + "LoadType=0\n",
+         "RdfDataMode=Sideways is not a view (S-P-O or Relational)"},
+        {head + "LoadType=0\n[Load]\nLoadType=1\n",
+         "line 9: a second section [Load] (the first is at line 1); a session file has one of "
+         "each"},
+        {head + "LoadType=0\nloadtype=1\n",
+         "line 9: loadtype=1 sets loadtype a second time in [Load] (line 8: LoadType=0); each "
+         "key is set once"},
+        {head + "LoadType=0\n" + std::string("Writers=2\0x\n", 12),
+         "line 9: holds the control character 0x00; a session file is text"},
+        {"[Load]\nConvertType=RdfSetToTable\nSourceType=Rdf\nDestType=Table\n",
+         "[Load] ConvertType=RdfSetToTable does not fit SourceType=Rdf and DestType=Table, which "
+         "make a session of the kind RdfToTable"},
+        {"[Load]\nSourceType=Csv\nDestType=Table\n",
+         "[Load] SourceType=Csv with DestType=Table is not a kind of session this program runs "
+         "(SourceType=Rdf or RdfSet, DestType=Table)"},
+        // Before, these failed after logging on with an internal message.
+        {headWith("S-P-O", "") + "LoadType=0\n",
+         "[Load] DestTable= names no table: a session that writes into a table needs one"},
+        {headWith("S-P-O", longName) + "LoadType=0\n",
+         "[Load] DestTable=" + longName +
+             " is longer than the 64 characters a MySQL name may have"},
+        {head + "LoadType=0\nMapColumns=1\nColumns=1|2|3\nDestFields=s;varchar(100);;|p;" +
+             "varchar(100);;\n",
+         "[Load] DestFields=s;varchar(100);;|p;varchar(100);; lists 2 fields but Columns "
+         "selects 3 source columns: each selected column needs one field"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -223,6 +255,16 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
                                      "[info]\t" + session,
                                      "[error]\tsession file: " + session + ": " + c.problem}));
     }
+    // A name of megabytes is quoted in part, with its length.
+    std::string session =
+        tmp.Write("bad.rif", headWith("S-P-O", std::string(5 << 20, 'n')) + "LoadType=0\n");
+    std::string log = tmp.File("bad.log");
+    std::filesystem::remove(log);
+    EXPECT_EQ(RunSession(session, log), 3);
+    std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(lines[1].size(), 1000u);
+    EXPECT_NE(lines[1].find(std::string(300, 'n') + "... ("), std::string::npos) << lines[1];
 }
 
 // writers= takes the place of the session's Writers; a value out of range is a
