@@ -397,7 +397,7 @@ void TGridDataConverter::AfterLoop() {
         // the whole destination.
         status_.ConvertedRows = 0;
         std::string text = fmt::format(
-            "Maxinum error count ({}) exceeded: nothing of this item is written, the "
+            "More errors than ErrorsToAllow ({}) allows: nothing of this item is written, the "
             "destination keeps what it held.",
             errorsToAllow_);
         RecordConvertError(text);

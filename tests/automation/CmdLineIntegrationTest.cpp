@@ -1,4 +1,5 @@
 // The built executable run as a process against the real MariaDB.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,11 +13,13 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "../mysql/MysqlTestLogon.h"
 #include "../mysql/TestServer.h"
 #include "support/TempDir.h"
+#include "text/UFileUtil.h"
 
 namespace velmora {
 namespace {
@@ -373,6 +376,141 @@ TEST_F(CmdLine, UnreadableSourceFailsAndReplaceKeepsTheTable) {
     }
     auto admin = test::ConnectTo(server, "velmora_cmd");
     EXPECT_EQ(admin->Connection().QueryValue("select group_concat(s, p, o) from kept"), "abc");
+}
+
+// Statements that cannot be read count as errors of their item, like rows the
+// server refuses: the run ends with exit 1 and says how many were skipped;
+// past ErrorsToAllow a Replace writes nothing and the table keeps its rows; a
+// folder's file with such statements is converted in part and stays.
+TEST_F(CmdLine, UnreadableStatementsAreErrorsOfTheirItem) {
+    // Good, junk, a lone surrogate escape, good.
+    std::string source = tmp.Write("mixed.nt",
+                                   "<http://x/a> <http://x/p> \"a\" .\n"
+                                   "this is no statement\n"
+                                   "<http://x/s> <http://x/p> \"\\uD800\" .\n"
+                                   "<http://x/b> <http://x/p> \"b\" .\n");
+    struct Case {
+        const char* keys;
+        int code;
+        const char* table;  // what the table holds after the run: its old row "old", or the new
+        const char* end;    // in the log
+    } cases[] = {
+        {"LoadType=0\nErrorsToAllow=0\n", 1, "a,b,old",
+         ".  2 statements could not be read and were skipped."},
+        {"LoadType=1\nErrorsToAllow=0\n", 1, "a,b",
+         ".  2 statements could not be read and were skipped."},
+        {"LoadType=1\nErrorsToAllow=5\n", 1, "a,b",
+         ".  2 statements could not be read and were skipped."},
+        {"LoadType=1\nErrorsToAllow=1\n", 1, "old",
+         "More errors than ErrorsToAllow (1) allows: nothing of this item is written, the "
+         "destination "
+         "keeps what it held."},
+        {"LoadType=0\nErrorsToAllow=1\n", 1, "old", "Maxinum error count (1) exceeded. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Sql("create database if not exists velmora_cmd;\n"
+            "create or replace table velmora_cmd.mixed (s varchar(100), p varchar(100), o "
+            "varchar(100));\n"
+            "insert into velmora_cmd.mixed values ('http://x/old', 'p', 'old');\n");
+        std::string log = tmp.File("run.log");
+        std::filesystem::remove(log);
+        EXPECT_EQ(
+            RunSession(SessionFor(source, "mixed", std::string("RdfDataMode=S-P-O\n") + c.keys),
+                       log),
+            c.code);
+        auto admin = test::ConnectTo(server, "velmora_cmd");
+        EXPECT_EQ(admin->Connection().QueryValue("select group_concat(o order by o) from mixed"),
+                  c.table);
+        std::string text = ReadBytes(log);
+        EXPECT_NE(text.find(c.end), std::string::npos) << text;
+    }
+
+    // A folder: the file with unreadable statements is converted in part and stays.
+    Sql("create or replace table velmora_cmd.mixed (s varchar(100), p varchar(100), o "
+        "varchar(100));\n");
+    std::string good = tmp.Write("in/good.nt", "<http://x/g> <http://x/p> \"g\" .\n");
+    std::filesystem::copy_file(source, tmp.File("in/mixed.nt"));
+    std::string session = tmp.Write(
+        "s.rin",
+        "[Load]\nConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+            tmp.File("in") + "\nFilter=*.nt\nMoveFiles=1\nMoveToFolder=" + tmp.File("done") +
+            "\nRdfDataMode=S-P-O\nDestTable=mixed\nLoadType=0\nErrorsToAllow=0\n");
+    std::string log = tmp.File("folder.log");
+    EXPECT_EQ(RunSession(session, log), 1);
+    EXPECT_FALSE(std::filesystem::exists(good));
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("in/mixed.nt")));
+    auto lines = LogLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed (partly) 1 files"), lines.end())
+        << ReadBytes(log);
+}
+
+// Runs of one source at the same time never share its rejected-row file:
+// each that finds the name held takes a numbered one beside it and its log
+// names that file; the held file is neither written nor renamed.
+TEST_F(CmdLine, RunsAtTheSameTimeWriteRejectedRowsToFilesOfTheirOwn) {
+    const int rows = 30000;
+    std::string nt;
+    for (int i = 1; i <= rows; ++i)
+        nt += fmt::format("<http://x/r{}> <http://x/p> \"v{}\" .\n", i, i);
+    std::string source = tmp.Write("in.nt", nt);
+    std::string held = tmp.Write("in_bad.txt", "another run's rejected rows\n");
+    // Each table already holds every tenth key, starting at a row of its own:
+    // those rows are refused as duplicates.
+    std::string sql = "create database if not exists velmora_cmd;\n";
+    for (int t = 1; t <= 3; ++t) {
+        sql += fmt::format(
+            "create or replace table velmora_cmd.same{} (s varchar(100) primary key, p "
+            "varchar(100), o varchar(100));\n",
+            t);
+        for (int i = t; i <= rows; i += 10)
+            sql += fmt::format(
+                "insert into velmora_cmd.same{} values ('http://x/r{}', 'p', 'o');\n", t, i);
+    }
+    Sql(sql);
+    TFileNameClaim claim;  // as a run writing in_bad.txt holds it
+    ASSERT_TRUE(claim.TryClaim(held));
+    std::string commands = "(";
+    for (int t = 1; t <= 3; ++t) {
+        std::string session =
+            tmp.Write(fmt::format("s{}.rif", t),
+                      "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType="
+                      "Table\nRdfDataMode=S-P-O\nLoadType=0\nErrorsToAllow=0\nSourceFile=" +
+                          source + fmt::format("\nDestTable=same{}\n", t));
+        std::string command = "'" + std::string(VELMORA_BINARY) + "'";
+        auto args = Logon("velmora_cmd");
+        args.push_back("session=" + session);
+        args.push_back(fmt::format("logfile={}", tmp.File(fmt::format("run{}.log", t))));
+        for (const auto& a : args) command += " '" + a + "'";
+        commands += fmt::format(" ({} 2>/dev/null; echo $? > '{}') &", command,
+                                tmp.File(fmt::format("code{}", t)));
+    }
+    commands += " wait)";
+    ASSERT_EQ(std::system(commands.c_str()), 0);
+    EXPECT_EQ(ReadBytes(held), "another run's rejected rows\n");
+    EXPECT_FALSE(std::filesystem::exists(held + ".bak"));
+    std::set<std::string> files;
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(ReadBytes(tmp.File(fmt::format("code{}", t))), "1\n");
+        std::string log = ReadBytes(tmp.File(fmt::format("run{}.log", t)));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("Please see the Bad File: (.*)\\.\r?\n")))
+            << log;
+        std::string file = m[1];
+        EXPECT_TRUE(files.insert(file).second) << file << " named by two runs";
+        EXPECT_NE(file, held);
+        // The file holds exactly the rows its table refused.
+        std::string text = ReadBytes(file);
+        std::set<std::string> keys;
+        std::regex key("\"http://x/r(\\d+)\",");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), key);
+             it != std::sregex_iterator(); ++it)
+            keys.insert((*it)[1]);
+        std::set<std::string> expected;
+        for (int i = t; i <= rows; i += 10) expected.insert(std::to_string(i));
+        EXPECT_EQ(keys, expected);
+    }
 }
 
 // The password never has to be on the command line: make_script writes none
