@@ -298,6 +298,52 @@ TEST_F(CmdLine, WritersArgument) {
     EXPECT_NE(log.find("Total Convert Records: 2500"), std::string::npos) << log;
 }
 
+// skip_rows= takes the place of the session's row selection: the run starts at
+// the next row, and a window of the session keeps its last row.
+TEST_F(CmdLine, SkipRowsArgument) {
+    std::string nt;
+    for (int i = 1; i <= 10; ++i)
+        nt +=
+            "<http://x/r" + std::to_string(i) + "> <http://x/p> \"" + std::to_string(i) + "\" .\n";
+    std::string source = tmp.Write("k.nt", nt);
+    struct Case {
+        const char* window;  // the session's row selection
+        const char* argument;
+        int code;
+        const char* table;  // the objects written, in order
+    } cases[] = {
+        {"", "skip_rows=7", 0, "8,9,10"},
+        {"", "skip_rows=0", 0, "1,2,3,4,5,6,7,8,9,10"},
+        {"LoadRowsType=part\nSkipRows=1\nLoadRows=5\n", "skip_rows=3", 0, "4,5,6"},
+        {"LoadRowsType=part\nSkipRows=1\nLoadRows=5\n", "skip_rows=8", 0, ""},
+        {"", "skip_rows=-1", 2, ""},
+        {"", "skip_rows=x", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + c.argument);
+        Sql("create database if not exists velmora_cmd;\n"
+            "create or replace table velmora_cmd.k (s varchar(100), p varchar(100), o int);\n");
+        std::string log = tmp.File("k.log");
+        std::filesystem::remove(log);
+        auto args = Logon("velmora_cmd");
+        args.insert(
+            args.end(),
+            {"session=" +
+                 SessionFor(source, "k", std::string("RdfDataMode=S-P-O\nLoadType=0\n") + c.window),
+             "logfile=" + log, c.argument});
+        EXPECT_EQ(RunVelmora(tmp, args).code, c.code) << ReadBytes(log);
+        auto admin = test::ConnectTo(server, "velmora_cmd");
+        EXPECT_EQ(
+            admin->Connection().QueryValue("select group_concat(o order by o) from k").value_or(""),
+            c.table);
+        if (c.code == 2) {
+            EXPECT_NE(ReadBytes(log).find(std::string(c.argument) +
+                                          " is not a number of rows (0 or more)."),
+                      std::string::npos);
+        }
+    }
+}
+
 // DestFields naming more fields than the source has columns: the extra
 // fields' placeholders went into the SQL and every row failed. Now the run
 // stops before the first row and says why.
@@ -563,6 +609,57 @@ TEST_F(CmdLine, PasswordFromAnOptionFileOrTheEnvironment) {
     EXPECT_EQ(RunVelmora(tmp, args).code, 2);
     EXPECT_EQ(LogLines(log).back(),
               "[error]\tCan not read the MySQL option file \"" + tmp.File("none.cnf") + "\".");
+
+    // One that other users may read or change is used, with a warning.
+    struct Mode {
+        mode_t mode;
+        const char* what;
+    } modes[] = {
+        {0600, nullptr},
+        {0644, "can be read by other users, and it may hold a password"},
+        {0666, "can be changed by other users, who could send the logon to another server"},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        ::chmod(cnf.c_str(), m.mode);
+        args = Logon("velmora_cmd");
+        args[3] = "mysql_defaults_file=" + cnf;
+        args.push_back("session=" + session);
+        args.push_back("logfile=" + log);
+        std::filesystem::remove(log);
+        EXPECT_EQ(RunVelmora(tmp, args).code, 0) << ReadBytes(log);
+        std::string warning =
+            m.what ? "[warn]\tWarning: the MySQL option file \"" + cnf + "\" " + m.what +
+                         ": make it readable and writable by its owner only (chmod 600)."
+                   : "";
+        auto lines = LogLines(log);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), m.what ? 1 : 0)
+            << ReadBytes(log);
+    }
+}
+
+// A rejected value of a megabyte is in the rejected-row file whole; the log
+// quotes its start and says how long it is, once for each row.
+TEST_F(CmdLine, ARejectedMegabyteValueIsQuotedInPartInTheLog) {
+    Sql("create database if not exists velmora_cmd;\n"
+        "create or replace table velmora_cmd.short (s varchar(100), p varchar(100), o "
+        "varchar(10));\n");
+    std::string big(1 << 20, 'x');
+    std::string nt;
+    for (int i = 1; i <= 3; ++i)
+        nt += "<http://x/r" + std::to_string(i) + "> <http://x/p> \"" + big + "\" .\n";
+    std::string source = tmp.Write("big.nt", nt);
+    std::string log = tmp.File("run.log");
+    EXPECT_EQ(RunSession(SessionFor(source, "short", "RdfDataMode=S-P-O\nLoadType=0\n"), log), 1);
+    EXPECT_LT(std::filesystem::file_size(log), 20000u);
+    std::string text = ReadBytes(log);
+    EXPECT_NE(text.find("xxx... ("), std::string::npos) << text;
+    std::string bad = ReadBytes(tmp.File("big_bad.txt"));
+    int whole = 0;
+    for (std::size_t at = bad.find(big); at != std::string::npos;
+         at = bad.find(big, at + big.size()))
+        ++whole;
+    EXPECT_EQ(whole, 3);
 }
 
 // A password given on the command line shows in ps only while the program

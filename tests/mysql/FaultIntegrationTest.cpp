@@ -6,6 +6,8 @@
 // may be in the table too (the only case that may count twice).
 #include <fmt/format.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <regex>
 #include <set>
@@ -13,6 +15,7 @@
 
 #include "ImportFixture.h"
 #include "mysql/UDBWriteExecutor.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 namespace {
@@ -318,6 +321,52 @@ TEST_F(Fault, EveryBatchOfFourWritersLostWithTheNextOneFullRestartsAfterTheCommi
 
     RunResult again = Run(Session("LoadType=0\n" + From(1001)));
     EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
+    ExpectEveryRowOnce("t", input);
+}
+
+// The whole way a user goes, as processes: a run with two writers is killed
+// with its server; the log names the command that loads the rest, and that
+// command, with the same logon and nothing else changed, leaves every input
+// row in the table or among the rejected rows once.
+TEST_F(Fault, AKilledRunAndTheReRunItsLogNamesLoadEveryRowOnce) {
+    const int input = 200000;
+    Source(input);
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    std::string session = tmp.Write("s.rif", "[Load]\n" + Session("LoadType=0\nWriters=2\n"));
+    std::string logon = fmt::format(
+        " mysql_server={} mysql_port={} mysql_username={} mysql_password={} "
+        "mysql_database=velmora_import",
+        ShellQuote(server.host), server.port, ShellQuote(server.user), ShellQuote(server.password));
+    auto velmora = [&](const std::string& arguments, const std::string& log) {
+        std::string command = ShellQuote(VELMORA_BINARY) + " " + arguments + logon +
+                              " logfile=" + ShellQuote(tmp.File(log)) + " 2>/dev/null";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int code = -1;
+    std::thread run([&] { code = velmora("session=" + ShellQuote(session), "run.log"); });
+    auto watcher = NewLogon();
+    for (int i = 0; i < 2000; ++i) {
+        if (std::stoi(watcher->Connection()
+                          .QueryValue("select count(*) from velmora_import.t")
+                          .value_or("0")) >= 20000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(server.KillHard());
+    down = true;
+    run.join();
+    watcher.reset();
+    Restart();
+    std::string log = ReadBytes(tmp.File("run.log"));
+    ASSERT_EQ(code, 1) << log;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(log, m,
+                          std::regex("To load the rest: velmora (session=.*skip_rows=\\d+), "
+                                     "with this run's other arguments\\.")))
+        << log;
+    EXPECT_EQ(velmora(m[1], "again.log"), 0) << ReadBytes(tmp.File("again.log"));
     ExpectEveryRowOnce("t", input);
 }
 
