@@ -21,6 +21,9 @@ class TTableStruct;  // column names and types of a source or destination table
 struct TRejectedRow {
     std::vector<std::string> Values;
     std::string Reason;
+    // Its commit was under way when the connection went: it may be in the
+    // destination as well.
+    bool FateUnknown = false;
 };
 
 // Up to 10 rows of a source, each a list of texts in the source's column order.

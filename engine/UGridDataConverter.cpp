@@ -66,6 +66,7 @@ void TGridDataConverter::Init() {
     writes_ = 0;
     firstWriteRecNo_ = 1;
     writerRejected_ = 0;
+    fateUnknown_ = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     item_->Prepare();
     Debug("TGridDataConverter.Init DataReader");
@@ -106,6 +107,7 @@ struct TGridDataConverter::TItemRun {
     std::int64_t Writes = 0;
     std::int64_t FirstWriteRecNo = 1;
     std::int64_t WriterRejected = 0;
+    std::int64_t FateUnknown = 0;
     std::int64_t RecNo = 0;
     std::int64_t StepCount = 0;
     TDataWriter* Writer = nullptr;
@@ -134,6 +136,7 @@ void TGridDataConverter::Defer() {
     run->Writes = writes_;
     run->FirstWriteRecNo = firstWriteRecNo_;
     run->WriterRejected = writerRejected_;
+    run->FateUnknown = fateUnknown_;
     run->RecNo = RecNo();
     run->StepCount = StepCount();
     run->Writer = writer_;
@@ -148,6 +151,7 @@ void TGridDataConverter::SwapItemState(TItemRun& run) {
     std::swap(writes_, run.Writes);
     std::swap(firstWriteRecNo_, run.FirstWriteRecNo);
     std::swap(writerRejected_, run.WriterRejected);
+    std::swap(fateUnknown_, run.FateUnknown);
 }
 
 std::string TGridDataConverter::CurrentRowText() const {
@@ -285,7 +289,10 @@ void TGridDataConverter::NoteWrite() {
 
 std::int64_t TGridDataConverter::TakeRejectedRows() {
     std::vector<TRejectedRow> rows = writer_->TakeRejectedRows();
-    for (const auto& row : rows) badFile_->WriteRejected(row);
+    for (const auto& row : rows) {
+        badFile_->WriteRejected(row);
+        if (row.FateUnknown) ++fateUnknown_;
+    }
     auto count = static_cast<std::int64_t>(rows.size());
     writerRejected_ += count;
     return count;
@@ -308,12 +315,19 @@ void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
     if (item_ && item_->RowsSelectOptions && item_->RowsSelectOptions->IsPart())
         restart += std::max<std::int64_t>(0, item_->RowsSelectOptions->SkipRows);
     status_.ConvertedRows = std::max<std::int64_t>(0, writes_ - pending - writerRejected_);
+    std::string unknown =
+        fateUnknown_ == 0
+            ? std::string()
+            : fmt::format(
+                  " (and {} more whose commit was under way: they may be in the table "
+                  "too, and are in the rejected-row file as \"unknown\")",
+                  fateUnknown_);
     std::string text = fmt::format(
-        "{}: {} rows are committed; input rows from {} on were not written, so a re-run must "
+        "{}: {} rows are committed{}; input rows from {} on were not written, so a re-run must "
         "start at input row {} (SkipRows={}).",
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
-        status_.ConvertedRows, restart, restart, restart - 1);
+        status_.ConvertedRows, unknown, restart, restart, restart - 1);
     // SkipRows alone changes nothing (a session loads all rows unless told
     // to take a part): following it would load every committed row again.
     if (!rerunSession_.empty())

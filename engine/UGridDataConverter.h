@@ -148,6 +148,7 @@ private:
     std::int64_t writes_ = 0;           // rows handed to Write in this run
     std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
     std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
+    std::int64_t fateUnknown_ = 0;      // of those, rows whose commit was under way when lost
     std::string rerunSession_;
     std::function<void(const TDeferredOutcome&)> deferredHandler_;
     std::unique_ptr<TItemRun> deferred_;     // the item whose last rows are out

@@ -264,7 +264,8 @@ void TOneByOneExecutor::CommitPending() {
         bool gone = IsConnectionLost(e.Code);
         auto pending = static_cast<std::int64_t>(gone ? 0 : uncommitted_.size());
         if (gone)
-            for (auto& row : uncommitted_) rejected_.push_back({std::move(row), kFateUnknown});
+            for (auto& row : uncommitted_)
+                rejected_.push_back({std::move(row), kFateUnknown, true});
         uncommitted_.clear();
         inTransaction_ = false;
         Lost(e.what(), pending, e.Code);
@@ -574,10 +575,16 @@ void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* rea
     // Rows the server refused are known; the others share the batch's fate.
     const TBatch& b = outcome.Batch;
     std::vector<std::string> reasons(b.Rows, reason);
-    for (const auto& e : outcome.RowErrors) reasons[e.Index] = e.Message;
+    std::vector<char> refused(b.Rows, 0);
+    for (const auto& e : outcome.RowErrors) {
+        reasons[e.Index] = e.Message;
+        refused[e.Index] = 1;
+    }
+    const bool unknown = outcome.FateUnknown;
     for (std::size_t r = 0; r < b.Rows; ++r) {
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(r * b.Fields);
-        rejected_.push_back({{first, first + b.Fields}, std::move(reasons[r])});
+        rejected_.push_back(
+            {{first, first + b.Fields}, std::move(reasons[r]), unknown && !refused[r]});
     }
 }
 

@@ -229,11 +229,27 @@ TEST_F(Fault, BatchesServerGoneForASecondEndTheRunAtOnceAndNothingIsLost) {
         // One writer: the first batch was committed before the kill.
         ASSERT_GT(restart, writers == 1 ? 1000 : 0);
         ASSERT_LE(restart, killAt + 1501 + (writers - 1) * 1000);
-        // Converted means committed: the table holds those rows, and at most
-        // the batches whose commits were under way besides.
-        int inTable = std::stoi(Rows("select count(*) from velmora_import.t").at(0));
-        EXPECT_LE(run.result.Items[0].ConvertedRows, inTable) << run.log;
-        EXPECT_GE(run.result.Items[0].ConvertedRows, inTable - writers * 1000) << run.log;
+        // Converted means committed: the table holds exactly those rows, and
+        // of the rows whose commit was under way (which the log counts) those
+        // that made it.
+        std::set<std::string> inTable = TableSubjects("t");
+        int unknown = 0, unknownInTable = 0;
+        if (std::filesystem::exists(tmp.File("in_bad.txt")))
+            for (const auto& row : CsvRows(tmp.File("in_bad.txt")))
+                if (row.at(3) == TDBWriteExecutor::kFateUnknown) {
+                    ++unknown;
+                    unknownInTable += static_cast<int>(inTable.count(row[0]));
+                }
+        EXPECT_EQ(run.result.Items[0].ConvertedRows + unknownInTable,
+                  static_cast<std::int64_t>(inTable.size()))
+            << run.log;
+        if (unknown > 0) {
+            EXPECT_NE(run.log.find(fmt::format("rows are committed (and {} more whose commit was "
+                                               "under way",
+                                               unknown)),
+                      std::string::npos)
+                << run.log;
+        }
 
         RunResult again = Run(Session("LoadType=0\n" + From(restart)));
         EXPECT_TRUE(again.result.Succeeded(1)) << again.log;
