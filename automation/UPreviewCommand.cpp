@@ -6,10 +6,29 @@
 #include "app/UIniFile.h"
 #include "automation/UCmdParams.h"
 #include "engine/UTxtWriter.h"
+#include "log/ULog.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfReader.h"
 
 namespace velmora {
+
+namespace {
+
+// The warnings of reading the file (statements skipped, values that cannot
+// be split again) go to standard error beside the CSV on standard output.
+class TWarningsTo : public TLogAppender {
+public:
+    explicit TWarningsTo(std::ostream& err) : TLogAppender(TLogLevel::Warn), err_(err) {
+        TLog::CmdLine().AddAppender(this);
+    }
+    ~TWarningsTo() override { TLog::CmdLine().RemoveAppender(this); }
+    void Append(const std::string& line) override { err_ << line << "\n"; }
+
+private:
+    std::ostream& err_;
+};
+
+}  // namespace
 
 int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
     const std::string file = params.Value("preview");
@@ -30,6 +49,7 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
             << "\"\n";
         return 2;
     }
+    TWarningsTo warnings(err);
     try {
         TRdfReader reader;
         reader.SetFileName(file);
@@ -40,7 +60,7 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
         int columns = reader.GetColumnCount();
         for (int i = 0; i < columns; ++i) {
             if (i) line += ',';
-            AppendQuoted(line, reader.GetColumnName(i));
+            AppendQuoted(line, reader.GetColumnName(i), "\"", false);
         }
         line += '\n';
         out << line;
@@ -48,7 +68,8 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
             line.clear();
             for (int i = 0; i < columns; ++i) {
                 if (i) line += ',';
-                AppendQuoted(line, reader.GetValue(i));
+                // RFC 4180: a line break stays inside its quoted value.
+                AppendQuoted(line, reader.GetValue(i), "\"", false);
             }
             line += '\n';
             out << line;

@@ -7,22 +7,34 @@ namespace velmora {
 namespace {
 
 TSqliteStatement CreateBlankNodeTable(TSqliteDatabase& db) {
-    db.Exec("create table t_create_id (subject text, property text, create_id text)");
-    db.Exec("create index t_create_id_create_id on t_create_id (create_id)");
-    return db.Prepare("insert into t_create_id (subject, property, create_id) values (?, ?, ?)");
+    db.Exec(
+        "create table t_blank (subject text, predicate text, object text, datatype text, "
+        "iri text, subject_blank integer, object_blank integer)");
+    return db.Prepare("insert into t_blank values (?, ?, ?, ?, ?, ?, ?)");
 }
+
+// How many times a chain of folded blank nodes (a node inside a node) is
+// followed up; a longer chain, or a cycle, keeps its labels.
+constexpr int kFoldDepth = 64;
 
 }  // namespace
 
 struct TNtLoader::TBlankNodeTable {
-    TSqliteDatabase db;
+    TSqliteDatabase db{TSqliteDatabase::kTemporaryFile};
     TSqliteStatement insert{CreateBlankNodeTable(db)};
-    TSqliteStatement find{db.Prepare("select subject,property from t_create_id where create_id=?")};
 };
 
 TNtLoader::TNtLoader(std::string fileName) : TLineRdfLoader(std::move(fileName)) {}
 
 TNtLoader::~TNtLoader() = default;
+
+void TNtLoader::LoadStructure() {
+    blankNodes_.reset();
+    TLineRdfLoader::LoadStructure();
+    if (loadAll_ && blankNodes_) AddBlankNodeStatements();
+    blankNodes_.reset();
+    table_->Flush();
+}
 
 void TNtLoader::ProcessNtLine(std::string_view line) {
     if (!parser_.Parse(line)) {
@@ -31,7 +43,6 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
     }
     const TNtTerm& subject = parser_.Subject();
     const TNtTerm& object = parser_.Object();
-    subject_.assign(subject.value);
     std::string_view iri = parser_.Predicate().value;
     auto known = predicateNames_.find(iri);
     if (known == predicateNames_.end()) {
@@ -43,17 +54,6 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
                     .first;
     }
     predicate_.assign(known->second.name);
-    bool isType = known->second.isType;
-    bool blankSubject = subject.kind == TNtTerm::Blank;
-    if (blankSubject) {
-        std::string referringSubject, referringProperty;
-        if (FindBlankNode(subject_, referringSubject, referringProperty)) {
-            subject_ = std::move(referringSubject);
-            predicate_ = std::move(referringProperty);
-            isType = LocalName(predicate_) == "type";
-            blankSubject = false;
-        }
-    }
 
     std::string_view datatype;
     if (object.kind == TNtTerm::Literal && !object.datatype.empty()) {
@@ -62,38 +62,85 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
         datatype = object.lang;
         predicate_ += '_';
         predicate_ += object.lang;
-    } else if (isType) {
+    } else if (known->second.isType) {
         classes_->Add(object.value);
     }
 
-    if (object.kind == TNtTerm::Blank && !blankSubject) {
-        RememberBlankNode(subject_, predicate_, object.value);
+    const bool blankSubject = subject.kind == TNtTerm::Blank;
+    const bool blankObject = object.kind == TNtTerm::Blank;
+    if (loadAll_ && (blankSubject || blankObject)) {
+        if (!blankNodes_) blankNodes_ = std::make_unique<TBlankNodeTable>();
+        TSqliteStatement& insert = blankNodes_->insert;
+        insert.Bind(1, subject.value);
+        insert.Bind(2, predicate_);
+        insert.Bind(3, object.value);
+        insert.Bind(4, datatype);
+        insert.Bind(5, iri);
+        insert.Bind(6, blankSubject ? "1" : "0");
+        insert.Bind(7, blankObject ? "1" : "0");
+        insert.Execute();
         return;
     }
-    AddRow(subject_, predicate_, object.value, "", datatype);
+    AddRow(subject.value, predicate_, object.value, "", datatype, iri);
 }
 
-void TNtLoader::RememberBlankNode(std::string_view subject, std::string_view property,
-                                  std::string_view label) {
-    if (!blankNodes_) blankNodes_ = std::make_unique<TBlankNodeTable>();
-    TSqliteStatement& insert = blankNodes_->insert;
-    insert.Bind(1, StripAngleBrackets(subject));
-    insert.Bind(2, property);
-    insert.Bind(3, label);
-    insert.Execute();
-}
-
-bool TNtLoader::FindBlankNode(std::string_view label, std::string& subject, std::string& property) {
-    if (!blankNodes_) return false;
-    TSqliteStatement& find = blankNodes_->find;
-    find.Bind(1, label);
-    bool found = find.Step();
-    if (found) {
-        subject = std::string(find.ColumnText(0));
-        property = std::string(find.ColumnText(1));
+void TNtLoader::AddBlankNodeStatements() {
+    TSqliteDatabase& db = blankNodes_->db;
+    db.Exec("create index t_blank_object on t_blank (object) where object_blank = 1");
+    // The nodes to fold: referred to once, and described. Each starts at the
+    // statement that refers to it; a chain of nodes inside nodes is followed
+    // up to the first subject that is not folded.
+    db.Exec(
+        "create table t_fold as select object as label, subject as subject, predicate as "
+        "predicate, iri as iri, subject_blank as subject_blank from t_blank where "
+        "object_blank = 1 and object in (select object from t_blank where object_blank = 1 "
+        "group by object having count(*) = 1) and object in (select subject from t_blank "
+        "where subject_blank = 1)");
+    db.Exec("create unique index t_fold_label on t_fold (label)");
+    // Each round takes the nodes whose referring node is settled already (its
+    // own subject is no folded node), so a cycle is never taken.
+    const std::string settled =
+        " from t_fold o where o.label = t_fold.subject and (o.subject_blank = 0 or o.subject "
+        "not in (select label from t_fold))";
+    const std::string inner = " where subject_blank = 1 and exists (select 1" + settled + ")";
+    for (int depth = 0; depth < kFoldDepth; ++depth) {
+        TSqliteStatement count = db.Prepare("select count(*) from t_fold" + inner);
+        count.Step();
+        if (count.ColumnInt(0) == 0) break;
+        db.Exec(
+            "update t_fold set (subject, predicate, iri, subject_blank) = (select o.subject, "
+            "o.predicate || '_' || t_fold.predicate, o.iri || ' ' || t_fold.iri, "
+            "o.subject_blank" +
+            settled + ")" + inner);
     }
-    find.Reset();
-    return found;
+    // A cycle, or a chain deeper than followed, stays as written.
+    db.Exec(
+        "create table t_unfold as select label from t_fold where subject_blank = 1 and subject "
+        "in (select label from t_fold)");
+    db.Exec("delete from t_fold where label in (select label from t_unfold)");
+    TSqliteStatement rows = db.Prepare(
+        "select b.subject, b.predicate, b.object, b.datatype, b.iri, f.subject, f.predicate, "
+        "f.iri, g.label is not null from t_blank b left join t_fold f on b.subject_blank = 1 "
+        "and f.label = b.subject left join t_fold g on b.object_blank = 1 and g.label = "
+        "b.object order by b.rowid");
+    std::string predicate, iri;
+    while (rows.Step()) {
+        // A reference to a folded node: its values are on the subject now.
+        if (rows.ColumnInt(8)) continue;
+        std::string_view folded = rows.ColumnText(5);
+        if (folded.empty()) {
+            AddRow(rows.ColumnText(0), rows.ColumnText(1), rows.ColumnText(2), "",
+                   rows.ColumnText(3), rows.ColumnText(4));
+            continue;
+        }
+        predicate.assign(rows.ColumnText(6));
+        predicate += '_';
+        predicate += rows.ColumnText(1);
+        iri.assign(rows.ColumnText(7));
+        iri += ' ';
+        iri += rows.ColumnText(4);
+        AddRow(folded, predicate, rows.ColumnText(2), "", rows.ColumnText(3), iri);
+    }
 }
 
 }  // namespace velmora

@@ -1,9 +1,16 @@
 #pragma once
 // N-Triples: one line, one statement, read term by term. Predicates are stored
-// by local name, language tags extend the predicate name, and a blank node
-// referred to by a non-blank subject is folded into that subject: later
-// statements about the node are stored on the referring subject under the
-// referring predicate.
+// by local name (the IRI beside it tells two of one name apart), and language
+// tags extend the predicate name.
+//
+// A blank node referred to once, by any subject, and described by statements
+// of its own is folded into the subject that refers to it, once the whole
+// document is read (so that the order of the lines does not matter): its
+// statements go onto that subject under compound names ("addr_street"), and
+// the reference itself goes. A blank node referred to by several statements,
+// or by none, keeps its label as subject, and each reference keeps the label
+// as its value. A document read a chunk at a time (the S-P-O view of a large
+// file) cannot look ahead: its statements are stored as they stand.
 
 #include <memory>
 #include <string>
@@ -18,19 +25,19 @@ namespace velmora {
 
 class TNtLoader : public TLineRdfLoader {
 public:
-    // Opens the file as UTF-8. The blank-node table "t_create_id" (subject,
-    // property, create_id) gets a database of its own when the first blank
-    // node is referred to: most documents have none, and a folder of small
-    // files would pay for an empty database per file.
+    // Opens the file as UTF-8. The statements with blank nodes wait in a
+    // database of their own (a temporary file) until the document is read;
+    // most documents have none, and a folder of small files would pay for an
+    // empty database per file.
     explicit TNtLoader(std::string fileName);
     ~TNtLoader() override;
 
+    // With the whole document: the statements with blank nodes follow the
+    // others, folded as the header says.
+    void LoadStructure() override;
+
     // A line that is not one N-Triples statement is skipped with a warning.
     void ProcessNtLine(std::string_view line);
-    void RememberBlankNode(std::string_view subject, std::string_view property,
-                           std::string_view label);
-    // True and the referring subject and property when label is known.
-    bool FindBlankNode(std::string_view label, std::string& subject, std::string& property);
 
 protected:
     void ProcessLine(std::string_view line) override { ProcessNtLine(line); }
@@ -38,8 +45,10 @@ protected:
 private:
     TNtLineParser parser_{TNtLineParser::kTriples};
     struct TBlankNodeTable;
-    std::unique_ptr<TBlankNodeTable> blankNodes_;  // spans chunks and restarts; never emptied
-    std::string subject_, predicate_;              // reused between lines
+    std::unique_ptr<TBlankNodeTable> blankNodes_;  // while the whole document is read
+    // Stores the statements of blank nodes, folded where they can be.
+    void AddBlankNodeStatements();
+    std::string subject_, predicate_;  // reused between lines
     // Local names of the predicates met, and whether they name "type": a
     // document uses a few predicates on millions of lines.
     struct TPredicateName {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 #include "log/ULog.h"
@@ -151,7 +152,7 @@ void TRdfFileStruct::LoadWholeIntoSpool() {
     TLog::Global().Debug("Relational view of " + fileName_ + ": subjects are spread, sorting them");
     for (spool_->Rewind(); spool_->Next();)
         table_->Append(spool_->Subject(), spool_->Predicate(), spool_->Object(),
-                       spool_->GraphName(), spool_->ObjectDatatype());
+                       spool_->GraphName(), spool_->ObjectDatatype(), spool_->PredicateIri());
     table_->Flush();
     spool_.reset();
 }
@@ -234,7 +235,35 @@ void TRdfFileStruct::SetDataViewMode(const std::string& mode) {
     displayColumns_ = columns_;
 }
 
-void TRdfFileStruct::SetClassType(const std::string& classType) {
+std::string TRdfFileStruct::ClassAsStored(const std::string& classType) const {
+    if (classType.empty() || classes_.Contains(classType)) return classType;
+    // A prefixed name the file declares, for a class stored whole.
+    std::size_t colon = classType.find(':');
+    if (colon != std::string::npos)
+        if (auto iri = prefixes_.Find(classType.substr(0, colon)))
+            if (classes_.Contains(*iri + classType.substr(colon + 1)))
+                return *iri + classType.substr(colon + 1);
+    // A whole IRI, for a class stored as a prefixed name.
+    for (const auto& [prefix, iri] : prefixes_.Entries()) {
+        if (iri.empty() || classType.rfind(iri, 0) != 0) continue;
+        std::string prefixed = prefix + ":" + classType.substr(iri.size());
+        if (classes_.Contains(prefixed)) return prefixed;
+    }
+    return classType;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> TRdfFileStruct::AmbiguousColumns() const {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    if (!relationalCurrent_) return out;
+    for (std::size_t i = 1; i < displayColumns_.size(); ++i)
+        if (std::int64_t cells = relational_->AmbiguousCells(i); cells > 0)
+            out.emplace_back(displayColumns_[i], cells);
+    return out;
+}
+
+void TRdfFileStruct::SetClassType(const std::string& requested) {
+    // A session may name the class as the file abbreviates it or whole.
+    std::string classType = ClassAsStored(requested);
     classType_ = classType;
     relational_->SetClassType(classType);
     relational_->SetRdfKind(rdfKind_);
@@ -244,29 +273,24 @@ void TRdfFileStruct::SetClassType(const std::string& classType) {
 
 void TRdfFileStruct::RebuildDisplayNames() {
     displayColumns_.clear();
-    if (rdfKind_ != "turtle" && rdfKind_ != "n3") {
-        for (const auto& column : columns_) {
-            std::string name = LocalName(column);
-            for (const auto& existing : displayColumns_) {
-                if (existing == name) {
-                    name += "_1";
+    const bool turtle = rdfKind_ == "turtle" || rdfKind_ == "n3";
+    std::unordered_set<std::string> used;
+    for (const auto& column : columns_) {
+        std::string name = turtle ? column : LocalName(column);
+        if (turtle) {
+            for (const auto& [prefix, iri] : prefixes_.Entries()) {
+                std::size_t pos = iri.empty() ? std::string::npos : column.find(iri);
+                if (pos != std::string::npos) {
+                    name = prefix + ":" + column.substr(pos + iri.size());
                     break;
                 }
             }
-            displayColumns_.push_back(name);
         }
-        return;
-    }
-    for (const auto& column : columns_) {
-        std::string name = column;
-        for (const auto& [prefix, iri] : prefixes_.Entries()) {
-            std::size_t pos = iri.empty() ? std::string::npos : column.find(iri);
-            if (pos != std::string::npos) {
-                name = prefix + ":" + column.substr(pos + iri.size());
-                break;
-            }
-        }
-        displayColumns_.push_back(name);
+        // Two predicates of one name (two vocabularies' "name"): the later
+        // ones are told apart by a number, in the order the columns come.
+        std::string unique = name;
+        for (int n = 1; !used.insert(unique).second; ++n) unique = name + "_" + std::to_string(n);
+        displayColumns_.push_back(std::move(unique));
     }
 }
 

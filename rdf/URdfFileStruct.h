@@ -48,7 +48,14 @@ public:
     // "Relational" on a document loaded a chunk at a time loads it whole first.
     void SetDataViewMode(const std::string& mode);
     // Stores the class, prepares the relational columns and display names.
+    // The class may be named whole or as a prefixed name of the file's.
     void SetClassType(const std::string& classType);
+    // The class as the file's statements hold it, when it is there in one
+    // of its forms; else as given.
+    std::string ClassAsStored(const std::string& classType) const;
+    // Relational view: the columns (display names) with cells that join
+    // several values of which one holds the separator, and how many.
+    std::vector<std::pair<std::string, std::int64_t>> AmbiguousColumns() const;
 
     // True while the S-P-O view shows only a chunk of a large document.
     bool IsPartial() const;

@@ -10,10 +10,10 @@ namespace velmora {
 
 void TRdfLoader::AddTriple(std::string_view subject, std::string_view predicate,
                            std::string_view object, std::string_view graphName,
-                           std::string_view objectDatatype) {
+                           std::string_view objectDatatype, std::string_view predicateIri) {
     table_->Append(StripAngleBrackets(subject), StripAngleBrackets(predicate),
                    StripAngleBrackets(object), StripAngleBrackets(graphName),
-                   StripAngleBrackets(objectDatatype));
+                   StripAngleBrackets(objectDatatype), StripAngleBrackets(predicateIri));
 }
 
 namespace {

@@ -39,7 +39,8 @@ public:
 
     // Appends one row, each value without enclosing angle brackets.
     void AddTriple(std::string_view subject, std::string_view predicate, std::string_view object,
-                   std::string_view graphName, std::string_view objectDatatype);
+                   std::string_view graphName, std::string_view objectDatatype,
+                   std::string_view predicateIri = {});
     // The term with the first declared prefix whose "name:" occurs in it
     // replaced by its IRI (a plain substring test: "ex" matches in "index:").
     std::string ExpandPrefix(std::string_view term) const;
@@ -57,8 +58,9 @@ protected:
     // terms by their syntax pass IRIs without brackets already, and a literal
     // such as "<b>bold</b>" keeps its brackets.
     void AddRow(std::string_view subject, std::string_view predicate, std::string_view object,
-                std::string_view graphName, std::string_view objectDatatype) {
-        table_->Append(subject, predicate, object, graphName, objectDatatype);
+                std::string_view graphName, std::string_view objectDatatype,
+                std::string_view predicateIri = {}) {
+        table_->Append(subject, predicate, object, graphName, objectDatatype, predicateIri);
     }
     // Counts a statement that could not be read and logs a warning that names
     // the file, the line and what was expected there.

@@ -1,7 +1,10 @@
 #include "URdfReader.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
+#include "log/ULog.h"
 #include "rdf/URdfFileStruct.h"
 #include "rdf/URdfFileStructCache.h"
 
@@ -23,6 +26,7 @@ void TRdfReader::Open() {
         struct_->SetClassType(classType_);
         CheckClassInFile();
         columnNames_ = struct_->DisplayColumns();
+        WarnOfAmbiguousColumns();
     } else {
         columnNames_ = struct_->Columns();
     }
@@ -34,10 +38,22 @@ void TRdfReader::Open() {
     recNo_ = 1;
 }
 
+void TRdfReader::WarnOfAmbiguousColumns() const {
+    for (const auto& [column, cells] : struct_->AmbiguousColumns()) {
+        std::string text = fmt::format(
+            "{}: column {}: {} {} several values with \",\" and one of them holds \",\" itself: "
+            "the values cannot be told apart again",
+            fileName_, column, cells, cells == 1 ? "cell joins" : "cells join");
+        TLog::Global().Log(TLogLevel::Warn, text);
+        TLog::CmdLine().Log(TLogLevel::Warn, text);
+    }
+}
+
 void TRdfReader::CheckClassInFile() {
     // A large file is read a chunk at a time: its class list is the first
     // chunk's, which proves nothing about the rest.
-    if (classType_.empty() || !struct_->LoadAll() || struct_->Classes().Contains(classType_) ||
+    const std::string& classType = struct_->ClassType();
+    if (classType.empty() || !struct_->LoadAll() || struct_->Classes().Contains(classType) ||
         struct_->GetRecordCount() > 0)
         return;
     const auto& classes = struct_->Classes().Items();

@@ -44,6 +44,8 @@ private:
     // names the classes it has (an empty view would look like a file without
     // rows of that class).
     void CheckClassInFile();
+    // Names, in the log, each column whose joined values cannot be split again.
+    void WarnOfAmbiguousColumns() const;
 
     std::string dataViewMode_;
     std::string classType_;

@@ -47,13 +47,13 @@ private:
 class TTableRows {
 public:
     TTableRows(TSqliteDatabase& db, bool sorted)
-        : scan_(db.Prepare(std::string("select subject, predicate, object_datatype, object, rowid "
+        : scan_(db.Prepare(std::string("select subject, predicate, predicate_iri, object, rowid "
                                        "from t_spo order by ") +
                            (sorted ? "subject, rowid" : "rowid"))) {}
     bool Next() { return scan_.Step(); }
     std::string_view Subject() const { return scan_.ColumnText(0); }
     std::string_view Predicate() const { return scan_.ColumnText(1); }
-    std::string_view Datatype() const { return scan_.ColumnText(2); }
+    std::string_view PredicateIri() const { return scan_.ColumnText(2); }
     std::string_view Object() const { return scan_.ColumnText(3); }
     std::int64_t RowNumber() const { return scan_.ColumnInt(4); }
 
@@ -68,7 +68,7 @@ public:
     bool Next() { return spool_.Next(); }
     std::string_view Subject() const { return spool_.Subject(); }
     std::string_view Predicate() const { return spool_.Predicate(); }
-    std::string_view Datatype() const { return spool_.ObjectDatatype(); }
+    std::string_view PredicateIri() const { return spool_.PredicateIri(); }
     std::string_view Object() const { return spool_.Object(); }
     std::int64_t RowNumber() const { return spool_.RowNumber(); }
 
@@ -177,6 +177,15 @@ void TRelationalStrategy::PrepareColumns() {
     spooledColumns_ = columns_;
 }
 
+std::string TRelationalStrategy::ColumnIri(std::size_t column) const {
+    if (column >= columnIris_.size()) return {};
+    return columnIris_[column].empty() ? columns_[column] : columnIris_[column];
+}
+
+std::int64_t TRelationalStrategy::AmbiguousCells(std::size_t column) const {
+    return column < ambiguousCells_.size() ? ambiguousCells_[column] : 0;
+}
+
 bool TRelationalStrategy::ReadTable(bool sorted) {
     query_.Close();
     TTableRows rows(query_.Database(), sorted);
@@ -201,6 +210,9 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     std::vector<std::uint32_t> order;
     std::vector<std::string> texts;
     std::vector<std::int64_t> rows;
+    // Per cell: its values hold the separator (1), and it joins several (2).
+    std::vector<char> separator;
+    std::vector<std::int64_t> ambiguous;   // cells of each discovery number
     std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
     std::vector<std::int32_t> slot;        // discovery number -> position in order, -1 for none
     // The previous subject's keys row by row: subjects mostly repeat the
@@ -225,9 +237,12 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
             std::string_view object = scan.Object();
             if (!ofClass && object == classType_) ofClass = true;
             if (predicate != "subject") {
+                // A column is one predicate as the document names it: two
+                // predicates of one name stay apart, one predicate's values
+                // of several datatypes or languages share it.
                 key_.assign(predicate);
                 key_.push_back('\0');
-                key_.append(scan.Datatype());
+                key_.append(scan.PredicateIri());
                 // Undiscovered keys get provisional numbers past the known
                 // ones, made final only when the subject turns out to be of
                 // the class.
@@ -257,13 +272,18 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
                 if (slot[number] < 0) {
                     slot[number] = static_cast<std::int32_t>(order.size());
                     order.push_back(number);
-                    if (texts.size() < order.size()) texts.emplace_back(), rows.emplace_back();
+                    if (texts.size() < order.size())
+                        texts.emplace_back(), rows.emplace_back(), separator.emplace_back();
                     texts[order.size() - 1].assign(object);
                     rows[order.size() - 1] = scan.RowNumber();
+                    separator[order.size() - 1] = object.find(',') != std::string_view::npos;
                 } else {
-                    std::string& text = texts[static_cast<std::size_t>(slot[number])];
+                    auto at = static_cast<std::size_t>(slot[number]);
+                    std::string& text = texts[at];
                     text.push_back(',');
                     text.append(object);
+                    if (object.find(',') != std::string_view::npos) separator[at] |= 1;
+                    separator[at] |= 2;
                 }
             }
             more = scan.Next();
@@ -283,6 +303,10 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
         spool_->BeginRow(subject, static_cast<std::uint32_t>(order.size()));
         for (std::size_t i = 0; i < order.size(); ++i) {
             std::uint32_t number = order[i];
+            if (separator[i] == 3) {
+                if (ambiguous.size() <= number) ambiguous.resize(number + 1, 0);
+                ++ambiguous[number];
+            }
             if (number >= known || rows[i] < firstRows[number]) firstRows[number] = rows[i];
             spool_->Cell(number, texts[i]);
         }
@@ -296,9 +320,14 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     std::stable_sort(byFirstRow.begin(), byFirstRow.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return firstRows[a] < firstRows[b]; });
     spoolColumn_.assign(keys.size(), 0);
+    ambiguousCells_.assign(1, 0);
+    columnIris_.assign(1, std::string());
     for (std::uint32_t number : byFirstRow) {
         spoolColumn_[number] = static_cast<int>(columns_.size());
-        columns_.push_back(keys[number].substr(0, keys[number].find('\0')));
+        std::size_t cut = keys[number].find('\0');
+        columns_.push_back(keys[number].substr(0, cut));
+        columnIris_.push_back(keys[number].substr(cut + 1));
+        ambiguousCells_.push_back(number < ambiguous.size() ? ambiguous[number] : 0);
     }
     rowWidth_ = columns_.size();
     return true;

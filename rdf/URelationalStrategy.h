@@ -1,8 +1,9 @@
 #pragma once
 // One row per subject (optionally only the subjects of one class), one column
-// per predicate and datatype; several values of one column are joined with ","
-// in one cell, in document order. A subject belongs to the class when any of
-// its statements has the class as object.
+// per predicate (its stored name and the IRI behind it: values of several
+// datatypes share the column, two IRIs of one name do not); several values of
+// one column are joined with "," in one cell, in document order. A subject belongs to the class
+// when any of its statements has the class as object.
 //
 // PrepareColumns reads the triple table once, subject by subject: in document
 // order when every subject's statements stand together (most documents), else
@@ -33,8 +34,8 @@ public:
                         TSqliteQuery& query);
     ~TRelationalStrategy() override;
 
-    // "subject", then every predicate (once per datatype it occurs with) of
-    // the class's subjects, in order of first appearance. A predicate whose
+    // "subject", then every predicate (once per IRI behind its name) of the
+    // class's subjects, in order of first appearance. A predicate whose
     // text is "subject" is not pivoted.
     void PrepareColumns() override;
     // Distinct subjects (of the class).
@@ -63,6 +64,13 @@ public:
     // "group"/"index"/"from" (any case) renamed "as_group"/"as_index"/"as_from".
     static std::string ColumnNameOf(const std::string& predicate);
 
+    // What column i (as prepared last) stands for: its predicate's IRI (the
+    // name itself when the name is the IRI).
+    std::string ColumnIri(std::size_t column) const;
+    // Cells of column i that join several values of which one holds the
+    // separator "," itself: such a cell cannot be split into its values again.
+    std::int64_t AmbiguousCells(std::size_t column) const;
+
     // Whether every subject's statements stand together in document order (a
     // subject met again after another one makes it false; a rare false
     // negative only costs a sort).
@@ -83,13 +91,15 @@ private:
     void ReadNextRow();
 
     std::string classType_;
-    const TTripleTable* table_ = nullptr;  // not owned; may be null
-    TTripleSpool* tripleSpool_ = nullptr;  // not owned; null: the table
-    std::uint64_t sourceVersion_ = 0;      // changes with the statements' source
-    std::string key_;                      // reused key and cell text
-    std::unique_ptr<TSpool> spool_;        // the rows of the view, written by PrepareColumns
-    std::vector<int> spoolColumn_;         // column of each spooled cell's discovery number
-    std::string spooledClass_;             // class, table generation and source of the spool
+    const TTripleTable* table_ = nullptr;       // not owned; may be null
+    TTripleSpool* tripleSpool_ = nullptr;       // not owned; null: the table
+    std::uint64_t sourceVersion_ = 0;           // changes with the statements' source
+    std::string key_;                           // reused key and cell text
+    std::unique_ptr<TSpool> spool_;             // the rows of the view, written by PrepareColumns
+    std::vector<int> spoolColumn_;              // column of each spooled cell's discovery number
+    std::vector<std::string> columnIris_;       // per column: the IRI behind its name, if other
+    std::vector<std::int64_t> ambiguousCells_;  // per column: see AmbiguousCells
+    std::string spooledClass_;                  // class, table generation and source of the spool
     std::uint64_t spooledGeneration_ = ~0ull;
     std::uint64_t spooledSource_ = ~0ull;
     TColumnList spooledColumns_;  // the columns the spool was read with

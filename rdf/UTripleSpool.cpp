@@ -42,7 +42,7 @@ void TTripleSpool::Remember(std::uint64_t h) {
 
 void TTripleSpool::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
-                          std::string_view objectDatatype) {
+                          std::string_view objectDatatype, std::string_view predicateIri) {
     if (rows_ == 0 || subject != lastSubject_) {
         if (grouped_) {
             std::uint64_t h = std::hash<std::string_view>()(subject);
@@ -56,6 +56,7 @@ void TTripleSpool::Append(std::string_view subject, std::string_view predicate,
     file_.PutText(object);
     file_.PutText(graphName);
     file_.PutText(objectDatatype);
+    file_.PutText(predicateIri);
     ++rows_;
 }
 

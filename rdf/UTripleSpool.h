@@ -34,7 +34,8 @@ public:
     TTripleSpool& operator=(const TTripleSpool&) = delete;
 
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,
-                std::string_view graphName, std::string_view objectDatatype) override;
+                std::string_view graphName, std::string_view objectDatatype,
+                std::string_view predicateIri = {}) override;
     void Flush() override;
     void Clear() override;
 
@@ -51,6 +52,7 @@ public:
     std::string_view Object() const { return fields_[2]; }
     std::string_view GraphName() const { return fields_[3]; }
     std::string_view ObjectDatatype() const { return fields_[4]; }
+    std::string_view PredicateIri() const { return fields_[5]; }
     // Position of that row, counted from 1.
     std::int64_t RowNumber() const { return read_; }
 
@@ -61,7 +63,8 @@ private:
     TSpoolFile file_;
     std::int64_t rows_ = 0;
     std::int64_t read_ = 0;
-    std::string fields_[5];
+    static constexpr int kFields = 6;
+    std::string fields_[kFields];
     std::string lastSubject_;
     bool grouped_ = true;
     std::vector<std::uint64_t> seen_;  // bits: the subjects whose rows ended

@@ -10,10 +10,10 @@ namespace {
 TSqliteStatement CreateTable(TSqliteDatabase& db) {
     db.Exec(
         "create table t_spo (subject text, predicate text, object text, graph_name text, "
-        "object_datatype text)");
+        "object_datatype text, predicate_iri text)");
     return db.Prepare(
-        "insert into t_spo (subject, predicate, object, graph_name, object_datatype) "
-        "values (?, ?, ?, ?, ?)");
+        "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
+        "predicate_iri) values (?, ?, ?, ?, ?, ?)");
 }
 
 std::string Lowered(std::string_view s) {
@@ -29,9 +29,10 @@ namespace {
 
 std::string ManyRowsInsert() {
     std::string sql =
-        "insert into t_spo (subject, predicate, object, graph_name, object_datatype) values ";
+        "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
+        "predicate_iri) values ";
     for (int i = 0; i < TTripleTable::kRowsPerInsert; ++i)
-        sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+        sql += i ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
     return sql;
 }
 
@@ -41,31 +42,33 @@ TTripleTable::TTripleTable(TSqliteDatabase& db)
     : db_(db),
       insert_(CreateTable(db)),
       insertMany_(db.Prepare(ManyRowsInsert())),
-      collected_(static_cast<std::size_t>(kRowsPerInsert) * 5) {}
+      collected_(static_cast<std::size_t>(kRowsPerInsert) * kColumns) {}
 
 void TTripleTable::Append(std::string_view subject, std::string_view predicate,
                           std::string_view object, std::string_view graphName,
-                          std::string_view objectDatatype) {
+                          std::string_view objectDatatype, std::string_view predicateIri) {
     ++generation_;
     ++rows_;
     if (subject.size() + predicate.size() + object.size() + graphName.size() +
-            objectDatatype.size() >
+            objectDatatype.size() + predicateIri.size() >
         kLargeRow) {
         // A huge value goes in at once from the caller's text: a copy kept
         // among the collected rows would stay allocated for the whole load.
         InsertCollected();
         if (!db_.InTransaction()) db_.Exec("begin");
-        std::string_view values[] = {subject, predicate, object, graphName, objectDatatype};
-        for (int c = 0; c < 5; ++c) insert_.Bind(c + 1, values[c]);
+        std::string_view values[] = {subject,   predicate,      object,
+                                     graphName, objectDatatype, predicateIri};
+        for (int c = 0; c < kColumns; ++c) insert_.Bind(c + 1, values[c]);
         insert_.Execute();
         return;
     }
-    std::string* row = &collected_[static_cast<std::size_t>(collectedRows_) * 5];
+    std::string* row = &collected_[static_cast<std::size_t>(collectedRows_) * kColumns];
     row[0].assign(subject);
     row[1].assign(predicate);
     row[2].assign(object);
     row[3].assign(graphName);
     row[4].assign(objectDatatype);
+    row[5].assign(predicateIri);
     if (++collectedRows_ == kRowsPerInsert) InsertCollected();
 }
 
@@ -73,11 +76,11 @@ void TTripleTable::InsertCollected() {
     if (collectedRows_ == 0) return;
     if (!db_.InTransaction()) db_.Exec("begin");
     if (collectedRows_ == kRowsPerInsert) {
-        for (int i = 0; i < kRowsPerInsert * 5; ++i) insertMany_.Bind(i + 1, collected_[i]);
+        for (int i = 0; i < kRowsPerInsert * kColumns; ++i) insertMany_.Bind(i + 1, collected_[i]);
         insertMany_.Execute();
     } else {
         for (int r = 0; r < collectedRows_; ++r) {
-            for (int c = 0; c < 5; ++c) insert_.Bind(c + 1, collected_[r * 5 + c]);
+            for (int c = 0; c < kColumns; ++c) insert_.Bind(c + 1, collected_[r * kColumns + c]);
             insert_.Execute();
         }
     }

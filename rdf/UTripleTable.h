@@ -1,6 +1,6 @@
 #pragma once
 // The in-memory triple table "t_spo" (subject, predicate, object, graph_name,
-// object_datatype) and the two lists a loader fills beside it.
+// object_datatype, predicate_iri) and the two lists a loader fills beside it.
 
 #include <cstdint>
 #include <optional>
@@ -29,13 +29,15 @@ public:
     TTripleTable& operator=(const TTripleTable&) = delete;
 
     static constexpr int kRowsPerInsert = 32;
+    static constexpr int kColumns = 6;
     // Rows whose texts together pass this many bytes are inserted at once,
     // not collected.
     static constexpr std::size_t kLargeRow = 1048576;
 
     // Appends one row as given (callers strip angle brackets).
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,
-                std::string_view graphName, std::string_view objectDatatype) override;
+                std::string_view graphName, std::string_view objectDatatype,
+                std::string_view predicateIri = {}) override;
     // Writes the collected rows and commits the rows appended since the last Flush.
     void Flush() override;
     // Removes every row (flushing first).
@@ -52,7 +54,7 @@ private:
     TSqliteDatabase& db_;
     TSqliteStatement insert_;             // one row
     TSqliteStatement insertMany_;         // kRowsPerInsert rows
-    std::vector<std::string> collected_;  // 5 values per collected row; strings reused
+    std::vector<std::string> collected_;  // kColumns values per collected row; strings reused
     int collectedRows_ = 0;
     std::uint64_t generation_ = 0;
     // Rows appended since the last Clear: every row appended is in the table

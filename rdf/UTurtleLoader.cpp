@@ -14,7 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-constexpr std::size_t kRowValues = 4;  // subject, predicate, object, datatype
+constexpr std::size_t kRowValues = 5;  // subject, predicate, object, datatype, predicate IRI
 
 std::string Describe(const TTurtleToken& token) {
     auto shown = [](std::string_view text) {
@@ -66,6 +66,7 @@ std::string Describe(const TTurtleToken& token) {
 struct TTurtleLoader::TVerb {
     std::string name;
     bool isType = false;
+    std::string iri;  // what the name stands for
 };
 
 // Where the rows of a predicate-object list go: the row subject and, inside a
@@ -73,6 +74,7 @@ struct TTurtleLoader::TVerb {
 struct TTurtleLoader::TContext {
     const std::string& subject;
     std::string prefix;
+    std::string prefixIri;  // the IRIs of the prefix's path, separated by blanks
 };
 
 class TTurtleLoader::TSyntaxError : public std::runtime_error {
@@ -232,7 +234,7 @@ void TTurtleLoader::ReadTriples() {
                 Advance();
                 break;
             }
-            ReadPredicateObjectList(TContext{subject, ""});
+            ReadPredicateObjectList(TContext{subject, "", ""});
             Expect(TTurtleToken::kCloseBracket, "\"]\" closing the blank node");
             // "[ ... ] ." alone is a whole statement.
             if (token_.type == TTurtleToken::kDot || token_.type == TTurtleToken::kEnd) return;
@@ -245,7 +247,7 @@ void TTurtleLoader::ReadTriples() {
         default:
             Fail("a subject (an IRI, a prefixed name or a blank node)");
     }
-    ReadPredicateObjectList(TContext{subject, ""});
+    ReadPredicateObjectList(TContext{subject, "", ""});
 }
 
 void TTurtleLoader::ReadPredicateObjectList(const TContext& context) {
@@ -270,15 +272,18 @@ TTurtleLoader::TVerb TTurtleLoader::ReadVerb() {
         case TTurtleToken::kA:
             verb.name = "a";
             verb.isType = true;
+            verb.iri = std::string(kRdfNamespace) + "type";
             break;
         case TTurtleToken::kIri:
-            verb.name = LocalName(Resolve(token_.text));
+            verb.iri = Resolve(token_.text);
+            verb.name = LocalName(verb.iri);
             verb.isType = verb.name == "type";
             break;
         case TTurtleToken::kPrefixedName: {
             const std::string& iri = PrefixIri(token_);
             verb.name = LocalName(token_.prefix + ":" + token_.text);
             verb.isType = verb.name == "type" || (token_.text == "type" && iri == kRdfNamespace);
+            verb.iri = iri + token_.text;
             break;
         }
         default:
@@ -295,8 +300,9 @@ void TTurtleLoader::ReadObject(const TContext& context, const TVerb& verb) {
             Advance();
             return;
         case TTurtleToken::kPrefixedName:
-            PrefixIri(token_);
-            Add(context, verb, token_.prefix + ":" + token_.text, "", "");
+            // Whole, as the subjects are: a value that joins with them, and
+            // that means something once the file's prefixes are gone.
+            Add(context, verb, PrefixIri(token_) + token_.text, "", "");
             Advance();
             return;
         case TTurtleToken::kBlankLabel:
@@ -322,7 +328,10 @@ void TTurtleLoader::ReadObject(const TContext& context, const TVerb& verb) {
             // the path of predicates that leads to them.
             std::string prefix =
                 context.prefix.empty() ? verb.name : context.prefix + "_" + verb.name;
-            ReadPredicateObjectList(TContext{context.subject, std::move(prefix)});
+            std::string prefixIri =
+                context.prefixIri.empty() ? verb.iri : context.prefixIri + " " + verb.iri;
+            ReadPredicateObjectList(
+                TContext{context.subject, std::move(prefix), std::move(prefixIri)});
             Expect(TTurtleToken::kCloseBracket, "\"]\" closing the blank node");
             return;
         }
@@ -357,8 +366,7 @@ void TTurtleLoader::ReadLiteralObject(const TContext& context, const TVerb& verb
     if (token_.type == TTurtleToken::kIri) {
         Add(context, verb, literal_, "", Resolve(token_.text));
     } else if (token_.type == TTurtleToken::kPrefixedName) {
-        PrefixIri(token_);
-        Add(context, verb, literal_, "", token_.prefix + ":" + token_.text);
+        Add(context, verb, literal_, "", PrefixIri(token_) + token_.text);
     } else {
         Fail("a datatype IRI or prefixed name after \"^^\"");
     }
@@ -368,8 +376,8 @@ void TTurtleLoader::ReadLiteralObject(const TContext& context, const TVerb& verb
 std::string TTurtleLoader::ReadCollectionSubject() {
     // A collection that is a subject has no statement to spread its members
     // over: it is stored as the list it stands for.
-    static const TVerb first{"first", false};
-    static const TVerb rest{"rest", false};
+    static const TVerb first{"first", false, std::string(kRdfNamespace) + "first"};
+    static const TVerb rest{"rest", false, std::string(kRdfNamespace) + "rest"};
     if (token_.type == TTurtleToken::kCloseParen) {
         Advance();
         return std::string(kRdfNamespace) + "nil";
@@ -377,14 +385,14 @@ std::string TTurtleLoader::ReadCollectionSubject() {
     std::string head = NewBlankLabel();
     std::string node = head;
     for (;;) {
-        ReadObject(TContext{node, ""}, first);
+        ReadObject(TContext{node, "", ""}, first);
         if (token_.type == TTurtleToken::kCloseParen) {
-            Add(TContext{node, ""}, rest, std::string(kRdfNamespace) + "nil", "", "");
+            Add(TContext{node, "", ""}, rest, std::string(kRdfNamespace) + "nil", "", "");
             Advance();
             return head;
         }
         std::string next = NewBlankLabel();
-        Add(TContext{node, ""}, rest, next, "", "");
+        Add(TContext{node, "", ""}, rest, next, "", "");
         node = std::move(next);
     }
 }
@@ -411,13 +419,20 @@ void TTurtleLoader::Add(const TContext& context, const TVerb& verb, std::string_
     pending_[at + 1].assign(predicate_);
     pending_[at + 2].assign(object);
     pending_[at + 3].assign(datatype);
+    if (context.prefixIri.empty()) {
+        pending_[at + 4].assign(verb.iri);
+    } else {
+        pending_[at + 4].assign(context.prefixIri);
+        pending_[at + 4] += ' ';
+        pending_[at + 4] += verb.iri;
+    }
     ++pendingRows_;
 }
 
 void TTurtleLoader::CommitStatement() {
     for (std::size_t i = 0; i < pendingRows_; ++i) {
         const std::string* row = &pending_[i * kRowValues];
-        AddRow(row[0], row[1], row[2], "", row[3]);
+        AddRow(row[0], row[1], row[2], "", row[3], row[4]);
     }
     rowsAdded_ += static_cast<int>(pendingRows_);
     pendingRows_ = 0;

@@ -148,7 +148,9 @@ bool TRdfSourceView::SetMode(const std::string& mode) {
 
 bool TRdfSourceView::SetClassType(const std::string& classType) {
     QComboBox* box = package_.cbbRdfClassType;
-    int index = box->findText(Q(classType), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A session may name the class as the file abbreviates it.
+    std::string stored = struct_ ? struct_->ClassAsStored(classType) : classType;
+    int index = box->findText(Q(stored), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A file without classes is viewed relationally over all its subjects.
     bool allSubjects = classType.empty() && box->count() == 0;
     if (index < 0 && !allSubjects) {

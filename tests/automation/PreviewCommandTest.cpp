@@ -48,6 +48,26 @@ TEST_F(PreviewTest, SpoViewAsQuotedCsv) {
     EXPECT_EQ(r.err, "");
 }
 
+// A multi-line literal stays one quoted value (RFC 4180); joined values that
+// cannot be split again are named on standard error, once per column.
+TEST_F(PreviewTest, LineBreaksStayInsideValuesAndAmbiguousJoinsAreNamed) {
+    TempDir tmp;
+    std::string file =
+        tmp.Write("m.ttl",
+                  "@prefix ex: <http://x/> .\n"
+                  "ex:a ex:note \"\"\"line1\nline2\"\"\" ; ex:tag \"red, green\", \"blue\" .\n"
+                  "ex:b ex:tag \"red\", \"green, blue\" ; ex:one \"x, y\" .\n");
+    PreviewRun r = Preview({"preview=" + file, "mode=Relational", "rows=0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "\"subject\",\"ex_note\",\"ex_tag\",\"ex_one\"\n"
+              "\"http://x/a\",\"line1\nline2\",\"red, green,blue\",\"\"\n"
+              "\"http://x/b\",\"\",\"red,green, blue\",\"x, y\"\n");
+    EXPECT_EQ(r.err, "[warn]\t" + file +
+                         ": column ex_tag: 2 cells join several values with \",\" and one of "
+                         "them holds \",\" itself: the values cannot be told apart again\n");
+}
+
 TEST_F(PreviewTest, RelationalViewOfOneClassAllRows) {
     TempDir tmp;
     std::string file = tmp.Write("p.nt", kDoc);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -313,30 +314,47 @@ TEST(W3cTurtleSuite, EveryTestOfTheManifest) {
 // ------------------------------------------------------- N-Triples, N-Quads
 
 // N-Triples view: predicates by local name, tags appended, and a blank node
-// folded into the subject that referred to it before its own statements.
+// referred to once and described folded into the subject that refers to it
+// (through a chain of such nodes, not through a cycle), whatever the order.
 std::vector<ExpectedRow> NTriplesView(const std::vector<Statement>& graph) {
-    std::map<std::string, std::pair<std::string, std::string>> referredBy;
+    std::map<std::string, int> refs;
+    std::map<std::string, const Statement*> referrer;
+    std::set<std::string> described;
+    for (const auto& st : graph) {
+        if (st.o.kind == Term::Blank) {
+            ++refs[st.o.value];
+            referrer[st.o.value] = &st;
+        }
+        if (st.s.kind == Term::Blank) described.insert(st.s.value);
+    }
+    // Where a folded node's statements go: the subject and the predicate path.
+    std::function<std::optional<std::pair<Field, std::string>>(const std::string&, int)> fold =
+        [&](const std::string& label, int depth) -> std::optional<std::pair<Field, std::string>> {
+        if (depth > 20 || refs[label] != 1 || !described.count(label)) return std::nullopt;
+        const Statement& by = *referrer[label];
+        std::string predicate = LocalName(by.p.value);
+        if (by.s.kind != Term::Blank) return std::make_pair(Text(by.s.value), predicate);
+        auto parent = fold(by.s.value, depth + 1);
+        if (parent) return std::make_pair(parent->first, parent->second + "_" + predicate);
+        // A parent that is no folded node takes it; one in a cycle does not.
+        if (refs[by.s.value] == 1 && described.count(by.s.value)) return std::nullopt;
+        return std::make_pair(BlankField(by.s.value), predicate);
+    };
     std::vector<ExpectedRow> rows;
     for (const auto& st : graph) {
+        if (st.o.kind == Term::Blank && fold(st.o.value, 0)) continue;
         Field subject = st.s.kind == Term::Blank ? BlankField(st.s.value) : Text(st.s.value);
         std::string predicate = LocalName(st.p.value);
-        bool blankSubject = st.s.kind == Term::Blank;
-        if (blankSubject) {
-            auto it = referredBy.find(st.s.value);
-            if (it != referredBy.end()) {
-                subject = Text(it->second.first);
-                predicate = it->second.second;
-                blankSubject = false;
+        if (st.s.kind == Term::Blank) {
+            if (auto into = fold(st.s.value, 0)) {
+                subject = into->first;
+                predicate = into->second + "_" + predicate;
             }
         }
         std::string datatype = st.o.datatype;
         if (!st.o.lang.empty()) {
             predicate += "_" + st.o.lang;
             datatype = st.o.lang;
-        }
-        if (st.o.kind == Term::Blank && !blankSubject) {
-            referredBy.emplace(st.o.value, std::make_pair(subject.texts.front(), predicate));
-            continue;
         }
         Field object = st.o.kind == Term::Blank ? BlankField(st.o.value) : Text(st.o.value);
         rows.push_back({subject, Text(predicate), object, Text(""), Text(datatype)});

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "rdf/URdfFileStructCache.h"
 #include "rdf/URdfLoader.h"
@@ -82,11 +88,9 @@ TEST(FileStruct, LargeFileStreamsEveryRowOnceAcrossChunks) {
 
 TEST(FileStruct, ChunksWithoutRowsAreSkipped) {
     TempDir tmp;
-    // 1000 references to blank nodes store no row; they fill a whole chunk.
+    // Lines that are no statement store no row; 2000 of them fill two chunks.
     std::string doc;
-    for (int i = 0; i < 2000; ++i)
-        doc +=
-            "<http://x/s" + std::to_string(i) + "> <http://x/p> _:b" + std::to_string(i) + " .\n";
+    for (int i = 0; i < 2000; ++i) doc += "no statement " + std::to_string(i) + "\n";
     doc += NTriples(3);
     while (doc.size() <= TRdfFileStruct::kWholeLoadLimit) doc += "# padding padding padding\n";
     TRdfFileStruct fs;
@@ -147,7 +151,9 @@ TEST(FileStruct, ModeAndClassSwitchesGiveTheSameColumnsEachTime) {
     EXPECT_EQ(std::set<std::string>(relational.begin(), relational.end()),
               (std::set<std::string>{"subject", "a", "ex_name"}));
     EXPECT_EQ(fs.GetRecordCount(), 1);
-    EXPECT_EQ(fs.Classes().Items(), (std::vector<std::string>{"ex:Person", "ex:Org"}));
+    // Class objects are stored whole; the prefixed name still picks the class.
+    EXPECT_EQ(fs.Classes().Items(),
+              (std::vector<std::string>{"http://example.org/Person", "http://example.org/Org"}));
 }
 
 TEST(FileStruct, ClassNamedThroughPrefixedRdfTypeGivesItsSubjects) {
@@ -159,15 +165,21 @@ TEST(FileStruct, ClassNamedThroughPrefixedRdfTypeGivesItsSubjects) {
         "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
         "ex:b1 rdf:type ex:Book ; ex:title \"One\" . ex:b2 rdf:type ex:Book ; ex:title \"Two\" .\n"
         "ex:p1 rdf:type ex:Person ; ex:name \"Ann\" .\n"));
-    EXPECT_EQ(fs.Classes().Items(), (std::vector<std::string>{"ex:Book", "ex:Person"}));
+    EXPECT_EQ(fs.Classes().Items(),
+              (std::vector<std::string>{"http://example.org/Book", "http://example.org/Person"}));
     fs.SetDataViewMode("Relational");
-    fs.SetClassType("ex:Book");
-    EXPECT_EQ(fs.GetRecordCount(), 2);
-    auto rows = ReadAll(fs);
-    ASSERT_EQ(rows.size(), 2u);
-    std::set<std::string> titles;
-    for (const auto& r : rows) titles.insert(r.back());
-    EXPECT_EQ(titles, (std::set<std::string>{"One", "Two"}));
+    // The class as the file abbreviates it, or whole.
+    for (const char* name : {"ex:Book", "http://example.org/Book"}) {
+        SCOPED_TRACE(name);
+        fs.SetClassType(name);
+        EXPECT_EQ(fs.ClassType(), "http://example.org/Book");
+        EXPECT_EQ(fs.GetRecordCount(), 2);
+        auto rows = ReadAll(fs);
+        ASSERT_EQ(rows.size(), 2u);
+        std::set<std::string> titles;
+        for (const auto& r : rows) titles.insert(r.back());
+        EXPECT_EQ(titles, (std::set<std::string>{"One", "Two"}));
+    }
 }
 
 TEST(FileStruct, LargeDocumentInTheRelationalViewIsReadWhole) {
@@ -313,6 +325,104 @@ TEST_F(FileStructCacheTest, ReadAheadIsTakenWhenTheFileIsAskedFor) {
     auto kept = TRdfFileStructCache::GetFileStruct(later);
     EXPECT_TRUE(TRdfFileStructCache::Contains(later));
     EXPECT_LE(TRdfFileStructCache::Size(), TRdfFileStructCache::kMaxEntries);
+}
+
+// The Relational rows of a document: per subject, its cells' values, each
+// cell's values sorted (column names and orders left aside).
+std::map<std::string, std::multiset<std::string>> CellsBySubject(const std::string& file) {
+    TRdfFileStruct fs;
+    fs.Build(file);
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("");
+    std::map<std::string, std::multiset<std::string>> out;
+    for (const auto& row : ReadAll(fs)) {
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            if (row[i].empty()) continue;
+            std::vector<std::string> values;
+            std::stringstream cell(row[i]);
+            for (std::string v; std::getline(cell, v, ',');) values.push_back(v);
+            std::sort(values.begin(), values.end());
+            std::string joined;
+            for (const auto& v : values) joined += v + "|";
+            out[row[0]].insert(joined);
+        }
+    }
+    return out;
+}
+
+// Every value of a document's Relational rows but blank-node labels, whose
+// form each syntax chooses.
+std::multiset<std::string> Values(const std::string& file) {
+    std::multiset<std::string> out;
+    for (const auto& [subject, cells] : CellsBySubject(file))
+        for (const auto& cell : cells) {
+            std::stringstream values(cell);
+            for (std::string v; std::getline(values, v, '|');)
+                if (v.rfind("_:", 0) != 0) out.insert(v);
+        }
+    return out;
+}
+
+// One small graph in three syntaxes: two vocabularies' "name", a value of
+// two languages' rule, a multi-valued property, a blank node referred to once,
+// a reference to a blank node without statements, IRI objects and classes.
+TEST(RelationalRows, OneGraphGivesTheSameValuesInEverySyntax) {
+    const std::string data = std::string(VELMORA_TEST_DATA) + "/graph.";
+    const std::multiset<std::string> expected = {"http://ex.org/Person",
+                                                 "Kim",
+                                                 "Kim Lee",
+                                                 "red",
+                                                 "blue",
+                                                 "hi",
+                                                 "Main St",
+                                                 "5",
+                                                 "http://ex.org/m",
+                                                 "http://ex.org/Person",
+                                                 "plain"};
+    for (const char* syntax : {"nt", "ttl", "rdf"}) {
+        SCOPED_TRACE(syntax);
+        EXPECT_EQ(Values(data + syntax), expected);
+        TRdfFileStruct fs;
+        fs.Build(data + syntax);
+        fs.SetDataViewMode("Relational");
+        fs.SetClassType("http://ex.org/Person");
+        auto rows = ReadAll(fs);
+        ASSERT_EQ(rows.size(), 2u);
+        // foaf:name and schema:name are columns of their own, told apart by name.
+        const auto& names = fs.DisplayColumns();
+        auto column = [&](const std::string& value) {
+            auto at = std::find(rows[0].begin(), rows[0].end(), value);
+            return at == rows[0].end() ? std::string() : names.at(at - rows[0].begin());
+        };
+        EXPECT_NE(column("Kim"), "");
+        EXPECT_NE(column("Kim Lee"), "");
+        EXPECT_NE(column("Kim"), column("Kim Lee"));
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    }
+    // N-Triples and Turtle both fold the blank node into its subject; the
+    // dangling reference keeps its label.
+    auto nt = CellsBySubject(data + "nt");
+    auto ttl = CellsBySubject(data + "ttl");
+    EXPECT_EQ(nt, ttl);
+    EXPECT_EQ(nt.size(), 2u);
+    EXPECT_EQ(nt["http://ex.org/k"].count("_:b|http://ex.org/m|"), 1u);
+}
+
+// The table of a file does not depend on the order of its lines.
+TEST(RelationalRows, ShuffledNTriplesGiveTheSameRows) {
+    TempDir tmp;
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/graph.nt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto reference = CellsBySubject(std::string(VELMORA_TEST_DATA) + "/graph.nt");
+    std::mt19937 random(7);
+    for (int i = 0; i < 5; ++i) {
+        std::shuffle(lines.begin(), lines.end(), random);
+        std::string doc;
+        for (const auto& line : lines) doc += line + "\n";
+        SCOPED_TRACE(doc);
+        EXPECT_EQ(CellsBySubject(tmp.Write("s" + std::to_string(i) + ".nt", doc)), reference);
+    }
 }
 
 }  // namespace

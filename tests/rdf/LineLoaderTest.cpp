@@ -41,20 +41,46 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmailIsNotATag",
                  "<http://x/s> <http://x/mail> \"anna.b@example.org\" .\n",
                  {{"http://x/s", "mail", "anna.b@example.org", "", ""}}},
-        LineCase{
-            "ReferenceBeforeBlankNodeFolds",
-            "<http://x/s> <http://x/addr> _:b1 .\n"
-            "_:b1 <http://x/city> \"Paris\" .\n"
-            "_:b1 <http://x/zip> \"75001\" .\n",
-            {{"http://x/s", "addr", "Paris", "", ""}, {"http://x/s", "addr", "75001", "", ""}}},
-        LineCase{"BlankNodeBeforeReferenceKeepsLabel",
+        // A blank node referred to once and described is folded into the
+        // subject that refers to it, under compound names, in any line order.
+        LineCase{"ReferenceBeforeBlankNodeFolds",
+                 "<http://x/s> <http://x/addr> _:b1 .\n"
+                 "_:b1 <http://x/city> \"Paris\" .\n"
+                 "_:b1 <http://x/zip> \"75001\" .\n",
+                 {{"http://x/s", "addr_city", "Paris", "", ""},
+                  {"http://x/s", "addr_zip", "75001", "", ""}}},
+        LineCase{"BlankNodeBeforeReferenceFoldsAlike",
                  "_:b1 <http://x/city> \"Paris\" .\n"
                  "_:b1 <http://x/zip> \"75001\" .\n"
                  "<http://x/s> <http://x/addr> _:b1 .\n",
-                 {{"_:b1", "city", "Paris", "", ""}, {"_:b1", "zip", "75001", "", ""}}},
+                 {{"http://x/s", "addr_city", "Paris", "", ""},
+                  {"http://x/s", "addr_zip", "75001", "", ""}}},
+        LineCase{"NestedBlankNodesComposeOuterToInner",
+                 "_:g <http://x/lat> \"48.8\" .\n"
+                 "<http://x/s> <http://x/addr> _:a .\n"
+                 "_:a <http://x/geo> _:g .\n"
+                 "_:a <http://x/city> \"P\"@fr .\n",
+                 {{"http://x/s", "addr_geo_lat", "48.8", "", ""},
+                  {"http://x/s", "addr_city_fr", "P", "", "fr"}}},
+        // Referred to twice, or not described: the labels stay, every
+        // statement keeps its value.
+        LineCase{"BlankNodeReferredToTwiceKeepsItsRows",
+                 "<http://x/s> <http://x/addr> _:b .\n"
+                 "<http://x/t> <http://x/addr> _:b .\n"
+                 "_:b <http://x/city> \"Paris\" .\n",
+                 {{"http://x/s", "addr", "_:b", "", ""},
+                  {"http://x/t", "addr", "_:b", "", ""},
+                  {"_:b", "city", "Paris", "", ""}}},
+        LineCase{"ReferenceToANodeWithoutStatementsKeepsTheLabel",
+                 "<http://x/s> <http://x/knows> _:b .\n",
+                 {{"http://x/s", "knows", "_:b", "", ""}}},
         LineCase{"BlankToBlankIsAnOrdinaryRow",
                  "_:a <http://x/p> _:b .\n",
                  {{"_:a", "p", "_:b", "", ""}}},
+        LineCase{"BlankNodesInACycleKeepTheirLabels",
+                 "_:a <http://x/p> _:b .\n"
+                 "_:b <http://x/q> _:a .\n",
+                 {{"_:a", "p", "_:b", "", ""}, {"_:b", "q", "_:a", "", ""}}},
         LineCase{"CommentsAndEmptyLinesSkipped",
                  "# comment\n\n<http://x/s> <http://x/p> \"v\" . # trailing\n",
                  {{"http://x/s", "p", "v", "", ""}}},
@@ -169,7 +195,9 @@ TEST(NTriplesLoader, BadLinesAreSkippedAndCounted) {
     EXPECT_EQ(loader.SkippedStatements(), 4);
 }
 
-TEST(NTriplesLoader, BlankNodesResolveAcrossChunks) {
+// Read a chunk at a time, a document cannot look ahead: its statements are
+// stored as they stand, the reference with the label as its value.
+TEST(NTriplesLoader, BlankNodesReadInChunksKeepEveryStatementAsItStands) {
     TempDir tmp;
     std::string doc = "<http://x/s> <http://x/addr> _:b1 .\n";
     for (int i = 0; i < 1200; ++i)
@@ -177,9 +205,9 @@ TEST(NTriplesLoader, BlankNodesResolveAcrossChunks) {
     doc += "_:b1 <http://x/city> \"Paris\" .\n";
     LoaderHarness h;
     auto& loader = h.Load<TNtLoader>(tmp.Write("b.nt", doc), false);
+    EXPECT_EQ(h.Rows().front(), (Row{"http://x/s", "addr", "_:b1", "", ""}));
     loader.LoadNextChunk();
-    auto rows = h.Rows();
-    EXPECT_EQ(rows.back(), (Row{"http://x/s", "addr", "Paris", "", ""}));
+    EXPECT_EQ(h.Rows().back(), (Row{"_:b1", "city", "Paris", "", ""}));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(RdfReaderTest, SpoRowsWithRecordNumbersAndTotal) {
     EXPECT_EQ(reader.RecNo(), 4);
     EXPECT_EQ(reader.GetValue(0), "http://example.org/bob");
     reader.GotoIndex(1);
-    EXPECT_EQ(reader.GetValue(2), "ex:Person");
+    EXPECT_EQ(reader.GetValue(2), "http://example.org/Person");
     try {
         reader.GotoIndex(8);
         FAIL();

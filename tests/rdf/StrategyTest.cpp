@@ -20,6 +20,7 @@ struct Triple {
     const char* o;
     const char* g;
     const char* dt;
+    const char* iri = "";  // the predicate's IRI when p is a name made from it
 };
 
 // A database with t_spo filled from rows, and the lists the strategies share.
@@ -28,7 +29,7 @@ protected:
     StrategyFixture() : table(db), query(db) {}
 
     void Fill(std::initializer_list<Triple> rows) {
-        for (const auto& t : rows) table.Append(t.s, t.p, t.o, t.g, t.dt);
+        for (const auto& t : rows) table.Append(t.s, t.p, t.o, t.g, t.dt, t.iri);
         table.Flush();
     }
 
@@ -216,16 +217,20 @@ TEST_F(RelationalView, ClassesWiderThanTheEnginesJoinLimitStillPivot) {
     }
 }
 
-TEST_F(RelationalView, SeveralDatatypesGiveOneColumnEachAndOneRowPerSubject) {
-    // Issue 15: a predicate with two datatypes gave one row per combination.
+TEST_F(RelationalView, OnePredicateIsOneColumnAndTwoPredicatesOfOneNameAreTwo) {
+    // Values of several datatypes (and graphs) of one predicate share its
+    // column; two vocabularies' "name" are two columns.
     Fill({{"s1", "p", "1", "", "int"},
           {"s1", "p", "x", "", "string"},
-          {"s1", "p", "2", "g2", "int"}});
+          {"s1", "p", "2", "g2", "int"},
+          {"s1", "name", "Kim", "", "", "http://a/name"},
+          {"s1", "name", "Kim Lee", "", "", "http://b/name"},
+          {"s2", "name", "Lee", "", "", "http://b/name"}});
     TRelationalStrategy rel(classes, columns, sample, query);
     rel.PrepareColumns();
-    EXPECT_EQ(columns, (TColumnList{"subject", "p", "p"}));
+    EXPECT_EQ(columns, (TColumnList{"subject", "p", "name", "name"}));
     rel.LoadSample(10);
-    EXPECT_EQ(sample, (TSampleRows{{"s1", "1,2", "x"}})) << "graphs joined into one cell";
+    EXPECT_EQ(sample, (TSampleRows{{"s1", "1,x,2", "Kim", "Kim Lee"}, {"s2", "", "", "Lee"}}));
 }
 
 // A pivot computed here from the statements, independently of the view.

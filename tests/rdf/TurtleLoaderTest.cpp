@@ -37,13 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TurtleCase{"OneLineStatement",
                    kPrefix + "ex:a ex:p ex:b .\n",
-                   {{kEx + "a", "ex_p", "ex:b", "", ""}}},
+                   {{kEx + "a", "ex_p", kEx + "b", "", ""}}},
         TurtleCase{"StatementOverThreeLines",
                    kPrefix + "ex:a\n  ex:p \"one\" ;\n  ex:q \"two\" .\n",
                    {{kEx + "a", "ex_p", "one", "", ""}, {kEx + "a", "ex_q", "two", "", ""}}},
-        TurtleCase{"ContinuationAfterComma",
-                   kPrefix + "ex:a ex:p ex:b ,\n  ex:c .\n",
-                   {{kEx + "a", "ex_p", "ex:b", "", ""}, {kEx + "a", "ex_p", "ex:c", "", ""}}},
+        TurtleCase{
+            "ContinuationAfterComma",
+            kPrefix + "ex:a ex:p ex:b ,\n  ex:c .\n",
+            {{kEx + "a", "ex_p", kEx + "b", "", ""}, {kEx + "a", "ex_p", kEx + "c", "", ""}}},
         TurtleCase{"LanguageTag",
                    kPrefix + "ex:a ex:name \"Anna\"@en .\n",
                    {{kEx + "a", "ex_name_en", "Anna", "", "en"}}},
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurtleCase{"TypedLiteralWithPrefixedDatatype",
                    kPrefix + "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
                              "ex:a ex:age \"42\"^^xsd:int .\n",
-                   {{kEx + "a", "ex_age", "42", "", "xsd:int"}}},
+                   {{kEx + "a", "ex_age", "42", "", "http://www.w3.org/2001/XMLSchema#int"}}},
         TurtleCase{"BlankNodeListFlattened",
                    kPrefix + "ex:a ex:addr [\n  ex:city \"Paris\" ;\n  ex:zip \"75001\"\n] .\n",
                    {{kEx + "a", "ex_addr_ex_city", "Paris", "", ""},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurtleCase{
             "CollectionObjectGivesARowPerMember",
             kPrefix + "ex:a ex:list ( ex:x \"y\" 3 ) ; ex:none () .\n",
-            {{kEx + "a", "ex_list", "ex:x", "", ""},
+            {{kEx + "a", "ex_list", kEx + "x", "", ""},
              {kEx + "a", "ex_list", "y", "", ""},
              {kEx + "a", "ex_list", "3", "", ""},
              {kEx + "a", "ex_none", "http://www.w3.org/1999/02/22-rdf-syntax-ns#nil", "", ""}}},
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"_:genid1", "ex_p", "2", "", ""}}},
         TurtleCase{"OneLineStatementWithEverySeparator",
                    kPrefix + "<http://x/a> a ex:Person ; ex:name \"Ann\", \"Anna\" ; ex:age 42 .\n",
-                   {{"http://x/a", "a", "ex:Person", "", ""},
+                   {{"http://x/a", "a", kEx + "Person", "", ""},
                     {"http://x/a", "ex_name", "Ann", "", ""},
                     {"http://x/a", "ex_name", "Anna", "", ""},
                     {"http://x/a", "ex_age", "42", "", ""}}},
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kPrefix + "ex:s1 ex:p <mailto:a@b.org> ; ex:q \"x\" . ex:s2 ex:p ex:o .\n",
                    {{kEx + "s1", "ex_p", "mailto:a@b.org", "", ""},
                     {kEx + "s1", "ex_q", "x", "", ""},
-                    {kEx + "s2", "ex_p", "ex:o", "", ""}}},
+                    {kEx + "s2", "ex_p", kEx + "o", "", ""}}},
         TurtleCase{
             "LiteralsHoldingSyntax",
             kPrefix + "ex:a ex:p \"a^^b\", \"x <y> z\", \"it's # no . comment\", \"@en\" .\n",
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
             kPrefix +
                 "ex:a ex:p \"say \\\"hi\\\"\\nline2 \\u00E9\\U0001F600\\t\" ; ex:q ex:a\\~b .\n",
             {{kEx + "a", "ex_p", "say \"hi\"\nline2 \u00e9\U0001F600\t", "", ""},
-             {kEx + "a", "ex_q", "ex:a~b", "", ""}}},
+             {kEx + "a", "ex_q", kEx + "a~b", "", ""}}},
         TurtleCase{"LongStringsOverLines",
                    kPrefix + "ex:a ex:p \"\"\"multi\nline \"quoted\" text\"\"\" ;\n"
                              "  ex:q '\'\'one '' two\'\'\' .\n",
@@ -131,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"http://ex.org/dir/a", "q", "v", "", "http://ex.org/dir/t"},
                     {"http://ex.org/dir/sub/c", "p", "http://ex.org/dir/sub/#frag", "", ""}}},
         TurtleCase{"RelativeIrisStayWithoutBase", "<a> <p> <b> .\n", {{"a", "p", "b", "", ""}}},
-        TurtleCase{"DefaultPrefixExpandsSubjects",
+        TurtleCase{"DefaultPrefixExpandsSubjectsAndObjects",
                    "@prefix : <http://d/> .\n:s :p :o .\n",
-                   {{"http://d/s", "p", ":o", "", ""}}},
+                   {{"http://d/s", "p", "http://d/o", "", ""}}},
         TurtleCase{
             "PrefixRedeclaredMidDocument",
             "@prefix p: <http://one/> .\np:s p:x 1 .\n@prefix p: <http://two/> .\np:s p:x 2 .\n",
             {{"http://one/s", "p_x", "1", "", ""}, {"http://two/s", "p_x", "2", "", ""}}},
 
-        TurtleCase{"SubjectExpandedObjectNot",
+        TurtleCase{"SubjectAndObjectExpanded",
                    kPrefix + "ex:a ex:p ex:b .\n",
-                   {{kEx + "a", "ex_p", "ex:b", "", ""}}},
+                   {{kEx + "a", "ex_p", kEx + "b", "", ""}}},
         TurtleCase{"FullIriPredicateByLocalName",
                    "<http://x.org/s> <http://x.org/v#label> \"L\" .\n",
                    {{"http://x.org/s", "label", "L", "", ""}}},
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurtleCase{"PrefixedRdfTypeKeepsItsPrefixedName",
                    kPrefix + "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "ex:a rdf:type ex:Person .\n",
-                   {{kEx + "a", "rdf_type", "ex:Person", "", ""}}},
+                   {{kEx + "a", "rdf_type", kEx + "Person", "", ""}}},
         TurtleCase{"BaseAndSparqlPrefixLines",
                    "@base <http://base/> .\nPREFIX ex: <http://example.org/>\nex:a ex:p 1 .\n",
                    {{kEx + "a", "ex_p", "1", "", ""}}}),
@@ -192,8 +193,9 @@ TEST(TurtleLoader, TypeObjectsFeedTheClassListOnce) {
                   "<http://x/d> rdf:type ex:Doc .\n"
                   "<http://x/e> my:type <http://x/NotAClass> .\n"
                   "<http://x/f> <http://x/p> [ a <http://x/Inner> ] .\n"));
-    EXPECT_EQ(h.classes.Items(), (std::vector<std::string>{"http://x/Person", "http://x/Org",
-                                                           "ex:Doc", "http://x/Inner"}))
+    EXPECT_EQ(h.classes.Items(),
+              (std::vector<std::string>{"http://x/Person", "http://x/Org", "http://example.org/Doc",
+                                        "http://x/Inner"}))
         << "\"a\", a full IRI ending in type and rdf:type name classes; my:type does not";
     auto rows = h.Rows();
     ASSERT_EQ(rows.size(), 6u);

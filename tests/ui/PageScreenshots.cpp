@@ -364,7 +364,7 @@ bool SaveWizards(const std::filesystem::path& out, test::TScriptedDialogs& dialo
                                                              "/../../examples/books.ttl");
         one.SourcePage()->findChild<TRadioGroup*>("rgDataViewAs")->Button(1)->click();
         auto* classes = one.SourcePage()->findChild<QComboBox*>("cbbRdfClassType");
-        classes->setCurrentIndex(classes->findText("ex:Book"));
+        classes->setCurrentIndex(classes->findText("http://library.example.org/ns#Book"));
         ok &= Save(*one.SourcePage(), out, "one-file-source.png");
         one.SourcePage()->NextButton()->click();
         auto* tables = wizard->DestPage()->findChild<QComboBox*>("cbbDestTable");

@@ -271,7 +271,7 @@ TEST_F(Wizards, OneFileRunsIntoItsTableAndTheSavedSessionRunsTheSameHeadless) {
     EXPECT_EQ(Current(), OneFile().SourcePage());
     EXPECT_FALSE(OneFile().SourcePage()->BackButton()->isVisible());
 
-    ChooseSource(OneFile().SourcePage(), kBooks, "ex:Book");
+    ChooseSource(OneFile().SourcePage(), kBooks, "http://library.example.org/ns#Book");
     OneFile().SourcePage()->NextButton()->click();
     ASSERT_EQ(Current(), wizard->DestPage());
     EXPECT_EQ(Control<QComboBox>(wizard->DestPage(), "cbbDestSchema")->currentText().toStdString(),
@@ -389,7 +389,7 @@ TEST_F(Wizards, AUserJourneyFromTheMainWindowThroughAWizardAndBack) {
     ASSERT_EQ(runs, Names{"RdfToTable File"});
     ASSERT_TRUE(wizard);
 
-    ChooseSource(OneFile().SourcePage(), kBooks, "ex:Book");
+    ChooseSource(OneFile().SourcePage(), kBooks, "http://library.example.org/ns#Book");
     OneFile().SourcePage()->NextButton()->click();
     ASSERT_EQ(Current(), wizard->DestPage());
     TableView().ShowTableDialog = [&](TCreateTableForm& table) {
