@@ -134,11 +134,7 @@ void TRdfFileStruct::LoadWholeIntoSpool() {
     loader_.reset();
     // About one statement per 80 bytes sizes the spool's record of subjects.
     spool_ = std::make_unique<TTripleSpool>(static_cast<std::int64_t>(GetFileSize(fileName_) / 80));
-    loader_ = CreateRdfLoader(rdfKind_, fileName_);
-    loader_->SetPrefixList(&prefixes_);
-    loader_->SetClassList(&classes_);
-    loader_->SetTable(spool_.get());
-    loader_->SetLoadAll(true);
+    NewLoader(spool_.get(), true);
     loader_->LoadStructure();
     skippedWhole_ = loader_->SkippedStatements();
     spool_->Flush();
@@ -179,17 +175,35 @@ void TRdfFileStruct::Build(const std::string& fileName) {
     Load();
 }
 
-void TRdfFileStruct::Load() {
-    prefixes_.Clear();
-    classes_.Clear();
-    query_->Close();
-    table_->Clear();
+void TRdfFileStruct::NewLoader(TTripleSink* sink, bool loadAll) {
     loader_.reset();
     loader_ = CreateRdfLoader(rdfKind_, fileName_);
     loader_->SetPrefixList(&prefixes_);
     loader_->SetClassList(&classes_);
-    loader_->SetTable(table_.get());
-    loader_->SetLoadAll(loadAll_);
+    loader_->SetTable(sink);
+    loader_->SetLoadAll(loadAll);
+    loader_->SetKeepPrefixedNames(keepPrefixedNames_);
+}
+
+void TRdfFileStruct::SetKeepPrefixedNames(bool keep) {
+    if (keep == keepPrefixedNames_) return;
+    keepPrefixedNames_ = keep;
+    // Only Turtle writes prefixed names; its statements are read again.
+    if (rdfKind_ != "turtle" && rdfKind_ != "n3") return;
+    relational_->SetTripleSpool(nullptr);
+    spool_.reset();
+    relationalCurrent_ = false;
+    loadAll_ = modeChoice_;
+    Load();
+}
+
+void TRdfFileStruct::Load() {
+    joinWarned_.clear();
+    prefixes_.Clear();
+    classes_.Clear();
+    query_->Close();
+    table_->Clear();
+    NewLoader(table_.get(), loadAll_);
     loader_->LoadStructure();
     skippedWhole_ = loader_->SkippedStatements();
     skippedBefore_ = 0;
@@ -259,6 +273,10 @@ std::vector<std::pair<std::string, std::int64_t>> TRdfFileStruct::AmbiguousColum
         if (std::int64_t cells = relational_->AmbiguousCells(i); cells > 0)
             out.emplace_back(displayColumns_[i], cells);
     return out;
+}
+
+bool TRdfFileStruct::JoinWarningGiven() {
+    return !joinWarned_.insert(classType_).second;
 }
 
 void TRdfFileStruct::SetClassType(const std::string& requested) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "rdf/URdfDataModeStrategy.h"
@@ -47,6 +48,10 @@ public:
     void Build(const std::string& fileName);
     // "Relational" on a document loaded a chunk at a time loads it whole first.
     void SetDataViewMode(const std::string& mode);
+    // Objects and datatypes written as prefixed names stay so; the document
+    // is read again when this changes. Before the view mode is set.
+    void SetKeepPrefixedNames(bool keep);
+    bool KeepPrefixedNames() const { return keepPrefixedNames_; }
     // Stores the class, prepares the relational columns and display names.
     // The class may be named whole or as a prefixed name of the file's.
     void SetClassType(const std::string& classType);
@@ -56,6 +61,9 @@ public:
     // Relational view: the columns (display names) with cells that join
     // several values of which one holds the separator, and how many.
     std::vector<std::pair<std::string, std::int64_t>> AmbiguousColumns() const;
+    // Whether the log was told of them for the current class already (a run
+    // opens its source several times); marks it told.
+    bool JoinWarningGiven();
 
     // True while the S-P-O view shows only a chunk of a large document.
     bool IsPartial() const;
@@ -105,6 +113,8 @@ private:
     void ReleaseStore();
     // Creates and runs the loader; every statement when loadAll_ is set.
     void Load();
+    // A loader of the file's kind, set up to put its statements into sink.
+    void NewLoader(TTripleSink* sink, bool loadAll);
     // Reads a document loaded a chunk at a time whole into a spool, for the
     // relational view; spread subjects go on into the table to be sorted.
     void LoadWholeIntoSpool();
@@ -133,6 +143,8 @@ private:
     std::int64_t skippedBefore_ = 0;  // by the chunk loader's earlier passes
     bool loadAll_ = true;
     bool modeChoice_ = true;
+    bool keepPrefixedNames_ = false;
+    std::unordered_set<std::string> joinWarned_;  // classes whose joins the log was told of
     std::string rdfKind_;
     TPrefixList prefixes_;
     TClassList classes_;

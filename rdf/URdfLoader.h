@@ -36,6 +36,9 @@ public:
     void SetClassList(TClassList* classes) { classes_ = classes; }
     void SetTable(TTripleSink* table) { table_ = table; }
     void SetLoadAll(bool loadAll) { loadAll_ = loadAll; }
+    // Objects and datatypes written as prefixed names stay so (a session's
+    // "PrefixedNames=Keep") instead of being stored whole.
+    void SetKeepPrefixedNames(bool keep) { keepPrefixedNames_ = keep; }
 
     // Appends one row, each value without enclosing angle brackets.
     void AddTriple(std::string_view subject, std::string_view predicate, std::string_view object,
@@ -73,6 +76,7 @@ protected:
     TClassList* classes_ = nullptr;    // not owned
     TTripleSink* table_ = nullptr;     // not owned
     bool loadAll_ = false;
+    bool keepPrefixedNames_ = false;
     int estimatedTotal_ = 0;
     std::int64_t skippedStatements_ = 0;
 

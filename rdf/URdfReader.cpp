@@ -21,6 +21,7 @@ void TRdfReader::Open() {
     Close();
     LogFileInfo();
     struct_ = TRdfFileStructCache::GetFileStruct(fileName_);
+    struct_->SetKeepPrefixedNames(keepPrefixedNames_);
     struct_->SetDataViewMode(dataViewMode_);
     if (dataViewMode_ == TRdfFileStruct::kModeRelational) {
         struct_->SetClassType(classType_);
@@ -39,6 +40,7 @@ void TRdfReader::Open() {
 }
 
 void TRdfReader::WarnOfAmbiguousColumns() const {
+    if (struct_->JoinWarningGiven()) return;
     for (const auto& [column, cells] : struct_->AmbiguousColumns()) {
         std::string text = fmt::format(
             "{}: column {}: {} {} several values with \",\" and one of them holds \",\" itself: "

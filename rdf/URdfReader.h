@@ -19,6 +19,7 @@ public:
 
     void SetDataViewMode(const std::string& mode) { dataViewMode_ = mode; }
     void SetClassType(const std::string& classType) { classType_ = classType; }
+    void SetKeepPrefixedNames(bool keep) { keepPrefixedNames_ = keep; }
     const std::string& DataViewMode() const { return dataViewMode_; }
     const std::string& ClassType() const { return classType_; }
 
@@ -49,6 +50,7 @@ private:
 
     std::string dataViewMode_;
     std::string classType_;
+    bool keepPrefixedNames_ = false;
     std::int64_t total_ = 0;
     std::shared_ptr<TRdfFileStruct> struct_;
 };

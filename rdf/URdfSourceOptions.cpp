@@ -25,6 +25,11 @@ void TRdfSourceOptions::SaveToFile(const std::string& file, const std::string& s
     TIniFile ini(file);
     ini.WriteString(section, "RdfDataMode", DataViewMode);
     ini.WriteString(section, "RdfClassType", classType_);
+    // Sessions that expand, as every session did before the key, do not get it.
+    if (KeepPrefixedNames)
+        ini.WriteString(section, "PrefixedNames", "Keep");
+    else if (ini.ValueExists(section, "PrefixedNames"))
+        ini.DeleteKey(section, "PrefixedNames");
 }
 
 void TRdfSourceOptions::BindContext(const TAppContext& context) {
@@ -43,6 +48,11 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
         throw TSessionFileError::BadValue(file, "RdfDataMode", DataViewMode,
                                           "is not a view (S-P-O or Relational)");
     SetClassType(ini.ReadString(section, "RdfClassType", ""));
+    std::string prefixed = ini.ReadString(section, "PrefixedNames", "");
+    if (!prefixed.empty() && !SameTextIgnoringCase(prefixed, "Keep") &&
+        !SameTextIgnoringCase(prefixed, "Expand"))
+        throw TSessionFileError::BadValue(file, "PrefixedNames", prefixed, "is not Keep or Expand");
+    KeepPrefixedNames = SameTextIgnoringCase(prefixed, "Keep");
     // The window keeps a downloaded file for the user to look at; a command-line
     // run always fetches the current one.
     if (!SourceUrl.empty() && (!keepDownloaded_ || !std::filesystem::exists(sourceFile_)))
@@ -52,7 +62,7 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
 bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TRdfSourceOptions*>(&other);
     if (!o) return false;
-    if (DataViewMode != o->DataViewMode) return false;
+    if (DataViewMode != o->DataViewMode || KeepPrefixedNames != o->KeepPrefixedNames) return false;
     if (DataViewMode == TRdfFileStruct::kModeRelational && classType_ != o->classType_)
         return false;
     return TFileSourceOptions::Equals(other);
@@ -64,6 +74,7 @@ void TRdfSourceOptions::ConfigureReader() {
     reader.SetFileName(sourceFile_);
     reader.SetDataViewMode(DataViewMode);
     reader.SetClassType(classType_);
+    reader.SetKeepPrefixedNames(KeepPrefixedNames);
     if (DataViewMode == TRdfFileStruct::kModeRelational && !classType_.empty())
         DefaultTableName = LocalName(classType_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The RDF file of a session and how it is viewed: "RdfDataMode" ("S-P-O" or
 // "Relational"; empty reads as "S-P-O") and "RdfClassType" (the class whose
-// subjects form the relational rows; empty for all subjects).
+// subjects form the relational rows; empty for all subjects; whole or as a
+// prefixed name of the file's) and "PrefixedNames" ("Keep": objects written as
+// prefixed names stay so; absent or "Expand": they are stored whole).
 
 #include <string>
 
@@ -35,6 +37,7 @@ public:
     TRdfReader& RdfReader();
 
     std::string DataViewMode;
+    bool KeepPrefixedNames = false;
     const std::string& ClassType() const { return classType_; }
 
 private:

@@ -300,9 +300,7 @@ void TTurtleLoader::ReadObject(const TContext& context, const TVerb& verb) {
             Advance();
             return;
         case TTurtleToken::kPrefixedName:
-            // Whole, as the subjects are: a value that joins with them, and
-            // that means something once the file's prefixes are gone.
-            Add(context, verb, PrefixIri(token_) + token_.text, "", "");
+            Add(context, verb, PrefixedNameValue(token_), "", "");
             Advance();
             return;
         case TTurtleToken::kBlankLabel:
@@ -366,7 +364,7 @@ void TTurtleLoader::ReadLiteralObject(const TContext& context, const TVerb& verb
     if (token_.type == TTurtleToken::kIri) {
         Add(context, verb, literal_, "", Resolve(token_.text));
     } else if (token_.type == TTurtleToken::kPrefixedName) {
-        Add(context, verb, literal_, "", PrefixIri(token_) + token_.text);
+        Add(context, verb, literal_, "", PrefixedNameValue(token_));
     } else {
         Fail("a datatype IRI or prefixed name after \"^^\"");
     }
@@ -466,6 +464,13 @@ const std::string& TTurtleLoader::PrefixIri(const TTurtleToken& token) const {
         throw TSyntaxError(token.line,
                            fmt::format("the prefix \"{}:\" is not declared", token.prefix));
     return it->second;
+}
+
+std::string TTurtleLoader::PrefixedNameValue(const TTurtleToken& token) const {
+    // Whole, as the subjects are: a value that joins with them, and that means
+    // something once the file's prefixes are gone; as written when asked.
+    const std::string& iri = PrefixIri(token);
+    return keepPrefixedNames_ ? token.prefix + ":" + token.text : iri + token.text;
 }
 
 std::string TTurtleLoader::NewBlankLabel() {

@@ -80,6 +80,8 @@ private:
     void Advance();
     void Expect(TTurtleToken::TType type, std::string_view what);
     [[noreturn]] void Fail(std::string_view expected) const;
+    // The value of a prefixed name in object or datatype position.
+    std::string PrefixedNameValue(const TTurtleToken& token) const;
     std::string Resolve(std::string_view iri) const;
     // The IRI of a declared prefix; throws for an undeclared one.
     const std::string& PrefixIri(const TTurtleToken& token) const;

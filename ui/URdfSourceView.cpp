@@ -1,5 +1,6 @@
 #include "ui/URdfSourceView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -48,6 +49,8 @@ void TRdfSourceUIPackage::FindControls(QWidget* page) {
     BindRequired(page, edtFileData, "edtFileData");
     BindRequired(page, grdData, "grdData");
     BindOptional(page, lblRdfClassType, "lblRdfClassType");
+    BindOptional(page, chkKeepPrefixedNames, "chkKeepPrefixedNames");
+    BindOptional(page, lblJoinNote, "lblJoinNote");
 }
 
 TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package, TDialogs& dialogs)
@@ -62,6 +65,11 @@ TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package, TDialogs& dialogs)
     RegisterEvent(package_.rgDataViewAs, &TRadioGroup::clicked, "OnClick", [this] { ApplyMode(); });
     RegisterEvent(package_.cbbRdfClassType, &QComboBox::currentIndexChanged, "OnChange",
                   [this] { ApplyClassType(); });
+    // Toggled, not clicked: the box acts however it is set (keyboard, mouse,
+    // accessibility interface).
+    if (package_.chkKeepPrefixedNames)
+        RegisterEvent(package_.chkKeepPrefixedNames, &QCheckBox::toggled, "OnClick",
+                      [this] { ApplyPrefixedNames(); });
     package_.edtFileData->setReadOnly(true);
     package_.edtFileData->setLineWrapMode(QPlainTextEdit::NoWrap);
     package_.edtFileData->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -97,6 +105,7 @@ void TRdfSourceView::ClearPage() {
     package_.edtFileData->clear();
     package_.grdData->setRowCount(0);
     package_.grdData->setColumnCount(0);
+    if (package_.lblJoinNote) package_.lblJoinNote->hide();
 }
 
 void TRdfSourceView::SetFileName(const std::string& name) {
@@ -117,6 +126,7 @@ void TRdfSourceView::LoadFile(const std::string& name) {
     }
     TWaitCursor wait;
     struct_ = TRdfFileStructCache::GetFileStruct(name);
+    struct_->SetKeepPrefixedNames(KeepPrefixedNames());
     sampleSize_ = struct_->RdfKind() == "jsonld" ? kJsonLdSampleSize : kSampleSize;
     QString preview = Q(FilePreviewText(name, TFileLineCountCache::GetLineCount(name)));
     package_.edtFileData->setPlainText(preview.replace("\r\n", "\n"));
@@ -163,6 +173,60 @@ bool TRdfSourceView::SetClassType(const std::string& classType) {
     }
     ApplyClassType();
     return true;
+}
+
+bool TRdfSourceView::KeepPrefixedNames() const {
+    return package_.chkKeepPrefixedNames && package_.chkKeepPrefixedNames->isChecked();
+}
+
+void TRdfSourceView::SetKeepPrefixedNames(bool keep) {
+    if (!package_.chkKeepPrefixedNames) return;
+    {
+        TEventsDisabled disabled(*this);
+        package_.chkKeepPrefixedNames->setChecked(keep);
+    }
+    ApplyPrefixedNames();
+}
+
+void TRdfSourceView::ApplyPrefixedNames() {
+    if (!struct_) return;
+    std::string mode = GetMode();
+    std::string classType = GetClassType();
+    {
+        TEventsDisabled disabled(*this);
+        LoadFile(GetFileName().empty() ? struct_->FileName() : GetFileName());
+        if (!struct_) return;
+        package_.rgDataViewAs->SetText(mode);
+        int index = package_.cbbRdfClassType->findText(Q(struct_->ClassAsStored(classType)));
+        package_.cbbRdfClassType->setCurrentIndex(index);
+    }
+    ApplyMode();
+    if (mode == TRdfFileStruct::kModeRelational && !classType.empty()) {
+        int index = package_.cbbRdfClassType->findText(Q(struct_->ClassAsStored(classType)));
+        if (index >= 0) {
+            {
+                TEventsDisabled disabled(*this);
+                package_.cbbRdfClassType->setCurrentIndex(index);
+            }
+            ApplyClassType();
+        }
+    }
+    if (package_.chkKeepPrefixedNames) Changed(package_.chkKeepPrefixedNames);
+}
+
+void TRdfSourceView::ShowJoinNote() {
+    QLabel* note = package_.lblJoinNote;
+    if (!note) return;
+    std::string text;
+    if (struct_ && GetMode() == TRdfFileStruct::kModeRelational)
+        for (const auto& [column, cells] : struct_->AmbiguousColumns())
+            text += (text.empty() ? "" : "; ") + column + " (" + std::to_string(cells) +
+                    (cells == 1 ? " cell)" : " cells)");
+    if (!text.empty())
+        text = "Several values of one column are joined with \",\", and in " + text +
+               " one of them holds \",\" itself: those values cannot be told apart again.";
+    note->setText(Q(text));
+    note->setVisible(!text.empty());
 }
 
 void TRdfSourceView::ApplyMode() {
@@ -244,6 +308,7 @@ void TRdfSourceView::ShowSample() {
     }
     for (std::size_t c = 0; c < widths.size(); ++c)
         grid->setColumnWidth(static_cast<int>(c), std::min(widths[c], kMaxColumnWidth));
+    ShowJoinNote();
 }
 
 bool TRdfSourceView::IsValid() {
@@ -282,11 +347,15 @@ void TRdfSourceController::SaveOptions() {
     rdfOptions_->SetFileName(view->GetFileName());
     rdfOptions_->SetDataViewMode(view->GetMode());
     rdfOptions_->SetClassType(view->GetClassType());
+    rdfOptions_->KeepPrefixedNames = view->KeepPrefixedNames();
 }
 
 void TRdfSourceController::LoadOptions() {
     TRdfSourceView* view = RdfView();
     TEventsDisabled disabled(*view);
+    // Before the file is read: it is read with this choice.
+    if (view->KeepPrefixedNames() != rdfOptions_->KeepPrefixedNames)
+        view->SetKeepPrefixedNames(rdfOptions_->KeepPrefixedNames);
     view->SetFileName(rdfOptions_->SourceFile());
     view->SetMode(rdfOptions_->DataViewMode);
     if (rdfOptions_->DataViewMode == TRdfFileStruct::kModeRelational)

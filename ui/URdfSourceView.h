@@ -11,6 +11,7 @@
 #include "ui/USourceSetController.h"
 #include "ui/UUIPackage.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -35,6 +36,8 @@ public:
     TRadioGroup* rgDataViewAs = nullptr;
     QLabel* lblRdfClassType = nullptr;  // optional
     QComboBox* cbbRdfClassType = nullptr;
+    QCheckBox* chkKeepPrefixedNames = nullptr;  // optional
+    QLabel* lblJoinNote = nullptr;              // optional
     QPlainTextEdit* edtFileData = nullptr;
     QTableWidget* grdData = nullptr;
 };
@@ -67,6 +70,10 @@ public:
     bool SetClassType(const std::string& classType);
     // Checks the file when the file edit is enabled.
     bool IsValid() override;
+    // Values written as prefixed names stay so; a loaded file is read again,
+    // keeping the mode and class shown.
+    bool KeepPrefixedNames() const;
+    void SetKeepPrefixedNames(bool keep);
 
     // 20 rows for JSON-LD, 100 for the other kinds.
     int SampleSize() const { return sampleSize_; }
@@ -78,7 +85,10 @@ private:
     void LoadFile(const std::string& name);
     void ApplyMode();
     void ApplyClassType();
+    void ApplyPrefixedNames();
     void ShowSample();
+    // Names the columns whose joined values cannot be split again, if any.
+    void ShowJoinNote();
 
     TRdfSourceUIPackage& package_;
     int sampleSize_ = kSampleSize;

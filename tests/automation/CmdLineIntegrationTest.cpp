@@ -223,6 +223,8 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
         // key's value, or up to a NUL read as the end of its line.
         {headWith("Sideways", "bad") + "LoadType=0\n",
          "RdfDataMode=Sideways is not a view (S-P-O or Relational)"},
+        {head + "LoadType=0\nPrefixedNames=Sometimes\n",
+         "PrefixedNames=Sometimes is not Keep or Expand"},
         {head + "LoadType=0\n[Load]\nLoadType=1\n",
          "line 9: a second section [Load] (the first is at line 1); a session file has one of "
          "each"},

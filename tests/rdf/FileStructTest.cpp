@@ -408,6 +408,27 @@ TEST(RelationalRows, OneGraphGivesTheSameValuesInEverySyntax) {
     EXPECT_EQ(nt["http://ex.org/k"].count("_:b|http://ex.org/m|"), 1u);
 }
 
+// "PrefixedNames=Keep": Turtle values stay as written; the class is found in
+// either form. Switching reads the document again.
+TEST(RelationalRows, PrefixedNamesKeptWhenAsked) {
+    TRdfFileStruct fs;
+    fs.Build(std::string(VELMORA_TEST_DATA) + "/graph.ttl");
+    fs.SetKeepPrefixedNames(true);
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("http://ex.org/Person");
+    EXPECT_EQ(fs.ClassType(), "ex:Person");
+    auto rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(std::find(rows[0].begin(), rows[0].end(), "_:b,ex:m"), rows[0].end());
+    fs.SetKeepPrefixedNames(false);
+    fs.SetDataViewMode("Relational");
+    fs.SetClassType("ex:Person");
+    EXPECT_EQ(fs.ClassType(), "http://ex.org/Person");
+    rows = ReadAll(fs);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(std::find(rows[0].begin(), rows[0].end(), "_:b,http://ex.org/m"), rows[0].end());
+}
+
 // The table of a file does not depend on the order of its lines.
 TEST(RelationalRows, ShuffledNTriplesGiveTheSameRows) {
     TempDir tmp;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -57,6 +58,51 @@ TEST(RdfSourcePage, ChoosingAFileShowsItsLinesAndTheSPOSample) {
     EXPECT_EQ(p.Cell(6, 0), "7");
     EXPECT_EQ(p.Grid()->horizontalHeaderItem(0)->text(), "");
     EXPECT_EQ(p.changes, 1);
+}
+
+// Classes and IRI values are whole; "Keep prefixed names", however it is
+// set, reads the file again with them as written, keeping the mode and
+// class, and the session stores it.
+TEST(RdfSourcePage, PrefixedNamesAreWholeUnlessKept) {
+    RdfPage p;
+    p.Choose(kPeople);
+    auto* keep = p.page.findChild<QCheckBox*>("chkKeepPrefixedNames");
+    ASSERT_TRUE(keep);
+    EXPECT_FALSE(keep->isChecked());
+    EXPECT_EQ(p.Classes()->itemText(0).toStdString(), "http://example.org/Person");
+    p.Modes()->Button(1)->click();
+    p.Classes()->setCurrentIndex(1);
+    EXPECT_EQ(p.Cell(0, 1), "http://example.org/acme");
+    keep->setChecked(true);  // as the accessibility interface sets it
+    EXPECT_EQ(p.View().GetMode(), "Relational");
+    EXPECT_EQ(p.Classes()->itemText(0).toStdString(), "ex:Person");
+    EXPECT_EQ(p.View().GetClassType(), "ex:Org");
+    EXPECT_EQ(p.Grid()->rowCount(), 1);
+    p.controller.SaveOptions();
+    EXPECT_TRUE(p.options.KeepPrefixedNames);
+    EXPECT_EQ(p.options.ClassType(), "ex:Org");
+    keep->setChecked(false);
+    EXPECT_EQ(p.View().GetClassType(), "http://example.org/Org");
+}
+
+// Joined values that cannot be split again are named on the page.
+TEST(RdfSourcePage, ANoteNamesColumnsWhoseJoinedValuesHoldTheSeparator) {
+    TempDir tmp;
+    std::string file = tmp.Write("tags.ttl",
+                                 "@prefix ex: <http://x/> .\n"
+                                 "ex:a ex:tag \"red, green\", \"blue\" ; ex:name \"A\" .\n");
+    RdfPage p;
+    p.Choose(file);
+    auto* note = p.page.findChild<QLabel*>("lblJoinNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisibleTo(&p.page));
+    p.Modes()->Button(1)->click();
+    EXPECT_TRUE(note->isVisibleTo(&p.page));
+    EXPECT_EQ(note->text().toStdString(),
+              "Several values of one column are joined with \",\", and in ex_tag (1 cell) one of "
+              "them holds \",\" itself: those values cannot be told apart again.");
+    p.Modes()->Button(0)->click();
+    EXPECT_FALSE(note->isVisibleTo(&p.page));
 }
 
 TEST(RdfSourcePage, RelationalChoosesTheFirstClassAndShowsOneRowPerSubject) {
