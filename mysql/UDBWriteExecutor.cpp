@@ -911,6 +911,13 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
         outcome.FateUnknown = unknown;
         outcome.LostMessage = message;
     };
+    // The one way out for a batch whose transaction is gone before its end:
+    // all of its rows go back with the outcome.
+    auto lostBefore = [&](const std::string& message, unsigned code) {
+        lost(message, code, false);
+        outcome.Batch = std::move(batch);
+        return std::move(outcome);
+    };
     // The row texts, either the literal rows or the slot values quoted.
     auto rowText = [&](std::size_t r) {
         if (!target->Statement) return batch.Texts[r];
@@ -948,22 +955,14 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
                 outcome.BatchError = ServerMessage(e);
             }
         }
-        if (code && RolledBackWhole(code)) {
-            lost(outcome.BatchError, code, false);
-            outcome.Batch = std::move(batch);
-            return outcome;
-        }
+        if (code && RolledBackWhole(code)) return lostBefore(outcome.BatchError, code);
         for (std::size_t r = 0; code && r < batch.Rows; ++r) {
             // The same values, one row at a time.
             if (stmt) {
                 unsigned rowCode = ExecuteRows(stmt, target->Positions, batch, r, 1, target->Bulk);
                 if (rowCode == 0) continue;
                 std::string message = mysql_stmt_error(stmt);
-                if (RolledBackWhole(rowCode)) {
-                    lost(message, rowCode, false);
-                    outcome.Batch = std::move(batch);
-                    return outcome;
-                }
+                if (RolledBackWhole(rowCode)) return lostBefore(message, rowCode);
                 outcome.RowErrors.push_back({r, message, target->Head + rowText(r)});
                 continue;
             }
@@ -971,11 +970,7 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
             try {
                 connection->Execute(statement, false);
             } catch (const TMysqlError& e) {
-                if (RolledBackWhole(e.Code)) {
-                    lost(e.what(), e.Code, false);
-                    outcome.Batch = std::move(batch);
-                    return outcome;
-                }
+                if (RolledBackWhole(e.Code)) return lostBefore(e.what(), e.Code);
                 outcome.RowErrors.push_back({r, ServerMessage(e), statement});
             }
         }
@@ -988,10 +983,8 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
                         "last_row = values(last_row)",
                     false);
             } catch (const TMysqlError& e) {
-                lost(e.what(), e.Code, false);
                 outcome.EndFailed = true;
-                outcome.Batch = std::move(batch);
-                return outcome;
+                return lostBefore(e.what(), e.Code);
             }
         }
         if (target->OwnTransaction) {

@@ -51,6 +51,17 @@ int Chars(const std::string& text) {
     return static_cast<int>(CharCount(text));
 }
 
+// The first of stem + "_" + k (k = first, first + 1, ...) that `used` does not
+// hold, the stem cut so that the whole stays within maxName characters.
+std::string FreeSuffixedName(const std::string& stem, int maxName, int first,
+                             const TNameList& used) {
+    for (int k = first;; ++k) {
+        std::string suffix = "_" + std::to_string(k);
+        std::string candidate = Cut(stem, maxName - static_cast<int>(suffix.size())) + suffix;
+        if (!used.Contains(candidate)) return candidate;
+    }
+}
+
 }  // namespace
 
 std::string ApplyDottedPathRule(const std::string& name) {
@@ -184,20 +195,16 @@ void TTableCreator::Build() {
     // name (in any case) given the smallest free suffix "_k" within the limit.
     for (const auto& original : t.ColumnNames) {
         std::string name = Cut(original, maxName);
-        if (UniqueColumnNames.Contains(name)) {
-            for (int k = 2;; ++k) {
-                std::string suffix = "_" + std::to_string(k);
-                std::string candidate =
-                    Cut(name, maxName - static_cast<int>(suffix.size())) + suffix;
-                if (!UniqueColumnNames.Contains(candidate)) {
-                    name = candidate;
-                    break;
-                }
-            }
-        }
+        if (UniqueColumnNames.Contains(name))
+            name = FreeSuffixedName(name, maxName, 2, UniqueColumnNames);
         UniqueColumnNames.Add(name);
     }
+    BuildCreateSql(notNull, maxName);
+    if (SupportsIndexes()) BuildIndexStatements(keyColumns, maxName);
+}
 
+void TTableCreator::BuildCreateSql(const TNameList& notNull, int maxName) {
+    const TTableInfo& t = *table_;
     CreateSql = "create table " + QualifiedTableName() + " (" + kCrLf;
     std::string keys;
     for (int i = 0; i < t.ColumnNames.Count(); ++i) {
@@ -226,8 +233,10 @@ void TTableCreator::Build() {
         if (!CreateSql.empty() && CreateSql.back() == ',') CreateSql.pop_back();
     }
     CreateSql += std::string(kCrLf) + ")" + TableOptions();
+}
 
-    if (!SupportsIndexes()) return;
+void TTableCreator::BuildIndexStatements(const TNameList& keyColumns, int maxName) {
+    const TTableInfo& t = *table_;
     TNameList usedIndexNames;
     for (int i = 0; i < t.IndexColumns.Count(); ++i) {
         std::vector<std::string> columns;
@@ -244,18 +253,9 @@ void TTableCreator::Build() {
         if (onKey || columns.empty()) continue;
         std::string name =
             ReplaceAll(Cut(ReplaceAll(t.IndexColumns.Name(i), " ", ""), maxName), ".", "_");
-        if (usedIndexNames.Contains(name)) {
-            std::string stem = Chars(name) > 3 ? Cut(name, Chars(name) - 3) : name;
-            for (int n = 0;; ++n) {
-                std::string suffix = "_" + std::to_string(n);
-                std::string candidate =
-                    Cut(stem, maxName - static_cast<int>(suffix.size())) + suffix;
-                if (!usedIndexNames.Contains(candidate)) {
-                    name = candidate;
-                    break;
-                }
-            }
-        }
+        if (usedIndexNames.Contains(name))
+            name = FreeSuffixedName(Chars(name) > 3 ? Cut(name, Chars(name) - 3) : name, maxName, 0,
+                                    usedIndexNames);
         usedIndexNames.Add(name);
         std::string quoted;
         for (const auto& column : columns) {

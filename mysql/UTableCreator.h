@@ -120,6 +120,9 @@ private:
     std::string CheckName(const std::string& what, const std::string& name, int maxLength) const;
     // Runs one statement; false with `error` set when it fails.
     bool Run(const std::string& sql, std::string& error);
+    // The parts of Build, once the final column names are known.
+    void BuildCreateSql(const TNameList& notNull, int maxName);
+    void BuildIndexStatements(const TNameList& keyColumns, int maxName);
 
     const TTableInfo* table_ = nullptr;  // not owned
     TSqlExecutor* executor_ = nullptr;   // not owned
