@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "log/ULog.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -18,11 +19,6 @@ namespace {
 std::map<std::string, TClassRegistry::Constructor>& Registry() {
     static std::map<std::string, TClassRegistry::Constructor> registry;
     return registry;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 
 }  // namespace
@@ -56,7 +52,7 @@ std::string KindClassName(const std::string& kindWord, const std::string& roleWo
 }
 
 std::string KindWordOfProvider(const std::string& providerName) {
-    std::string p = Lower(providerName);
+    std::string p = LowerText(providerName);
     if (p.find("postgres") != std::string::npos) return "Postgres";
     if (p.find("sql server") != std::string::npos) return "MsSql";
     if (p.find("mysql") != std::string::npos) return "Mysql";

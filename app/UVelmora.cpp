@@ -8,6 +8,7 @@
 #include "app/UAppSettings.h"
 #include "log/UDebugHelper.h"
 #include "log/ULog.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -87,8 +88,7 @@ void HideArgumentPasswords(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char* eq = std::strchr(argv[i], '=');
         if (!eq) continue;
-        std::string name(argv[i], eq);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string name = LowerText(std::string_view(argv[i], eq - argv[i]));
         if (name != "mysql_password" && name != "password") continue;
         for (char* c = eq + 1; *c; ++c) *c = 'x';
     }

@@ -129,8 +129,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
     bool commandLine = false;
     TCmdValues values;
     for (const auto& [name, value] : Params.Items()) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string lower = LowerText(name);
         if (lower.find("database") != std::string::npos ||
             lower.find("server") != std::string::npos)
             commandLine = true;

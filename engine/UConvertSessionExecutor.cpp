@@ -144,7 +144,7 @@ void TConvertSessionExecutor::ConvertFailed(const std::string& message, const st
     Message("Convert Failed");
     Message("ConvertSessionExecutor.Convert " + where + " Exception");
     Message(message);
-    if (TrimText(message) == "I/O error 32")
+    if (Trim(message) == "I/O error 32")
         Message("Please close data file if it is opened in other application.");
     TLog::Global().Error("In " + where + ", " + message);
 }

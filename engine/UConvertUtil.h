@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -29,13 +30,6 @@ double EstimateRemaining(double done, double total, double elapsed);
 std::string ExpandDateMacros(const std::string& text, const std::tm& when);
 // The same with the current local time.
 std::string ExpandDateMacros(const std::string& text);
-
-// Removes leading and trailing characters up to and including the blank (control
-// characters included), as the engine's message rules trim.
-std::string TrimText(std::string_view text);
-
-// ASCII lower case; other bytes (UTF-8 sequences) are kept.
-std::string LowerText(std::string_view text);
 
 // Number of characters (UTF-8 code points) of a text.
 std::size_t CharCount(std::string_view text);

@@ -385,7 +385,7 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     }
     std::string text = "Write Data Error, at: " + reader_->GetCurrentRowText() + "\r\n";
     for (int i = 0; i < columnCount_; ++i) {
-        std::string value = TrimText(reader_->GetValue(i));
+        std::string value = Trim(reader_->GetValue(i));
         text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, LogExcerpt(value),
                             CharCount(value));
     }

@@ -2,19 +2,6 @@
 
 namespace velmora {
 
-namespace {
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 int TNameList::IndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         bool same = caseSensitive_ ? names_[i] == name : SameTextIgnoringCase(names_[i], name);

@@ -8,11 +8,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "text/UStringUtil.h"
 
 namespace velmora {
-
-// ASCII case-insensitive equality; bytes of multi-byte characters compare exactly.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 class TNameList {
 public:

@@ -85,7 +85,7 @@ TNumberFormat TNumberFormatParser::Classify(std::string_view value) const {
                         : !Contains(after, ","))
             return TNumberFormat::nfNethedland;
     }
-    std::string trimmed = TrimText(value);
+    std::string trimmed = Trim(value);
     std::string lower = LowerText(trimmed);
     static const char* const kTruthWords[] = {"true", "false", "y", "n", "yes", "no", "是", "否"};
     for (const char* word : kTruthWords)
@@ -103,7 +103,7 @@ std::string TNumberFormatParser::ConvertNumber(std::string_view value, TNumberFo
     std::string text(value);
     switch (kind) {
         case TNumberFormat::nfBoolean: {
-            std::string lower = LowerText(TrimText(value));
+            std::string lower = LowerText(Trim(value));
             text = lower == "true" || lower == "y" || lower == "yes" || lower == "是" ? "1" : "0";
             break;
         }
@@ -138,7 +138,7 @@ std::string TNumberFormatParser::ConvertNumber(std::string_view value, TNumberFo
         text = ReplaceAll(text, ".", DecimalSeparator);
     text = DequoteValue(text, '\'');
     text = DequoteValue(text, '"');
-    return TrimText(text);
+    return Trim(text);
 }
 
 }  // namespace velmora

@@ -141,7 +141,7 @@ std::string TCreateTableForm::DeleteIndex(int selected) {
 }
 
 TFormProblem TCreateTableForm::Validate() {
-    const std::string table = TrimText(TableName);
+    const std::string table = Trim(TableName);
     if (table.empty()) return Problem("Please input Table Name", "edtTableName");
     if (std::string m = creator_.CheckTableName(table); !m.empty())
         return Problem(m, "edtTableName");
@@ -150,8 +150,8 @@ TFormProblem TCreateTableForm::Validate() {
     for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
         TColumnRow& row = Columns[i];
         const std::string r = std::to_string(i + 1);
-        const std::string name = TrimText(row.Name);
-        const std::string type = TrimText(row.Type);
+        const std::string name = Trim(row.Name);
+        const std::string type = Trim(row.Type);
         if (name.empty())
             return Problem("Please input Field Name, Row: " + r, "grdColumns", i, "clmFieldName");
         if (std::string m = creator_.CheckFieldName(name); !m.empty())
@@ -164,7 +164,7 @@ TFormProblem TCreateTableForm::Validate() {
                            "clmPK");
         }
         for (int j = 0; j < i; ++j)
-            if (TrimText(Columns[j].Name) == name)
+            if (Trim(Columns[j].Name) == name)
                 return Problem("Duplicate column name \"" + name + "\" at row " +
                                    std::to_string(j + 1) + " and row " + r,
                                "grdColumns", i, "clmFieldName");
@@ -173,15 +173,15 @@ TFormProblem TCreateTableForm::Validate() {
     for (int i = 0; i < static_cast<int>(Indexes.size()); ++i) {
         const TIndexRow& row = Indexes[i];
         const std::string r = std::to_string(i + 1);
-        const std::string name = TrimText(row.Name);
+        const std::string name = Trim(row.Name);
         if (name.empty())
             return Problem("Please input Index Name, Row: " + r, "grdIndexes", i, "clmIndexName");
         if (std::string m = creator_.CheckIndexName(name); !m.empty())
             return Problem(m + " Row: " + r, "grdIndexes", i, "clmIndexName");
-        if (TrimText(row.Columns).empty())
+        if (Trim(row.Columns).empty())
             return Problem("Please input Columns, Row: " + r, "grdIndexes", i, "clmColumns");
         for (int j = 0; j < i; ++j)
-            if (TrimText(Indexes[j].Name) == name)
+            if (Trim(Indexes[j].Name) == name)
                 return Problem("Duplicate index name \"" + name + "\" at row " +
                                    std::to_string(j + 1) + " and row " + r,
                                "grdIndexes", i, "clmIndexName");
@@ -192,13 +192,13 @@ TFormProblem TCreateTableForm::Validate() {
 std::unique_ptr<TTableInfo> TCreateTableForm::CollectTableInfo() const {
     auto info = std::make_unique<TTableInfo>();
     info->SchemaName = SchemaName;
-    info->TableName = TrimText(TableName);
+    info->TableName = Trim(TableName);
     for (const auto& row : Columns)
-        info->AddColumn(TrimText(row.Name), TrimText(row.Type), row.NotNull, row.PrimaryKey,
-                        row.AutoIncrement, TrimText(row.DefaultValue));
+        info->AddColumn(Trim(row.Name), Trim(row.Type), row.NotNull, row.PrimaryKey,
+                        row.AutoIncrement, Trim(row.DefaultValue));
     for (const auto& row : Indexes) {
-        const std::string name = TrimText(row.Name);
-        info->IndexColumns.SetValue(name, TrimText(row.Columns));
+        const std::string name = Trim(row.Name);
+        info->IndexColumns.SetValue(name, Trim(row.Columns));
         info->IndexKinds.SetValue(name, row.Kind == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
     }
     return info;

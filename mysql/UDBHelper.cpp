@@ -28,8 +28,8 @@ std::string TDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
 }
 
 std::string TDBHelper::GetQualifiedName(std::string_view schema, std::string_view table) const {
-    std::string name = QuoteName(TrimText(table));
-    std::string trimmedSchema = TrimText(schema);
+    std::string name = QuoteName(Trim(table));
+    std::string trimmedSchema = Trim(schema);
     if (!trimmedSchema.empty()) name = QuoteName(trimmedSchema) + "." + name;
     return name;
 }

@@ -16,6 +16,7 @@
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USSHConnection.h"
 #include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -299,9 +300,7 @@ void TMysqlDBLogonOption::LoadFromCmdLine(const TCmdValues& values) {
     Server = FirstOf(values, "mysql_server", "server");
     Database = FirstOf(values, "mysql_database", "database");
     Port = FirstOf(values, "mysql_port", "port");
-    std::string unicode = FirstOf(values, "mysql_unicode", "unicode");
-    for (char& c : unicode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    UseUnicode = unicode;
+    UseUnicode = LowerText(FirstOf(values, "mysql_unicode", "unicode"));
     TakeMissingFrom(values);
 }
 

@@ -390,9 +390,7 @@ void TBatchOperateExecutor::Prepare() {
     std::string sql = literalRows_
                           ? insert
                           : TOneByOneExecutor::PositionalSql(insert, paramNames, target.Positions);
-    std::string lower = sql;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::size_t at = lower.find("values");
+    std::size_t at = LowerText(sql).find("values");
     if (at == std::string::npos) throw std::runtime_error(insert + "\r\nno values clause");
     target.Head = sql.substr(0, at) + "values";
     target.OwnTransaction = !SingleTransaction();

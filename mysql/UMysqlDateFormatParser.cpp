@@ -64,7 +64,7 @@ std::string TMysqlDateFormatParser::TranslateFormatForSql(std::string_view forma
     text = ReplaceAll(text, "%p %h:%i:%s", "%h:%i:%s %p");
     for (const char* part : {" TZR", "TZR", "GMT,", "%w,", "%w "})
         text = ReplaceAll(text, part, "");
-    return TrimText(text);
+    return Trim(text);
 }
 
 // A zone is only taken off when it is signed or stands apart from the time: an
@@ -88,7 +88,7 @@ void TMysqlDateFormatParser::RepairSpecialValue() {
         if (!WorkValue.empty()) WorkValue.pop_back();
     } else if (f == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
         RemoveZone();
-        WorkValue = TrimText(WorkValue);
+        WorkValue = Trim(WorkValue);
         if (!WorkValue.empty()) WorkValue.pop_back();
     } else if (f == "yyyy/mm/dd AM hh:mi:ss" || f == "yyyy-mm-dd AM hh:mi:ss") {
         // "2020/01/31 PM 02:05:00" -> "2020/01/31 02:05:00 PM"
@@ -134,8 +134,8 @@ void TMysqlDateFormatParser::NormalizeValue() {
     }
     if (Contains(f, "TZR") || Contains(f, "ISODate")) RemoveZone();
     if (Contains(f, "dy")) {
-        WorkValue = Contains(f, "dy,") ? TrimText(TextAfter(WorkValue, ","))
-                                       : TrimText(TextAfter(WorkValue, " "));
+        WorkValue =
+            Contains(f, "dy,") ? Trim(TextAfter(WorkValue, ",")) : Trim(TextAfter(WorkValue, " "));
     }
 }
 

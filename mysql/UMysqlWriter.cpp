@@ -9,18 +9,9 @@
 #include "mysql/UDBWriteExecutor.h"
 #include "mysql/UMysqlConnection.h"
 #include "mysql/USqlCreator.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
-
-namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 TUniDBWriter::TUniDBWriter() : creator_(std::make_unique<TSqlCreator>()) {}
 
@@ -74,7 +65,7 @@ void TUniDBWriter::BeforeWork() {
     creator_->SetLiteralEscaping(
         {[c = connection_](std::string_view text) { return c->EscapeString(text); },
          connection_->BackslashEscapes()});
-    bool replace = Lower(TableStruct->LoadType) == "replace";
+    bool replace = LowerText(TableStruct->LoadType) == "replace";
     emptyPending_ = replace;
     creator_->Prepare();
     ChooseStrategy();
@@ -190,7 +181,7 @@ void TMysqlWriter::ChooseStrategy() {
         for (int p = 0; p < TableStruct->FieldNames.Count(); ++p)
             if (IsBlobType(creator_->GetFieldType(p))) blob = true;
     }
-    std::string load = Lower(TableStruct ? TableStruct->LoadType : "");
+    std::string load = LowerText(TableStruct ? TableStruct->LoadType : "");
     if (blob || (load != "append" && load != "replace"))
         strategy_ = "one_by_one";
     else

@@ -162,7 +162,7 @@ std::string TSqlCreator::GetDateExpression(int position) const {
     TFieldType type = table.FieldTypes.empty() ? TFieldType::DateTime : GetFieldType(position);
     std::string format =
         table.DateParser->TranslateFormatForSql(table.DateFormats.Value(name), type);
-    if (TrimText(format).empty() || LowerText(format) == "auto detect") return param;
+    if (Trim(format).empty() || LowerText(format) == "auto detect") return param;
     // A format naming "ParamName" is a whole SQL expression around the value.
     if (Contains(format, "ParamName")) return ReplaceFirst(format, "ParamName", param);
     return dialect_->GetStringToDateFunction(type) + "(" + param + ",'" + format + "')";
@@ -362,7 +362,7 @@ std::string TSqlCreator::BindLiteral(std::string_view statement, int position,
     switch (plan.Class) {
         case TValueClass::Date: {
             std::string text = LineBreaksToBlanks(ReplaceAll(v, "'&", "&"));
-            if (IsNullDate(LowerText(TrimText(text)))) {
+            if (IsNullDate(LowerText(Trim(text)))) {
                 search = valueExprs_[position];
                 literal = "null";
             } else {
@@ -387,10 +387,10 @@ std::string TSqlCreator::BindLiteral(std::string_view statement, int position,
         }
         case TValueClass::Number: {
             std::string text = LineBreaksToBlanks(ReplaceAll(v, "'&", "&"));
-            std::string t = LowerText(TrimText(text));
+            std::string t = LowerText(Trim(text));
             if (Contains(t, "(")) {
                 text = TextBetween(t, "(", ")");
-                t = TrimText(text);
+                t = Trim(text);
             }
             if (t == "null" || t == "n/a" || t == "na" || t == "nan" || t.empty() || t == "-" ||
                 t == "--")

@@ -102,7 +102,7 @@ void TTableCreator::Init() {
 
 std::string TTableCreator::CleanName(const std::string& text, int maxLength,
                                      bool dottedPath) const {
-    std::string name = RemoveAll(RemoveAll(TrimText(text), QuoteChars), RemovedChars);
+    std::string name = RemoveAll(RemoveAll(Trim(text), QuoteChars), RemovedChars);
     if (dottedPath) name = ApplyDottedPathRule(name);
     name = ReplaceByUnderscore(ReplaceByUnderscore(name, ReplacedChars), WideChars);
     return NameCase(Cut(name, maxLength));
@@ -188,7 +188,7 @@ void TTableCreator::Build() {
     for (int i = 0; i < t.IndexColumns.Count(); ++i) {
         const std::string& columns = t.IndexColumns.ValueAt(i);
         if (t.IndexKinds.Value(t.IndexColumns.Name(i)) == "UNIQUE" && !Contains(columns, ","))
-            notNull.AddUnique(TrimText(columns));
+            notNull.AddUnique(Trim(columns));
     }
 
     // Column names as the server will see them: cut to the limit, a repeated
@@ -229,7 +229,7 @@ void TTableCreator::BuildCreateSql(const TNameList& notNull, int maxName) {
             Cut("pk_" + ReplaceAll(ReplaceAll(t.TableName, " ", ""), "-", "_"), maxName);
         CreateSql += "CONSTRAINT " + IdentifierText(constraint) + " PRIMARY KEY(" + keys + ")";
     } else {
-        CreateSql = TrimText(CreateSql);
+        CreateSql = Trim(CreateSql);
         if (!CreateSql.empty() && CreateSql.back() == ',') CreateSql.pop_back();
     }
     CreateSql += std::string(kCrLf) + ")" + TableOptions();
@@ -242,7 +242,7 @@ void TTableCreator::BuildIndexStatements(const TNameList& keyColumns, int maxNam
         std::vector<std::string> columns;
         bool onKey = false;
         for (const auto& part : SplitText(t.IndexColumns.ValueAt(i), ',')) {
-            std::string column = TrimText(part);
+            std::string column = Trim(part);
             if (column.empty()) continue;
             if (keyColumns.Contains(column)) onKey = true;
             // An index names the column as typed; the statement uses its final name.

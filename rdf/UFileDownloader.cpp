@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/UProgressMonitor.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -23,11 +24,6 @@ struct FileCloser {
 void GlobalInit() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)done;
-}
-
-std::string Lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string TrimmedHeaderValue(const std::string& line, std::size_t colon) {
@@ -68,12 +64,12 @@ struct TDownloadCallbacks {
             cb->contentLength = -1;
             cb->chunked = false;
         } else if (std::size_t colon = line.find(':'); colon != std::string::npos) {
-            std::string name = Lowered(line.substr(0, colon));
+            std::string name = LowerText(line.substr(0, colon));
             std::string value = TrimmedHeaderValue(line, colon);
             if (name == "content-length") {
                 cb->contentLength = std::atoll(value.c_str());
             } else if (name == "transfer-encoding") {
-                cb->chunked = Lowered(value).find("chunked") != std::string::npos;
+                cb->chunked = LowerText(value).find("chunked") != std::string::npos;
             }
         }
         return size * n;

@@ -33,9 +33,7 @@ std::string RdfKindOfFile(std::string_view fileName) {
     std::size_t dot = name.find_last_of('.');
     std::string ext;
     if (dot != std::string_view::npos) {
-        ext = std::string(name.substr(dot + 1));
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        ext = LowerText(name.substr(dot + 1));
     }
     for (const auto& [e, kind] : kinds)
         if (e == ext) return std::string(kind);

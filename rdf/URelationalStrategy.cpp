@@ -10,6 +10,7 @@
 #include "rdf/USqliteDB.h"
 #include "rdf/UTripleSpool.h"
 #include "rdf/UTripleTable.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -131,9 +132,7 @@ std::string TRelationalStrategy::ColumnNameOf(const std::string& predicate) {
     std::string name = LocalName(predicate);
     std::replace(name.begin(), name.end(), '-', '_');
     std::replace(name.begin(), name.end(), '.', '_');
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string lower = LowerText(name);
     if (lower == "group") return "as_group";
     if (lower == "index") return "as_index";
     if (lower == "from") return "as_from";

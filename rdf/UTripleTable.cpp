@@ -1,4 +1,5 @@
 #include "UTripleTable.h"
+#include "text/UStringUtil.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -14,13 +15,6 @@ TSqliteStatement CreateTable(TSqliteDatabase& db) {
     return db.Prepare(
         "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
         "predicate_iri) values (?, ?, ?, ?, ?, ?)");
-}
-
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 }  // namespace
@@ -123,13 +117,13 @@ std::optional<std::string> TPrefixList::Find(const std::string& name) const {
 }
 
 bool TClassList::Add(std::string_view term) {
-    if (!lowered_.insert(Lowered(term)).second) return false;
+    if (!lowered_.insert(LowerText(term)).second) return false;
     items_.emplace_back(term);
     return true;
 }
 
 bool TClassList::Contains(std::string_view term) const {
-    return lowered_.count(Lowered(term)) != 0;
+    return lowered_.count(LowerText(term)) != 0;
 }
 
 void TClassList::Clear() {

@@ -12,6 +12,7 @@
 
 #include "rdf/URdfUtil.h"
 #include "rdf/UXmlDocCache.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -113,13 +114,6 @@ void OwnText(const xmlNode* element, std::string& out) {
 xmlNode* FirstElement(xmlNode* node) {
     while (node && node->type != XML_ELEMENT_NODE) node = node->next;
     return node;
-}
-
-std::string Lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -721,7 +715,7 @@ TXmlLoader::TProperty* TXmlLoader::FindProperty(std::string_view name, std::stri
         }
         return nullptr;
     }
-    std::string key = Lowered(name);
+    std::string key = LowerText(name);
     key.push_back('\0');
     key.append(datatype);
     auto it = propertyIndex_.find(key);
@@ -742,7 +736,7 @@ void TXmlLoader::AddValue(std::string_view name, std::string_view predicate, std
     TProperty& added = properties_[propertyCount_ - 1];
     added.joinable = true;
     auto keyOf = [](const TProperty& p) {
-        std::string key = Lowered(p.name);
+        std::string key = LowerText(p.name);
         key.push_back('\0');
         key.append(p.datatype);
         return key;

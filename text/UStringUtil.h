@@ -57,6 +57,11 @@ std::string_view TrimRightView(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 
+// ASCII letters lower-cased; other bytes (UTF-8 sequences) are kept.
+std::string LowerText(std::string_view text);
+// ASCII case-insensitive equality; bytes of multi-byte characters compare exactly.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // Quotes a word for sh: between single quotes, an embedded one written '\''.
 std::string ShellQuote(std::string_view word);
 

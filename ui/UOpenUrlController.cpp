@@ -9,6 +9,7 @@
 
 #include "rdf/URdfUtil.h"
 #include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 #include "ui/UDialogs.h"
 #include "ui/UFileNameEdit.h"
 #include "ui/UQtProgressDisplay.h"
@@ -56,16 +57,12 @@ std::string TOpenUrlController::ProposedFileName(const std::string& url,
     name = name.substr(0, name.find('?'));
     if (name.empty()) name = "a";
     std::string ext = sourceTypeName == "Excel" ? "xls" : sourceTypeName;
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    ext = LowerText(ext);
     // The extension chooses the syntax the file is read in: a Turtle, N-Triples,
     // N-Quads or JSON-LD document saved as ".rdf" would be read as RDF/XML.
     std::size_t dot = name.rfind('.');
     if (ext == "rdf" && dot != std::string::npos && dot > 0 && RdfKindOfFile(name) != "xml") {
-        std::string own = name.substr(dot + 1);
-        std::transform(own.begin(), own.end(), own.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        ext = own;
+        ext = LowerText(name.substr(dot + 1));
     }
     return AppDataFolder("Velmora") + FileBaseName(name) + "." + ext;
 }

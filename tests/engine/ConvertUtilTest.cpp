@@ -56,7 +56,7 @@ TEST(ConvertUtil, CharacterCutsKeepUtf8SequencesWhole) {
     EXPECT_EQ(CharCount(text), 3u);
     EXPECT_EQ(FirstChars(text, 1), "\xC3\xA9");
     EXPECT_EQ(LastChars(text, 2), "t\xC3\xA9");
-    EXPECT_EQ(TrimText(" \t x y\r\n"), "x y");
+    EXPECT_EQ(Trim(" \t x y\r\n"), "x y");
 }
 
 }  // namespace
