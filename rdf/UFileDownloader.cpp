@@ -171,7 +171,7 @@ void TFileDownloader::Download(const std::string& url, const std::string& fileNa
     if (monitor_) monitor_->Progress(0);
     if (stopped_) {
         if (monitor_) monitor_->ShowInfo("Download Stopped.");
-        throw TDownloadError("Download Stopped.");
+        throw TDownloadError("Download Stopped.", TDownloadError::TKind::Stopped);
     }
     if (monitor_) monitor_->ShowError("Download Failed.");
     throw TDownloadError(error);

@@ -22,7 +22,12 @@ class TProgressMonitor;
 
 class TDownloadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class TKind { Failed, Stopped };
+    explicit TDownloadError(const std::string& message, TKind kind = TKind::Failed)
+        : std::runtime_error(message), Kind(kind) {}
+    // A stop asked for, not a failure: the caller need not show it.
+    bool Stopped() const { return Kind == TKind::Stopped; }
+    TKind Kind;
 };
 
 class TFileDownloader {

@@ -135,7 +135,7 @@ void TOpenUrlController::StartDownload(bool advanceWhenDone) {
             downloader_.Download(url, file);
         } catch (const TDownloadError& e) {
             error = e.what();
-            stopped = error == "Download Stopped.";
+            stopped = e.Stopped();
         }
         // Back on the window's thread; dropped when the controller is gone.
         QMetaObject::invokeMethod(

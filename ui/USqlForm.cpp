@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "automation/USessionSaver.h"
+#include "automation/USqlRun.h"
+#include "automation/USqlRunRules.h"
 #include "log/ULog.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlCursor.h"
@@ -23,20 +25,9 @@
 #include "ui/UEditorSetup.h"
 #include "ui/UPanDBGrid.h"
 #include "ui/USqlResultModel.h"
-#include "ui/USqlRunRules.h"
 #include "ui_USqlForm.h"
 
 namespace velmora {
-
-struct TSqlForm::TOutcome {
-    bool query = false;
-    std::unique_ptr<TMysqlCursor> cursor;  // the opened query
-    std::optional<std::uint64_t> records;  // its count, when counted
-    std::string error;                     // what failed, for the message area
-    bool errorBox = false;                 // the error goes to an error box instead
-    std::uint64_t affected = 0;            // a script's total
-    double seconds = 0;
-};
 
 TSqlForm::TSqlForm(const TMysqlConnection& logon, TDialogs& dialogs, QWidget* parent)
     : QWidget(parent),
@@ -233,8 +224,6 @@ void TSqlForm::Run() {
     text = parser.Fill(text, [this](const std::string& name) {
         return dialogs_.InputBox("Set Value", "Enter value for \"" + name + "\"", "");
     });
-    bool query = IsQueryText(text);
-    bool count = query && CountsRecords(text, *dialect_);
     // The old result's cursor lives on the connection the run is about to use.
     ui_->SqlGrid->SetResult(nullptr);
     result_.reset();
@@ -242,71 +231,24 @@ void TSqlForm::Run() {
     running_ = true;
     run_->setEnabled(false);
     navigator_->setEnabled(false);
-    auto outcome = std::make_shared<TOutcome>();
-    outcome->query = query;
-    worker_ = std::thread([this, text, query, count, outcome] {
-        Work(text, query, count, *outcome);
+    auto outcome = std::make_shared<TSqlRunOutcome>();
+    worker_ = std::thread([this, text, outcome] {
+        auto progress = [this](const std::string& line) {
+            QMetaObject::invokeMethod(
+                this, [this, line] { SetInfo(line, false); }, Qt::QueuedConnection);
+        };
+        *outcome = TSqlRun(connection_, *dialect_).Execute(text, progress, stop_);
         QMetaObject::invokeMethod(
             this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
     });
 }
 
-void TSqlForm::Work(const std::string& text, bool query, bool count, TOutcome& outcome) {
-    auto start = std::chrono::steady_clock::now();
-    try {
-        if (!connection_.Connected()) connection_.Connect();
-        if (query) {
-            for (bool retried = false;;) {
-                try {
-                    outcome.cursor =
-                        std::make_unique<TMysqlCursor>(connection_, QueryStatement(text));
-                    break;
-                } catch (const TMysqlError& e) {
-                    if (!RetriesOpen(e.ServerMessage, retried)) {
-                        outcome.errorBox = retried;
-                        throw;
-                    }
-                    retried = true;
-                }
-            }
-            if (count) {
-                try {
-                    outcome.records =
-                        std::stoull(connection_.QueryValue(CountStatement(text)).value_or("0"));
-                } catch (const std::exception& e) {
-                    TLog::Global().Debug(std::string("count not available: ") + e.what());
-                }
-            }
-        } else {
-            for (const std::string& statement : SplitSqlScript(text)) {
-                if (stop_) break;
-                std::uint64_t before = outcome.affected;
-                outcome.affected += connection_.Execute(statement);
-                if (PassesThousand(before, outcome.affected)) {
-                    std::string progress = ProgressText(outcome.affected);
-                    QMetaObject::invokeMethod(
-                        this, [this, progress] { SetInfo(progress, false); }, Qt::QueuedConnection);
-                }
-            }
-        }
-    } catch (const TMysqlError& e) {
-        outcome.error = e.what();
-        // A lost connection is opened again by the next run.
-        if (IsConnectionLost(e.Code)) connection_.Disconnect();
-    } catch (const std::exception& e) {
-        // Nothing above this thread would report it: the run ends with it.
-        outcome.error = e.what();
-    }
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void TSqlForm::Finish(const std::shared_ptr<TOutcome>& outcome) {
+void TSqlForm::Finish(const std::shared_ptr<TSqlRunOutcome>& outcome) {
     if (worker_.joinable()) worker_.join();
     running_ = false;
     run_->setEnabled(true);
     navigator_->setEnabled(true);
-    TOutcome& o = *outcome;
+    TSqlRunOutcome& o = *outcome;
     if (o.query && o.cursor) {
         try {
             result_ = std::make_unique<TSqlResultModel>(connection_, std::move(o.cursor), true);

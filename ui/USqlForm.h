@@ -33,6 +33,8 @@ class SqlForm;
 
 namespace velmora {
 
+struct TSqlRunOutcome;
+
 class TDBHelper;
 class TDBNavigator;
 class TDialogs;
@@ -88,12 +90,10 @@ signals:
     void runFinished();
 
 private:
-    struct TOutcome;
     void BuildToolBar();
     void BuildPopups();
-    // The worker's part of a run.
-    void Work(const std::string& text, bool query, bool count, TOutcome& outcome);
-    void Finish(const std::shared_ptr<TOutcome>& outcome);
+    // Shows what the run reported (on the window's thread).
+    void Finish(const std::shared_ptr<TSqlRunOutcome>& outcome);
     void SetInfo(const std::string& text, bool red);
     void AddInfo(const std::string& line, bool red);
     void ShowGrid(bool grid);

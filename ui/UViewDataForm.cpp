@@ -1,11 +1,11 @@
 #include "ui/UViewDataForm.h"
 
+#include "automation/USqlRunRules.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlCursor.h"
 #include "ui/UDialogs.h"
 #include "ui/UPanDBGrid.h"
 #include "ui/USqlResultModel.h"
-#include "ui/USqlRunRules.h"
 #include "ui/UWaitCursor.h"
 #include "ui_UViewDataForm.h"
 

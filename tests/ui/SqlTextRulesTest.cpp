@@ -3,10 +3,10 @@
 // and a script, with the status texts.
 #include <gtest/gtest.h>
 
+#include "automation/USqlRunRules.h"
 #include "mysql/UDBHelper.h"
 #include "mysql/UMysqlClasses.h"
 #include "ui/UDefinedValuesParser.h"
-#include "ui/USqlRunRules.h"
 
 namespace velmora {
 namespace {

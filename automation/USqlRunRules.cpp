@@ -1,4 +1,4 @@
-#include "ui/USqlRunRules.h"
+#include "automation/USqlRunRules.h"
 
 #include <fmt/format.h>
 
