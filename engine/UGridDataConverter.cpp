@@ -406,9 +406,10 @@ void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
 void TGridDataConverter::AfterLoop() {
     FinishDeferredItem();
     status_.SkippedRecords = reader_->SkippedRecords();
-    if (ErrorLimitReached() && writer_->CommitsAtEnd()) {
+    if (ErrorLimitReached() && writer_->CommitsAtEnd() && !SharedDestination()) {
         // Committing would put what was read before the errors in place of
-        // the whole destination.
+        // the whole destination. (The files of a folder share one
+        // transaction: there the item stops early, as before.)
         status_.ConvertedRows = 0;
         std::string text = fmt::format(
             "More errors than ErrorsToAllow ({}) allows: nothing of this item is written, the "
