@@ -10,6 +10,8 @@ TSqliteStatement CreateBlankNodeTable(TSqliteDatabase& db) {
     db.Exec(
         "create table t_blank (subject text, predicate text, object text, datatype text, "
         "iri text, subject_blank integer, object_blank integer)");
+    // The statements go in as one transaction, committed once the document is read.
+    db.Exec("begin");
     return db.Prepare("insert into t_blank values (?, ?, ?, ?, ?, ?, ?)");
 }
 
@@ -86,6 +88,7 @@ void TNtLoader::ProcessNtLine(std::string_view line) {
 
 void TNtLoader::AddBlankNodeStatements() {
     TSqliteDatabase& db = blankNodes_->db;
+    db.Exec("commit");
     db.Exec("create index t_blank_object on t_blank (object) where object_blank = 1");
     // The nodes to fold: referred to once, and described. Each starts at the
     // statement that refers to it; a chain of nodes inside nodes is followed
