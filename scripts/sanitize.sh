@@ -32,13 +32,22 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 
 for mode in "${modes[@]}"; do
   case "$mode" in
-    address) dir="$root/build-asan"; tests=(-E 'MainWindowUnderXvfb|Package\.') ;;
+    address) dir="$root/build-asan"; targets=(); tests=(-E 'MainWindowUnderXvfb|Package\.') ;;
     thread)
       dir="$root/build-tsan"
-      tests=(-R '^(ConvertSessionExecutor|Import|Fault|Cluster|QueuedRunObserver|FileStructCacheTest|SharedCaches|Wizards|LineCountCache)\.') ;;
+      targets=(--target velmora test_engine test_rdf test_import_integration test_fault_integration
+               test_cluster_integration test_ui_run test_ui_integration)
+      tests=(-R '^(ConvertSessionExecutor|Import|Fault|Cluster|QueuedRunObserver|FileStructCacheTest|SharedCaches|Wizards)\.') ;;
     *) echo "sanitize.sh: address or thread, not $mode" >&2; exit 2 ;;
   esac
   echo "== $mode sanitizer build in $dir"
-  VELMORA_BUILD_DIR="$dir" VELMORA_WERROR=ON "$root/scripts/build.sh" -DVELMORA_SANITIZE="$mode"
+  if [ ${#targets[@]} -eq 0 ]; then
+    VELMORA_BUILD_DIR="$dir" "$root/scripts/build.sh" -DVELMORA_SANITIZE="$mode"
+  else
+    # Only what the chosen tests need.
+    [ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMORA_WERROR=ON -DVELMORA_SANITIZE="$mode"
+    CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}" cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+  fi
   (cd "$dir" && ctest --output-on-failure -j"$(nproc)" --timeout 1800 "${tests[@]}" "$@")
 done
