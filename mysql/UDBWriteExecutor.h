@@ -11,6 +11,12 @@
 // certainly not written counted in it and the rows whose commit was under way
 // (fate unknown) among the rejected rows. With SingleTransaction (a Replace)
 // nothing is committed before Close, so a run that fails keeps the old rows.
+//
+// Sources: UDBWriteExecutor.cpp (the base and the one-by-one writer),
+// UBatchOperateExecutor.cpp (batches: filling, settling what a lost batch
+// leaves, flushing and closing), UBatchWriters.cpp (the writers' connections,
+// resuming through the progress table, sending a batch and reporting it);
+// UWriteExecutorDetail.h holds what they share.
 
 #include <algorithm>
 #include <cstdint>
