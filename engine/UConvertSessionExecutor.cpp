@@ -181,59 +181,75 @@ std::string MessageOf(const std::exception_ptr& error) {
 
 }  // namespace
 
+void TConvertSessionExecutor::ItemFailed(const TItemNames& names, const std::string& message,
+                                         std::string_view step, std::int64_t stepCount,
+                                         const TConvertStatus& status) {
+    std::string reason = step.empty() ? message : std::string(step);
+    TLog::Global().Debug(fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason, stepCount));
+    ConvertFailed(message, "GridDataConverter.Execute");
+    // Rows committed before the failure are in the table: they count, or a
+    // re-run's arithmetic would not add up.
+    tally_.TotalConverted += status.ConvertedRows;
+    tally_.Failed.push_back(names.Name);
+    ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed,
+                status.ConvertedRows, status.ErrorRows, status.SkippedRecords});
+}
+
+void TConvertSessionExecutor::ItemDone(int index, const TItemNames& names,
+                                       const TConvertStatus& status, bool stopped) {
+    if (stopped) {
+        stopReported_ = true;  // the converter said "Stopped"
+        result_.Stopped = true;
+    }
+    try {
+        convertSession_->AfterConvertOne(index);
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", index) + e.what());
+    }
+    tally_.TotalConverted += status.ConvertedRows;
+    bool partly = stopped || status.ErrorRows > 0 || status.SkippedRecords > 0;
+    if (partly) {
+        tally_.Failed.push_back(names.Name);
+    } else {
+        // The source set acts on its items by their names (a folder
+        // moves their files), not by the descriptions the log shows.
+        if (names.Error) std::rethrow_exception(names.Error);
+        tally_.Succeeded.push_back(names.ItemName);
+    }
+    ReportItem({names.Name, names.ItemName, names.DestName,
+                partly ? TItemState::Partly : TItemState::Success, status.ConvertedRows,
+                status.ErrorRows, status.SkippedRecords});
+}
+
+void TConvertSessionExecutor::ReportRunEnd(int entered, const std::string& word) {
+    result_.TotalConverted = tally_.TotalConverted;
+    Message("Total Convert Records: " + std::to_string(tally_.TotalConverted));
+    Message("End Convert");
+    if (itemCount_ > 1) {
+        auto f = static_cast<int>(tally_.Failed.size());
+        Message(fmt::format("Total {} {}", itemCount_, word));
+        Message(fmt::format("Converted {} {}", entered, word));
+        Message(fmt::format("Succeeded {} {}", entered - f, word));
+        Message(fmt::format("Failed (partly) {} {}", f, word));
+        if (f > 0) {
+            Message("Failed (partly) " + word + ":");
+            for (const auto& item : tally_.Failed) Message(item);
+        }
+    }
+    convertSession_->SourceSetOptions->AfterConvert(tally_.Succeeded);
+}
+
 void TConvertSessionExecutor::RunItems() {
     const std::string& sourceType = convertSession_->ConvertTypeOptions->SourceType;
     std::string word = sourceType == "TableSet"             ? "tables"
                        : sourceType == "MongoCollectionSet" ? "collections"
                                                             : "files";
-    std::int64_t totalConverted = 0;
-    std::vector<std::string> failed, succeeded;
+    tally_ = {};
     convertSession_->Item->ResetForRun();
     // skip_rows= applies to every item: only a one-item session is run again
     // from one row that way.
     converter_->SetRerunSession(itemCount_ == 1 ? convertSession_->FileName : std::string());
     Message("Start Convert");
-
-    auto itemFailed = [&](const TItemNames& names, const std::string& message,
-                          std::string_view step, std::int64_t stepCount,
-                          const TConvertStatus& status) {
-        std::string reason = step.empty() ? message : std::string(step);
-        TLog::Global().Debug(
-            fmt::format("MaybeExceptReason: {} , DataIndex: {}. ", reason, stepCount));
-        ConvertFailed(message, "GridDataConverter.Execute");
-        // Rows committed before the failure are in the table: they count, or a
-        // re-run's arithmetic would not add up.
-        totalConverted += status.ConvertedRows;
-        failed.push_back(names.Name);
-        ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed,
-                    status.ConvertedRows, status.ErrorRows, status.SkippedRecords});
-    };
-    auto itemDone = [&](int index, const TItemNames& names, const TConvertStatus& status,
-                        bool stopped) {
-        if (stopped) {
-            stopReported_ = true;  // the converter said "Stopped"
-            result_.Stopped = true;
-        }
-        try {
-            convertSession_->AfterConvertOne(index);
-        } catch (const std::exception& e) {
-            TLog::Global().Debug(fmt::format("ConvertSession.AfterConvertOne({}): ", index) +
-                                 e.what());
-        }
-        totalConverted += status.ConvertedRows;
-        bool partly = stopped || status.ErrorRows > 0 || status.SkippedRecords > 0;
-        if (partly) {
-            failed.push_back(names.Name);
-        } else {
-            // The source set acts on its items by their names (a folder
-            // moves their files), not by the descriptions the log shows.
-            if (names.Error) std::rethrow_exception(names.Error);
-            succeeded.push_back(names.ItemName);
-        }
-        ReportItem({names.Name, names.ItemName, names.DestName,
-                    partly ? TItemState::Partly : TItemState::Success, status.ConvertedRows,
-                    status.ErrorRows, status.SkippedRecords});
-    };
 
     // An item whose last rows were still being written when the next one
     // started; it is reported once they are, before the next item's rows.
@@ -246,9 +262,9 @@ void TConvertSessionExecutor::RunItems() {
         deferred.reset();
         try {
             if (outcome.Error)
-                itemFailed(names, MessageOf(outcome.Error), {}, outcome.StepCount, outcome.Status);
+                ItemFailed(names, MessageOf(outcome.Error), {}, outcome.StepCount, outcome.Status);
             else
-                itemDone(index, names, outcome.Status, false);
+                ItemDone(index, names, outcome.Status, false);
         } catch (...) {
             reportFailure = std::current_exception();
             throw;
@@ -285,7 +301,7 @@ void TConvertSessionExecutor::RunItems() {
             converter_->FinishDeferredItem();
             ConvertFailed(message, fmt::format("ConvertSession.ConfigOne({})", i));
             if (name.empty()) name = "Item on index: " + std::to_string(i);
-            failed.push_back(name);
+            tally_.Failed.push_back(name);
             TItemNames names = ItemNames(name);
             ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed, 0, 0});
             continue;
@@ -301,7 +317,7 @@ void TConvertSessionExecutor::RunItems() {
                 TConvertStatus status = converter_->Status();
                 TItemNames names = ItemNames(name);
                 converter_->FinishDeferredItem();  // the item before ends first
-                itemFailed(names, message, step, steps, status);
+                ItemFailed(names, message, step, steps, status);
                 continue;
             }
         }
@@ -311,7 +327,7 @@ void TConvertSessionExecutor::RunItems() {
             deferred.emplace(i, ItemNames(name));
             continue;
         }
-        itemDone(i, ItemNames(name), converter_->Status(), converter_->IsStopped());
+        ItemDone(i, ItemNames(name), converter_->Status(), converter_->IsStopped());
     }
     converter_->FinishDeferredItem();
 
@@ -326,21 +342,7 @@ void TConvertSessionExecutor::RunItems() {
         }
     }
 
-    result_.TotalConverted = totalConverted;
-    Message("Total Convert Records: " + std::to_string(totalConverted));
-    Message("End Convert");
-    if (itemCount_ > 1) {
-        auto f = static_cast<int>(failed.size());
-        Message(fmt::format("Total {} {}", itemCount_, word));
-        Message(fmt::format("Converted {} {}", entered, word));
-        Message(fmt::format("Succeeded {} {}", entered - f, word));
-        Message(fmt::format("Failed (partly) {} {}", f, word));
-        if (f > 0) {
-            Message("Failed (partly) " + word + ":");
-            for (const auto& item : failed) Message(item);
-        }
-    }
-    convertSession_->SourceSetOptions->AfterConvert(succeeded);
+    ReportRunEnd(entered, word);
 }
 
 }  // namespace velmora

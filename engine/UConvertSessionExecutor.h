@@ -19,6 +19,8 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/UGridDataConverter.h"
 #include "engine/USessionExecutor.h"
@@ -73,6 +75,20 @@ private:
         std::exception_ptr Error;  // the set could not name it
     };
     TItemNames ItemNames(std::string name) const;
+    // The outcome of item `index`: counted, said and reported to the observers.
+    void ItemFailed(const TItemNames& names, const std::string& message, std::string_view step,
+                    std::int64_t stepCount, const TConvertStatus& status);
+    void ItemDone(int index, const TItemNames& names, const TConvertStatus& status, bool stopped);
+    // The run's closing lines (totals; for several items which failed) and
+    // the source set's end (a folder moves the files converted whole).
+    void ReportRunEnd(int entered, const std::string& word);
+    // What the items of the run came to.
+    struct TTally {
+        std::int64_t TotalConverted = 0;
+        std::vector<std::string> Failed;     // their descriptions
+        std::vector<std::string> Succeeded;  // the source set's names of them
+    };
+    TTally tally_;
     // Adds the item to the result and tells the observers.
     void ReportItem(TConvertItemResult item);
     // "Stopped" once per run, unless the converter said it already.
