@@ -8,7 +8,7 @@
 #include "automation/UCmdParams.h"
 #include "automation/UCommandLineHelp.h"
 #include "automation/UConvertSessionObjectFactory.h"
-#include "automation/UCreateTableCommand.h"
+#include "automation/UCreateTableArgument.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
 #include "automation/UScheduleCommand.h"

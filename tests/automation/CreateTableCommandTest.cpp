@@ -1,6 +1,6 @@
 // velmora create_table=FILE table=NAME: its argument checks (no server needed),
 // then the built executable against the real MariaDB.
-#include "automation/UCreateTableCommand.h"
+#include "automation/UCreateTableArgument.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "automation/UCreateTableCommand.h"
+#include "automation/UCreateTableArgument.h"
 
 #include <ostream>
 #include <string>
