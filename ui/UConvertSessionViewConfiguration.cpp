@@ -90,7 +90,7 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(
     preview_ = factory.NewPreviewController(type);
     rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
     rowsSelect_->Factory = &factory;
-    execute_ = factory.NewExcuteController(type);
+    execute_ = factory.NewExecuteController(type);
     misc_ = std::make_unique<TConvertMiscController>();
     misc_->Factory = &factory;
 

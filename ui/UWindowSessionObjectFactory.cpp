@@ -188,7 +188,7 @@ std::unique_ptr<TNullPreviewController> TWindowSessionObjectFactory::NewPreviewC
     return Adopt(std::make_unique<TNullPreviewController>());
 }
 
-std::unique_ptr<TSessionExecuteController> TWindowSessionObjectFactory::NewExcuteController(
+std::unique_ptr<TSessionExecuteController> TWindowSessionObjectFactory::NewExecuteController(
     const TConvertTypeOptions& type) {
     switch (type.GetSetKind()) {
         case TConvertSetKind::OneToOne:
@@ -197,6 +197,7 @@ std::unique_ptr<TSessionExecuteController> TWindowSessionObjectFactory::NewExcut
             return Adopt(
                 NewClass<TSessionExecuteController>("NItemConvertSessionExecuteController"));
         default:
+            // The message keeps the operation's name as logs have always read it.
             throw TConvertError(PartError("NewExcuteController", type));
     }
 }

@@ -82,7 +82,8 @@ public:
         const TConvertTypeOptions& type);
     std::unique_ptr<TNullPreviewController> NewPreviewController(const TConvertTypeOptions& type);
     // (The operation's name is spelt as its error text spells it.)
-    std::unique_ptr<TSessionExecuteController> NewExcuteController(const TConvertTypeOptions& type);
+    std::unique_ptr<TSessionExecuteController> NewExecuteController(
+        const TConvertTypeOptions& type);
 
     // The class registered for (type, role) in the source or destination
     // registry, created and checked as a T. Controllers get this factory.

@@ -53,7 +53,7 @@ TEST_F(Factory, OneFileKindGetsTheOneToOneParts) {
     EXPECT_EQ(sourceArea->SourceController()->ClassName(), "TRdfSourceController");
     EXPECT_EQ(sourceArea->SourceController()->Factory, &factory);
     EXPECT_EQ(factory.NewDestSetController(type)->ClassName(), "T1ItemDestSetController");
-    EXPECT_EQ(factory.NewExcuteController(type)->ClassName(), "FakeExecuteController");
+    EXPECT_EQ(factory.NewExecuteController(type)->ClassName(), "FakeExecuteController");
     EXPECT_EQ(factory.NewFieldMapController(type)->ClassName(), "FakeFieldMapController");
 }
 
@@ -75,7 +75,7 @@ TEST_F(Factory, FolderKindGetsTheManyToOneParts) {
     EXPECT_EQ(many->SourceType(), "Rdf");
     EXPECT_EQ(many->ChoiceController()->ClassName(), "TFolderChoiceController");
     EXPECT_EQ(many->SourceController()->SetType, "SetTypeNTo1");
-    EXPECT_EQ(factory.NewExcuteController(type)->ClassName(), "FakeNItemExecuteController");
+    EXPECT_EQ(factory.NewExecuteController(type)->ClassName(), "FakeNItemExecuteController");
 }
 
 TEST_F(Factory, AKindWhoseDestinationAloneIsASetIsRefusedByEveryPartThatTellsKindsApart) {
@@ -94,7 +94,7 @@ TEST_F(Factory, AKindWhoseDestinationAloneIsASetIsRefusedByEveryPartThatTellsKin
         {"NewExecuteUIPackage", [&] { factory.NewExecuteUIPackage(type); }},
         {"NewSourceSetController", [&] { factory.NewSourceSetController(type); }},
         {"NewDestSetController", [&] { factory.NewDestSetController(type); }},
-        {"NewExcuteController", [&] { factory.NewExcuteController(type); }},
+        {"NewExcuteController", [&] { factory.NewExecuteController(type); }},
         {"NewFieldMapController", [&] { factory.NewFieldMapController(type); }},
         {"NewSourceAreaUIPackage", [&] { factory.NewUIPackage(type); }},
     };
