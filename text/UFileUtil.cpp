@@ -394,12 +394,17 @@ bool TFileNameClaim::TryClaim(const std::string& path) {
     Release();
     std::error_code ec;
     fs::path absolute = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    fs::path folder = runtime && *runtime
-                          ? fs::path(runtime) / "velmora"
-                          : fs::temp_directory_path(ec) / fmt::format("velmora-{}", ::getuid());
-    fs::create_directories(folder, ec);
-    ::chmod(folder.c_str(), 0700);
+    // Made once per process: a folder run claims a name for every file.
+    static const fs::path folder = [] {
+        std::error_code error;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        fs::path path = runtime && *runtime ? fs::path(runtime) / "velmora"
+                                            : fs::temp_directory_path(error) /
+                                                  fmt::format("velmora-{}", ::getuid());
+        fs::create_directories(path, error);
+        ::chmod(path.c_str(), 0700);
+        return path;
+    }();
     // Paths can be longer than a file name may be: the claim is named by a hash.
     fs::path lock =
         folder / fmt::format("{:016x}.claim", std::hash<std::string>{}(absolute.string()));
