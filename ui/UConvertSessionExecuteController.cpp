@@ -14,10 +14,10 @@
 #include "mysql/UDBLogon.h"
 #include "mysql/UDBObjectFactory.h"
 #include "ui/UDataConvertView.h"
+#include "ui/UPartServices.h"
 #include "ui/UQtProgressDisplay.h"
 #include "ui/UQueuedRunObserver.h"
 #include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -53,7 +53,7 @@ void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
     session_ = session;
     if (!executor_) {
         executor_ =
-            Factory ? Factory->NewSessionExecutor() : std::make_unique<TConvertSessionExecutor>();
+            Services ? Services->NewSessionExecutor() : std::make_unique<TConvertSessionExecutor>();
         Follow(*outputer_);
     }
     executor_->SetSession(session);
@@ -79,13 +79,14 @@ std::unique_ptr<TDataConvertView> TConvertSessionExecuteController::CreateView()
                                                     output.lblPercent, output.lblNotify);
     outputArea_ = std::make_unique<TMemoOutputArea>(output.memOutput);
     outputer_->Bind(display_.get(), outputArea_.get());
-    if (Factory && Factory->Context()) outputer_->StepCap = Factory->Context()->ProgressStepCap;
+    if (Services && Services->AppContext())
+        outputer_->StepCap = Services->AppContext()->ProgressStepCap;
     return nullptr;
 }
 
 bool TConvertSessionExecuteController::Execute() {
     if (Running()) return false;
-    if (Factory && !Factory->TargetDB().GetLogon().EnsureConnected()) return false;
+    if (Services && !Services->TargetDB().GetLogon().EnsureConnected()) return false;
     observerError_.clear();
     outputer_->LogFile = session_->MiscOptions->LogFile;
     outputer_->Clear();

@@ -89,10 +89,10 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(
     fieldMap_ = factory.NewFieldMapController(type);
     preview_ = factory.NewPreviewController(type);
     rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
-    rowsSelect_->Factory = &factory;
+    rowsSelect_->Services = &factory;
     execute_ = factory.NewExecuteController(type);
     misc_ = std::make_unique<TConvertMiscController>();
-    misc_->Factory = &factory;
+    misc_->Services = &factory;
 
     sourceArea_->OnChange = [this](QObject*) {
         destArea_->SourceChanged();

@@ -6,7 +6,7 @@
 #include "engine/UDataConvertModel.h"
 #include "log/ULog.h"
 #include "ui/UDataConvertView.h"
-#include "ui/UWindowSessionObjectFactory.h"
+#include "ui/UPartServices.h"
 
 namespace velmora {
 
@@ -79,8 +79,13 @@ void TDataConvertController::Commit() {
 }
 
 TDialogs& TDataConvertController::Dialogs() const {
-    if (!Factory) throw std::logic_error(ClassName() + " has no session object factory");
-    return Factory->Dialogs();
+    if (!Services) throw std::logic_error(ClassName() + " has no services");
+    return Services->Dialogs();
+}
+
+void TPartServices::GiveServices(TObject* object) {
+    if (auto* controller = dynamic_cast<TDataConvertController*>(object))
+        controller->Services = this;
 }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 // model and its view, validates them and tells others when something changed.
 //
 // Life of a controller: it is created (by the session object factory or by a
-// parent controller, which sets Factory), gets its model (SetOptions) and is
+// parent controller, which sets Services), gets its model (SetOptions) and is
 // initialised with the UI package part whose controls it drives (Init: the
 // view is created over them). Then LoadSessionOptions fills the page from the
 // model, the user edits (each edit: SaveOptions into the model, then
@@ -24,7 +24,7 @@ class TDataConvertModel;
 class TDataConvertView;
 class TDialogs;
 class TUIPackage;
-class TWindowSessionObjectFactory;
+class TPartServices;
 
 // The object as a T; raises "Cast Error: " + fromName + " to " + toName + ", Real
 // type: " + the object's class (or "nil") when it is not one.
@@ -79,7 +79,7 @@ public:
     // SaveSessionOptions, then NotifyChanged with no sender.
     void Commit();
 
-    // The dialogs of Factory; raises when the controller has no factory.
+    // The dialogs of Services; raises when the controller has none.
     TDialogs& Dialogs() const;
 
     std::function<void(QObject* sender)> OnChange;        // set by the owner
@@ -87,7 +87,7 @@ public:
     TDataConvertModel* Options = nullptr;                 // not owned
     std::unique_ptr<TDataConvertView> View;               // may be none
     std::vector<TDataConvertController*> SubControllers;  // not owned
-    TWindowSessionObjectFactory* Factory = nullptr;       // not owned; set by the creator
+    TPartServices* Services = nullptr;                    // not owned; set by the creator
 };
 
 }  // namespace velmora

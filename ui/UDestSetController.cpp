@@ -3,7 +3,7 @@
 #include "engine/UDestOptions.h"
 #include "engine/UDestSetOptions.h"
 #include "engine/USourceSetOptions.h"
-#include "ui/UWindowSessionObjectFactory.h"
+#include "ui/UPartServices.h"
 
 namespace velmora {
 
@@ -13,9 +13,9 @@ void TDestSetController::SetOptions(TDataConvertModel* options) {
 }
 
 T1ItemDestSetController::T1ItemDestSetController(const std::string& destType,
-                                                 TWindowSessionObjectFactory& factory)
+                                                 TPartServices& factory)
     : TDestSetController(destType) {
-    Factory = &factory;
+    Services = &factory;
     dest_ = factory.NewDestClass<TDestController>(destType, "DestController");
     dest_->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     SubControllers.push_back(dest_.get());

@@ -55,7 +55,7 @@ protected:
 // controller, which is its only sub-controller.
 class T1ItemDestSetController : public TDestSetController {
 public:
-    T1ItemDestSetController(const std::string& destType, TWindowSessionObjectFactory& factory);
+    T1ItemDestSetController(const std::string& destType, TPartServices& factory);
     ~T1ItemDestSetController() override;
 
     // Also gives the destination controller the set's destination options.

@@ -15,10 +15,10 @@
 #include "text/UStringUtil.h"
 #include "ui/UCreateTableDlg.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UPartServices.h"
 #include "ui/URadioGroup.h"
 #include "ui/UUIPackage.h"
 #include "ui/UWaitCursor.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -90,7 +90,7 @@ void TDestSchemaView::FillTableList() {
 std::unique_ptr<TDataConvertView> TDestSchemaController::CreateView() {
     auto& package =
         CheckedCast<TDestSchemaUIPackage>(UIPackage, "TUIPackage", "TDestSchemaUIPackage");
-    return std::make_unique<TDestSchemaView>(package, Factory->TargetDB().GetDictionary(),
+    return std::make_unique<TDestSchemaView>(package, Services->TargetDB().GetDictionary(),
                                              Dialogs());
 }
 
@@ -253,7 +253,7 @@ std::unique_ptr<TDataConvertView> TDestTableController::CreateView() {
     auto& package =
         CheckedCast<TDestTableUIPackage>(UIPackage, "TUIPackage", "TDestTableUIPackage");
     auto view =
-        std::make_unique<TDestTableView>(package, Factory->TargetDB().GetDictionary(), Dialogs());
+        std::make_unique<TDestTableView>(package, Services->TargetDB().GetDictionary(), Dialogs());
     view->SetSource(Source);
     return view;
 }

@@ -1,8 +1,9 @@
 #include "ui/USourceSetController.h"
 
+#include "automation/UConvertSessionObjectFactory.h"
 #include "rdf/USourceSets.h"
+#include "ui/UPartServices.h"
 #include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -15,18 +16,17 @@ void TSourceSetController::SetFileName(const std::string& name) {
     if (source_) source_->SetFileName(name);
 }
 
-void TSourceSetController::CreateSourceController(const std::string& type,
-                                                  TWindowSessionObjectFactory& factory) {
+void TSourceSetController::CreateSourceController(const std::string& type, TPartServices& factory) {
     source_ = factory.NewSourceClass<TSourceController>(type, "SourceController");
-    source_->Factory = &factory;
+    source_->Services = &factory;
     source_->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     SubControllers.push_back(source_.get());
 }
 
 T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceType,
-                                                     TWindowSessionObjectFactory& factory)
+                                                     TPartServices& factory)
     : TSourceSetController(sourceType) {
-    Factory = &factory;
+    Services = &factory;
     CreateSourceController(sourceType, factory);
 }
 
@@ -41,12 +41,12 @@ void T1ItemSourceSetController::InitUIForSubControllers() {
 
 TNItemSourceSetController::TNItemSourceSetController(const std::string& sourceType,
                                                      const std::string& setType,
-                                                     TWindowSessionObjectFactory& factory)
+                                                     TPartServices& factory)
     : TSourceSetController(sourceType), setType_(setType) {
-    Factory = &factory;
+    Services = &factory;
     choice_ =
         factory.NewSourceClass<TDataConvertController>(sourceType, "SourceSetChoiceController");
-    choice_->Factory = &factory;
+    choice_->Services = &factory;
     choice_->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     SubControllers.push_back(choice_.get());
     if (TConvertSessionObjectFactory::IsFileSourceType(sourceType)) {

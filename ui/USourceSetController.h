@@ -38,7 +38,7 @@ public:
 protected:
     // Creates the registered "SourceController" of type, as a sub-controller
     // whose changes go to ViewChanged.
-    void CreateSourceController(const std::string& type, TWindowSessionObjectFactory& factory);
+    void CreateSourceController(const std::string& type, TPartServices& factory);
 
     std::string sourceType_;
     TSourceSetOptions* sourceSet_ = nullptr;
@@ -48,7 +48,7 @@ protected:
 // One source: its page is the whole source area.
 class T1ItemSourceSetController : public TSourceSetController {
 public:
-    T1ItemSourceSetController(const std::string& sourceType, TWindowSessionObjectFactory& factory);
+    T1ItemSourceSetController(const std::string& sourceType, TPartServices& factory);
     // Also gives the source controller the set's source options.
     void SetOptions(TDataConvertModel* options) override;
     // The source controller gets this controller's part.
@@ -60,7 +60,7 @@ public:
 class TNItemSourceSetController : public TSourceSetController {
 public:
     TNItemSourceSetController(const std::string& sourceType, const std::string& setType,
-                              TWindowSessionObjectFactory& factory);
+                              TPartServices& factory);
     // Requires a TNItemSourceSetOptions: the choice controller gets its choice
     // model, the source controller its source model.
     void SetOptions(TDataConvertModel* options) override;

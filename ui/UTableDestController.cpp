@@ -8,9 +8,9 @@
 #include "mysql/UTableDestOptions.h"
 #include "ui/UDestTableView.h"
 #include "ui/UFileViewerForm.h"
+#include "ui/UPartServices.h"
 #include "ui/USqlForm.h"
 #include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -52,8 +52,8 @@ void TTableDestController::SetSource(TSourceOptions* source) {
 
 void TTableDestController::InitUIForSubControllers() {
     auto& part = CheckedCast<TTableDestUIPackage>(UIPackage, "TUIPackage", "TTableDestUIPackage");
-    schema_->Factory = Factory;
-    table_->Factory = Factory;
+    schema_->Services = Services;
+    table_->Services = Services;
     schema_->Init(&part.Schema);
     table_->Init(&part.Table);
     table_->SetSource(Source);
@@ -75,7 +75,7 @@ void TTableDestController::ViewDestination() {
         ShowModalWindow(viewer);
         return;
     }
-    TDBObjectFactory& target = Factory->TargetDB();
+    TDBObjectFactory& target = Services->TargetDB();
     auto* window = new TSqlForm(target.GetConnection(), Dialogs());
     window->SetSql(target.GetDictionary().GetSelectAllSql(dest_->SchemaOptions.DestSchema,
                                                           dest_->TableOptions.DestTable));

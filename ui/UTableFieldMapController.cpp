@@ -14,8 +14,8 @@
 #include "text/UStringUtil.h"
 #include "ui/UComboDelegate.h"
 #include "ui/UDialogs.h"
+#include "ui/UPartServices.h"
 #include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -216,7 +216,7 @@ std::unique_ptr<TDataConvertView> TTableFieldMapController::CreateView() {
     auto view = std::make_unique<TTableFieldMapView>(package, Dialogs());
     view->SetFormatChoices(table_ ? FormatChoices(*table_->DateMatcher)
                                   : std::vector<std::string>());
-    view->ShowNullIfColumn(!Factory || Factory->ShowsNullIfColumn());
+    view->ShowNullIfColumn(!Services || Services->ShowsNullIfColumn());
     view->OnFieldChosen = [this, v = view.get()](int row) {
         v->SetCell(row, TFieldMapView::kDataFormat, SuggestFormat(v->GetDestField(row), row));
     };

@@ -9,11 +9,12 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "automation/UConvertSessionObjectFactory.h"
 #include "engine/UConvertError.h"
 #include "engine/UConvertTypeOptions.h"
 #include "ui/UFileNameEdit.h"
+#include "ui/UPartServices.h"
 #include "ui/URadioGroup.h"
-#include "ui/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 
@@ -114,10 +115,10 @@ void TTableDestUIPackage::FindControls(QWidget* page) {
 
 TNItemSourceSetUIPackage::TNItemSourceSetUIPackage(const std::string& sourceType,
                                                    const std::string& setType,
-                                                   TWindowSessionObjectFactory& factory) {
-    Choice = factory.NewSourceClass<TUIPackage>(sourceType, "SourceSetChoiceUIPackage");
+                                                   TPartServices& services) {
+    Choice = services.NewSourceClass<TUIPackage>(sourceType, "SourceSetChoiceUIPackage");
     if (TConvertSessionObjectFactory::IsFileSourceType(sourceType)) {
-        Source = factory.NewSourceClass<TSourceUIPackage>(sourceType, "SourceUIPackage");
+        Source = services.NewSourceClass<TSourceUIPackage>(sourceType, "SourceUIPackage");
         Source->SetType = setType;
     }
 }
@@ -128,15 +129,8 @@ void TNItemSourceSetUIPackage::FindControls(QWidget* page) {
     if (Source) Source->FindControls(page);
 }
 
-TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& type,
-                                     TWindowSessionObjectFactory& factory)
-    : SourceArea(factory.NewSourceAreaUIPackage(type)),
-      DestArea(factory.NewDestAreaUIPackage(type)),
-      ItemMap(factory.NewItemMapUIPackage(type)),
-      FieldMap(factory.NewFieldMapUIPackage(type)),
-      Preview(factory.NewPreviewUIPackage(type)),
-      RowsSelect(std::make_unique<TConvertRowsSelectUIPackage>()),
-      Execute(factory.NewExecuteUIPackage(type)),
+TConvertUIPackage::TConvertUIPackage()
+    : RowsSelect(std::make_unique<TConvertRowsSelectUIPackage>()),
       Misc(std::make_unique<TConvertMiscUIPackage>()) {}
 
 TConvertUIPackage::~TConvertUIPackage() = default;

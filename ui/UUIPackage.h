@@ -25,7 +25,7 @@ namespace velmora {
 class TConvertTypeOptions;
 class TFileNameEdit;
 class TRadioGroup;
-class TWindowSessionObjectFactory;
+class TPartServices;
 
 // The control named `name` on page, of type T; null when there is none.
 template <class T>
@@ -170,9 +170,9 @@ public:
 // sources, the source part of the first file.
 class TNItemSourceSetUIPackage : public TPartUIPackage {
 public:
-    // Creates both parts through factory (not kept).
+    // Creates both parts through services (not kept).
     TNItemSourceSetUIPackage(const std::string& sourceType, const std::string& setType,
-                             TWindowSessionObjectFactory& factory);
+                             TPartServices& services);
     // Both parts on one page.
     void FindControls(QWidget* page) override;
 
@@ -185,10 +185,9 @@ class TNullItemMapUIPackage : public TPartUIPackage {};
 // The eight parts of a session's pages.
 class TConvertUIPackage : public TUIPackage {
 public:
-    // Creates the parts for the kind through factory (not kept), in this
-    // order: source area, destination area, item map, field map, preview, rows
-    // selection, execution, miscellaneous.
-    TConvertUIPackage(const TConvertTypeOptions& type, TWindowSessionObjectFactory& factory);
+    // The rows selection and miscellaneous parts, which every kind shares; the
+    // window's session object factory adds the parts of the kind.
+    TConvertUIPackage();
     ~TConvertUIPackage() override;
     // Every part, in that order, on one page (the wizards give each part its own).
     void FindControls(QWidget* page) override;

@@ -2,6 +2,7 @@
 
 #include "app/UAppContext.h"
 #include "engine/UConvertError.h"
+#include "engine/UConvertSessionExecutor.h"
 #include "mysql/UDBObjectFactory.h"
 #include "ui/UConvertDlg.h"
 #include "ui/UConvertSessionExecuteController.h"
@@ -94,9 +95,20 @@ std::unique_ptr<TWizardDlg> TWindowSessionObjectFactory::NewWizardDialog(
     return page;
 }
 
+std::unique_ptr<TConvertSessionExecutor> TWindowSessionObjectFactory::NewSessionExecutor() {
+    return TTessadineSessionObjectFactory::NewSessionExecutor();
+}
+
 std::unique_ptr<TConvertUIPackage> TWindowSessionObjectFactory::NewUIPackage(
     const TConvertTypeOptions& type) {
-    return std::make_unique<TConvertUIPackage>(type, *this);
+    auto package = std::make_unique<TConvertUIPackage>();
+    package->SourceArea = NewSourceAreaUIPackage(type);
+    package->DestArea = NewDestAreaUIPackage(type);
+    package->ItemMap = NewItemMapUIPackage(type);
+    package->FieldMap = NewFieldMapUIPackage(type);
+    package->Preview = NewPreviewUIPackage(type);
+    package->Execute = NewExecuteUIPackage(type);
+    return package;
 }
 
 std::unique_ptr<TConvertSessionViewConfiguration> TWindowSessionObjectFactory::NewViewConfiguration(

@@ -11,8 +11,9 @@
 // controllers) are found the same way once they are registered; until then
 // creating them raises "Can not find class type: " + the qualified name.
 //
-// The factory is the context of the controllers it creates: they reach the
-// dialogs through it. It must outlive them.
+// The factory gives the controllers it creates their services (dialogs,
+// destination, context, executor, the parts of their kind). It must outlive
+// them.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "automation/UConvertSessionObjectFactory.h"
 #include "engine/UConvertTypeOptions.h"
 #include "ui/UDataConvertController.h"
+#include "ui/UPartServices.h"
 
 namespace velmora {
 
@@ -46,15 +48,18 @@ inline constexpr const char* kFolderFilterItems = "*.ttl;*.nt;*.ntriples;*.*";
 // logon dialog).
 void RegisterWindowClasses();
 
-class TWindowSessionObjectFactory : public TTessadineSessionObjectFactory {
+class TWindowSessionObjectFactory : public TTessadineSessionObjectFactory, public TPartServices {
 public:
     // dialogs: not owned; must outlive the factory and everything it creates.
     explicit TWindowSessionObjectFactory(TDialogs& dialogs);
 
-    TDialogs& Dialogs() const { return dialogs_; }
-    // The destination database of the application's context; raises "No
-    // destination database." without one.
-    TDBObjectFactory& TargetDB() const;
+    TDialogs& Dialogs() const override { return dialogs_; }
+    TDBObjectFactory& TargetDB() const override;
+    const TAppContext* AppContext() const override { return Context(); }
+    std::unique_ptr<TConvertSessionExecutor> NewSessionExecutor() override;
+    bool ShowsNullIfColumn() const override {
+        return TTessadineSessionObjectFactory::ShowsNullIfColumn();
+    }
 
     // The page for a page kind ("Source", "SourceFirst", "SourceSet", "Dest",
     // "Summary", "Convert") and item type; "Error ItemType/DlgType: " + item
@@ -85,27 +90,18 @@ public:
     std::unique_ptr<TSessionExecuteController> NewExecuteController(
         const TConvertTypeOptions& type);
 
-    // The class registered for (type, role) in the source or destination
-    // registry, created and checked as a T. Controllers get this factory.
-    template <class T>
-    std::unique_ptr<T> NewSourceClass(const std::string& type, const std::string& role) {
-        return Adopt(NewClass<T>(GetSourceTypeClass(type, role)));
+protected:
+    std::string SourceRoleClass(const std::string& type, const std::string& role) const override {
+        return QualifiedClass(GetSourceTypeClass(type, role));
     }
-    template <class T>
-    std::unique_ptr<T> NewDestClass(const std::string& type, const std::string& role) {
-        return Adopt(NewClass<T>(GetDestTypeClass(type, role)));
+    std::string DestRoleClass(const std::string& type, const std::string& role) const override {
+        return QualifiedClass(GetDestTypeClass(type, role));
     }
 
 private:
     template <class T>
     static std::unique_ptr<T> NewClass(const std::string& name) {
         return TClassRegistry::CreateAs<T>(QualifiedClass(name));
-    }
-    template <class T>
-    std::unique_ptr<T> Adopt(std::unique_ptr<T> object) {
-        if (auto* controller = dynamic_cast<TDataConvertController*>(object.get()))
-            controller->Factory = this;
-        return object;
     }
 
     TDialogs& dialogs_;

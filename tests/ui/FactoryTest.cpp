@@ -51,7 +51,7 @@ TEST_F(Factory, OneFileKindGetsTheOneToOneParts) {
     EXPECT_EQ(sourceArea->ClassName(), "T1ItemSourceSetController");
     ASSERT_NE(sourceArea->SourceController(), nullptr);
     EXPECT_EQ(sourceArea->SourceController()->ClassName(), "TRdfSourceController");
-    EXPECT_EQ(sourceArea->SourceController()->Factory, &factory);
+    EXPECT_EQ(sourceArea->SourceController()->Services, &factory);
     EXPECT_EQ(factory.NewDestSetController(type)->ClassName(), "T1ItemDestSetController");
     EXPECT_EQ(factory.NewExecuteController(type)->ClassName(), "FakeExecuteController");
     EXPECT_EQ(factory.NewFieldMapController(type)->ClassName(), "FakeFieldMapController");

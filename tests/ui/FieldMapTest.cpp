@@ -40,7 +40,7 @@ struct FieldMap {
         source.SetColumns(columns);
         dest.TableStruct->DBFieldNames.Assign(fields);
         package.FindControls(&page);
-        controller.Factory = &factory;
+        controller.Services = &factory;
         controller.SetSource(&source);
         controller.SetDestOptions(&dest);
         controller.Init(&package);

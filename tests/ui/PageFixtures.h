@@ -27,7 +27,7 @@ struct RdfPage {
     explicit RdfPage(const std::string& setType = "SetType1To1") : factory(dialogs) {
         package.SetType = setType;
         package.FindControls(&page);
-        controller.Factory = &factory;
+        controller.Services = &factory;
         controller.SetOptions(&options);
         controller.Init(&package);
         controller.OnChange = [this](QObject*) { ++changes; };
@@ -62,7 +62,7 @@ struct FolderPage {
     FolderPage() : factory(dialogs) {
         page.SetFilterItems(kFolderFilterItems);
         package.FindControls(&page);
-        controller.Factory = &factory;
+        controller.Services = &factory;
         controller.SetOptions(&options);
         controller.Init(&package);
         controller.OnChange = [this](QObject*) { ++changes; };
