@@ -4,7 +4,7 @@
 #include "automation/UAutomation.h"
 
 #ifdef VELMORA_WITH_UI
-#include "ui/UGuiRunner.h"
+#include "ui/shell/UGuiRunner.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
 #include "automation/UScheduleCommand.h"
-#include "mysql/UDBObjectFactory.h"
-#include "mysql/UMysqlClasses.h"
+#include "mysql/write/UDBObjectFactory.h"
+#include "mysql/write/UMysqlClasses.h"
 
 namespace velmora {
 

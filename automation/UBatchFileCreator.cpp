@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "mysql/UDBLogonOption.h"
+#include "mysql/connect/UDBLogonOption.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {

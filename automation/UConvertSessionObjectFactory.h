@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/USessionObjectFactory.h"
+#include "engine/session/USessionObjectFactory.h"
 
 namespace velmora {
 

@@ -5,15 +5,15 @@
 
 #include "app/UClassRegistry.h"
 #include "automation/UCmdParams.h"
-#include "engine/UConvertUtil.h"
-#include "engine/UValueText.h"
-#include "mysql/UCreateTableForm.h"
-#include "mysql/UDBDictionary.h"
-#include "mysql/UDBLogon.h"
-#include "mysql/UDestTableCreator.h"
-#include "mysql/UTableCreator.h"
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfSourceOptions.h"
+#include "engine/values/UConvertUtil.h"
+#include "engine/values/UValueText.h"
+#include "mysql/connect/UDBLogon.h"
+#include "mysql/create_table/UCreateTableForm.h"
+#include "mysql/create_table/UDestTableCreator.h"
+#include "mysql/create_table/UTableCreator.h"
+#include "mysql/read/UDBDictionary.h"
+#include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/views/URdfFileStruct.h"
 
 namespace velmora {
 

@@ -5,10 +5,10 @@
 
 #include "app/UIniFile.h"
 #include "automation/UCmdParams.h"
-#include "engine/UTxtWriter.h"
+#include "engine/io/UTxtWriter.h"
 #include "log/ULog.h"
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfReader.h"
+#include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfReader.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 
 #include "automation/UBatchFileCreator.h"
 #include "automation/UCmdParams.h"
-#include "mysql/UDBLogonOption.h"
-#include "mysql/UMysqlConnection.h"
+#include "mysql/connect/UDBLogonOption.h"
+#include "mysql/connect/UMysqlConnection.h"
 #include "text/UFileUtil.h"
 
 namespace velmora {

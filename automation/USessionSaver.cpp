@@ -5,7 +5,7 @@
 
 #include "app/UUserStore.h"
 #include "automation/UConvertSessionObjectFactory.h"
-#include "engine/UConvertSession.h"
+#include "engine/session/UConvertSession.h"
 #include "text/UFileUtil.h"
 #include "text/UStringUtil.h"
 

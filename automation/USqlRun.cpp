@@ -4,9 +4,9 @@
 
 #include "automation/USqlRunRules.h"
 #include "log/ULog.h"
-#include "mysql/UMysqlConnection.h"
-#include "mysql/UMysqlCursor.h"
-#include "mysql/USqlExecutor.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/read/UMysqlCursor.h"
+#include "mysql/read/USqlExecutor.h"
 
 namespace velmora {
 

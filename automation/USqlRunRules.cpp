@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/UConvertUtil.h"
-#include "mysql/UDBHelper.h"
+#include "engine/values/UConvertUtil.h"
+#include "mysql/connect/UDBHelper.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "EngineFakes.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertSessionExecutor.h"
-#include "engine/ULogConvertOutputer.h"
+#include "engine/report/ULogConvertOutputer.h"
+#include "engine/run/UConvertSessionExecutor.h"
+#include "engine/session/UConvertSession.h"
 
 using namespace velmora;
 

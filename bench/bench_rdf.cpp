@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfLoader.h"
-#include "rdf/URdfReader.h"
-#include "rdf/URdfUtil.h"
-#include "rdf/USqliteDB.h"
-#include "rdf/UTripleTable.h"
+#include "rdf/files/USqliteDB.h"
+#include "rdf/loaders/URdfLoader.h"
+#include "rdf/triples/URdfUtil.h"
+#include "rdf/triples/UTripleTable.h"
+#include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfReader.h"
 #include "text/UBlockTextReader.h"
 
 using namespace velmora;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mysql/UMysqlClasses.h"
-#include "mysql/USqlCreator.h"
+#include "mysql/write/UMysqlClasses.h"
+#include "mysql/write/USqlCreator.h"
 
 using namespace velmora;
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "rdf/UJsonNodeCache.h"
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfLoader.h"
-#include "rdf/URdfUtil.h"
-#include "rdf/USqliteDB.h"
-#include "rdf/UTripleTable.h"
-#include "rdf/UXmlDocCache.h"
+#include "rdf/files/USqliteDB.h"
+#include "rdf/json/UJsonNodeCache.h"
+#include "rdf/loaders/URdfLoader.h"
+#include "rdf/loaders/UXmlDocCache.h"
+#include "rdf/triples/URdfUtil.h"
+#include "rdf/triples/UTripleTable.h"
+#include "rdf/views/URdfFileStruct.h"
 
 using namespace velmora;
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "app/UIniFile.h"
-#include "mysql/UCryptUtil.h"
-#include "mysql/UDBLogonOption.h"
+#include "mysql/connect/UCryptUtil.h"
+#include "mysql/connect/UDBLogonOption.h"
 #include "support/FakeCrontab.h"
 #include "support/TempDir.h"
 

@@ -9,8 +9,8 @@
 
 #include "../mysql/MysqlTestLogon.h"
 #include "automation/UCmdParams.h"
-#include "mysql/UMysqlConnection.h"
-#include "rdf/URdfFileStructCache.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

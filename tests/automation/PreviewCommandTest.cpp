@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "automation/UCmdParams.h"
-#include "rdf/URdfFileStructCache.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../mysql/MysqlTestLogon.h"
-#include "mysql/UMysqlConnection.h"
-#include "mysql/UMysqlCursor.h"
-#include "mysql/UMysqlDBHelper.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/connect/UMysqlDBHelper.h"
+#include "mysql/read/UMysqlCursor.h"
 
 namespace velmora {
 namespace {

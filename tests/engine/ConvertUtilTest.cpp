@@ -1,4 +1,4 @@
-#include "engine/UConvertUtil.h"
+#include "engine/values/UConvertUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // of the general parser.
 #include <gtest/gtest.h>
 
-#include "engine/UConvertError.h"
-#include "engine/UDateFormatDetector.h"
-#include "engine/UDateFormatParser.h"
-#include "engine/UDateLocaleTranslator.h"
+#include "engine/values/UConvertError.h"
+#include "engine/values/UDateFormatDetector.h"
+#include "engine/values/UDateFormatParser.h"
+#include "engine/values/UDateLocaleTranslator.h"
 
 namespace velmora {
 namespace {

@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/UConvertTypeOptions.h"
-#include "engine/UDataReader.h"
-#include "engine/UDataWriter.h"
-#include "engine/UDestOptions.h"
-#include "engine/UDestSetOptions.h"
-#include "engine/USessionObjectFactory.h"
-#include "engine/USourceOptions.h"
-#include "engine/USourceSetOptions.h"
+#include "engine/io/UDataReader.h"
+#include "engine/io/UDataWriter.h"
+#include "engine/session/UConvertTypeOptions.h"
+#include "engine/session/UDestOptions.h"
+#include "engine/session/UDestSetOptions.h"
+#include "engine/session/USessionObjectFactory.h"
+#include "engine/session/USourceOptions.h"
+#include "engine/session/USourceSetOptions.h"
 
 namespace velmora::test {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "EngineFakes.h"
-#include "engine/UBadFileCreator.h"
-#include "engine/UTxtWriter.h"
+#include "engine/io/UBadFileCreator.h"
+#include "engine/io/UTxtWriter.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "EngineFakes.h"
-#include "engine/UConvertError.h"
-#include "engine/UConvertMiscOptions.h"
-#include "engine/UConvertRowsSelectOptions.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertTypeOptions.h"
-#include "engine/UItemMapOptions.h"
-#include "engine/UModelKeys.h"
+#include "engine/session/UConvertMiscOptions.h"
+#include "engine/session/UConvertRowsSelectOptions.h"
+#include "engine/session/UConvertSession.h"
+#include "engine/session/UConvertTypeOptions.h"
+#include "engine/session/UItemMapOptions.h"
+#include "engine/session/UModelKeys.h"
+#include "engine/values/UConvertError.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
 // Number kinds and their rewriting for bound parameters and SQL text.
 #include <gtest/gtest.h>
 
-#include "engine/UConvertError.h"
-#include "engine/UNumberFormatParser.h"
-#include "engine/UValueText.h"
+#include "engine/values/UConvertError.h"
+#include "engine/values/UNumberFormatParser.h"
+#include "engine/values/UValueText.h"
 
 namespace velmora {
 namespace {

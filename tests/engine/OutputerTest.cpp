@@ -5,11 +5,11 @@
 
 #include <regex>
 
-#include "engine/UConvertStatus.h"
-#include "engine/UGridBatchOutputer.h"
-#include "engine/ULogConvertOutputer.h"
-#include "engine/UProgressBatchOutputer.h"
-#include "engine/UProgressConvertOutputer.h"
+#include "engine/report/UConvertStatus.h"
+#include "engine/report/UGridBatchOutputer.h"
+#include "engine/report/ULogConvertOutputer.h"
+#include "engine/report/UProgressBatchOutputer.h"
+#include "engine/report/UProgressConvertOutputer.h"
 #include "support/TempDir.h"
 
 namespace velmora {

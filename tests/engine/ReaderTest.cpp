@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFakes.h"
-#include "engine/UDBReader.h"
-#include "engine/UPartColumnDataReader.h"
-#include "engine/UPartRowDataReader.h"
+#include "engine/io/UDBReader.h"
+#include "engine/io/UPartColumnDataReader.h"
+#include "engine/io/UPartRowDataReader.h"
 #include "support/TempDir.h"
 
 namespace velmora {

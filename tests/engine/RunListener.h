@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/URunObserver.h"
+#include "engine/report/URunObserver.h"
 
 namespace velmora::test {
 

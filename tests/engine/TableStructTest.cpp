@@ -6,10 +6,10 @@
 
 #include "app/UApp.h"
 #include "app/UAppSettings.h"
-#include "engine/UConvertError.h"
-#include "engine/UDBFieldTypeMap.h"
-#include "engine/UDateFormatMatcher.h"
-#include "engine/UTableStruct.h"
+#include "engine/io/UDateFormatMatcher.h"
+#include "engine/io/UTableStruct.h"
+#include "engine/values/UConvertError.h"
+#include "engine/values/UDBFieldTypeMap.h"
 
 namespace velmora {
 namespace {

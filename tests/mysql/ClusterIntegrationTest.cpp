@@ -8,7 +8,7 @@
 
 #include "ImportFixture.h"
 #include "log/ULog.h"
-#include "mysql/UMysqlConnection.h"
+#include "mysql/connect/UMysqlConnection.h"
 
 namespace velmora::test {
 namespace {

@@ -3,11 +3,11 @@
 // messages in order.
 #include <gtest/gtest.h>
 
-#include "mysql/UCreateTableCommand.h"
-#include "mysql/UCreateTableForm.h"
-#include "mysql/UMysqlTableCreator.h"
-#include "mysql/USqlExecutor.h"
-#include "mysql/UTableCreateHelper.h"
+#include "mysql/create_table/UCreateTableCommand.h"
+#include "mysql/create_table/UCreateTableForm.h"
+#include "mysql/create_table/UMysqlTableCreator.h"
+#include "mysql/create_table/UTableCreateHelper.h"
+#include "mysql/read/USqlExecutor.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 // The MySQL dialect and dialect creation by kind.
 #include <gtest/gtest.h>
 
-#include "mysql/UMysqlDBHelper.h"
+#include "mysql/connect/UMysqlDBHelper.h"
 
 namespace velmora {
 namespace {

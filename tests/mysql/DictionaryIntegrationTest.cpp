@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "MysqlTestLogon.h"
-#include "mysql/UDBDictionary.h"
-#include "mysql/UDBFacade.h"
-#include "mysql/UDBHelper.h"
-#include "mysql/UDBObjectFactory.h"
-#include "mysql/UMysqlConnection.h"
-#include "mysql/UTableInfo.h"
+#include "mysql/connect/UDBHelper.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/read/UDBDictionary.h"
+#include "mysql/read/UTableInfo.h"
+#include "mysql/write/UDBFacade.h"
+#include "mysql/write/UDBObjectFactory.h"
 
 namespace velmora {
 namespace {

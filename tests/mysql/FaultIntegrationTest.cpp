@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "ImportFixture.h"
-#include "mysql/UDBWriteExecutor.h"
+#include "mysql/write/UDBWriteExecutor.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {

@@ -7,8 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "mysql/UDBWriteExecutor.h"
-#include "rdf/URdfFileStruct.h"
+#include "mysql/write/UDBWriteExecutor.h"
+#include "rdf/views/URdfFileStruct.h"
 
 namespace velmora {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "TestServer.h"
 #include "log/UDebugHelper.h"
-#include "mysql/UDBLogon.h"
-#include "mysql/USqlExecutor.h"
+#include "mysql/connect/UDBLogon.h"
+#include "mysql/read/USqlExecutor.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -1,13 +1,13 @@
-#include "mysql/UDBLogonOption.h"
+#include "mysql/connect/UDBLogonOption.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "app/UIniFile.h"
 #include "app/UUserStore.h"
-#include "mysql/UCryptUtil.h"
-#include "mysql/UMysqlConnection.h"
-#include "mysql/USqlExecutor.h"
+#include "mysql/connect/UCryptUtil.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/read/USqlExecutor.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "mysql/UMysqlDateFormatParser.h"
+#include "mysql/write/UMysqlDateFormatParser.h"
 
 namespace velmora {
 namespace {

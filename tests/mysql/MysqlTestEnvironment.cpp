@@ -1,7 +1,7 @@
 // The MySQL classes are created by name, as at application start-up.
 #include <gtest/gtest.h>
 
-#include "mysql/UMysqlClasses.h"
+#include "mysql/write/UMysqlClasses.h"
 
 namespace {
 

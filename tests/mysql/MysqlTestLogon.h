@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TestServer.h"
-#include "mysql/UDBLogon.h"
+#include "mysql/connect/UDBLogon.h"
 
 namespace velmora::test {
 

@@ -1,10 +1,10 @@
 // Parameter names, statement texts and literals of the statement builder.
 #include <gtest/gtest.h>
 
-#include "engine/UConvertError.h"
-#include "engine/UValueText.h"
+#include "engine/values/UConvertError.h"
+#include "engine/values/UValueText.h"
 #include "log/ULog.h"
-#include "mysql/USqlCreator.h"
+#include "mysql/write/USqlCreator.h"
 
 namespace velmora {
 namespace {

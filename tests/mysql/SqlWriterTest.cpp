@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/UConvertError.h"
-#include "mysql/USqlWriter.h"
+#include "engine/values/UConvertError.h"
+#include "mysql/write/USqlWriter.h"
 
 namespace velmora {
 namespace {

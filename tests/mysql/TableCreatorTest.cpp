@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/UAppSettings.h"
-#include "mysql/UMysqlTableCreator.h"
-#include "mysql/USqlExecutor.h"
+#include "mysql/create_table/UMysqlTableCreator.h"
+#include "mysql/read/USqlExecutor.h"
 
 namespace velmora {
 namespace {

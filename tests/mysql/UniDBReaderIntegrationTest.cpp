@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "MysqlTestLogon.h"
-#include "mysql/UMysqlConnection.h"
-#include "mysql/UUniDBReader.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/read/UUniDBReader.h"
 
 namespace velmora {
 namespace {

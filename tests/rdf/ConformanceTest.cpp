@@ -18,10 +18,10 @@
 
 #include "ConformanceSupport.h"
 #include "LoaderTestSupport.h"
-#include "rdf/UNqLoader.h"
-#include "rdf/UNtLoader.h"
-#include "rdf/URdfUtil.h"
-#include "rdf/UTurtleLoader.h"
+#include "rdf/loaders/UNqLoader.h"
+#include "rdf/loaders/UNtLoader.h"
+#include "rdf/loaders/UTurtleLoader.h"
+#include "rdf/triples/URdfUtil.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,5 @@
 // Downloads from the local HTTP server that scripts/test-services.sh starts.
-#include "rdf/UFileDownloader.h"
+#include "rdf/files/UFileDownloader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <future>
 
 #include "app/UAppContext.h"
-#include "engine/UProgressMonitor.h"
-#include "rdf/URdfSourceOptions.h"
+#include "engine/report/UProgressMonitor.h"
+#include "rdf/sources/URdfSourceOptions.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "rdf/URdfFileStruct.h"
+#include "rdf/views/URdfFileStruct.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "rdf/URdfFileStructCache.h"
-#include "rdf/URdfLoader.h"
+#include "rdf/loaders/URdfLoader.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -1,13 +1,13 @@
-#include "rdf/UFolderChoiceOptions.h"
+#include "rdf/sources/UFolderChoiceOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/UIniFile.h"
-#include "rdf/URdfFileStructCache.h"
-#include "rdf/URdfSourceOptions.h"
-#include "rdf/USourceSets.h"
+#include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/sources/USourceSets.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

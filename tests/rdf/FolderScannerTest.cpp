@@ -1,4 +1,4 @@
-#include "rdf/UFolderScanner.h"
+#include "rdf/files/UFolderScanner.h"
 
 #include <gtest/gtest.h>
 

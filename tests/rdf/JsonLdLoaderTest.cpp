@@ -1,11 +1,11 @@
-#include "rdf/UJsonLdLoader.h"
+#include "rdf/json/UJsonLdLoader.h"
 
 #include <gtest/gtest.h>
 
 #include "LoaderTestSupport.h"
 #include "log/ULog.h"
-#include "rdf/UJsonNodeCache.h"
-#include "rdf/UJsonObjectReader.h"
+#include "rdf/json/UJsonNodeCache.h"
+#include "rdf/json/UJsonObjectReader.h"
 
 namespace velmora {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "rdf/UJsonFormatDetector.h"
-#include "rdf/UJsonNodeCache.h"
-#include "rdf/UJsonUtil.h"
-#include "rdf/UMultipleLineJsonObjectReader.h"
-#include "rdf/UOneLineJsonObjectReader.h"
-#include "rdf/UWholeJsonObjectReader.h"
+#include "rdf/json/UJsonFormatDetector.h"
+#include "rdf/json/UJsonNodeCache.h"
+#include "rdf/json/UJsonUtil.h"
+#include "rdf/json/UMultipleLineJsonObjectReader.h"
+#include "rdf/json/UOneLineJsonObjectReader.h"
+#include "rdf/json/UWholeJsonObjectReader.h"
 #include "support/TempDir.h"
 
 namespace velmora {

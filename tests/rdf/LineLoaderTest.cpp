@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LoaderTestSupport.h"
-#include "rdf/UNqLoader.h"
-#include "rdf/UNtLoader.h"
+#include "rdf/loaders/UNqLoader.h"
+#include "rdf/loaders/UNtLoader.h"
 
 namespace velmora {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "rdf/URdfLoader.h"
-#include "rdf/USqliteDB.h"
-#include "rdf/UTripleTable.h"
+#include "rdf/files/USqliteDB.h"
+#include "rdf/loaders/URdfLoader.h"
+#include "rdf/triples/UTripleTable.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {

@@ -1,13 +1,13 @@
-#include "rdf/URdfReader.h"
+#include "rdf/views/URdfReader.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "app/UIniFile.h"
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfFileStructCache.h"
-#include "rdf/URdfSourceOptions.h"
+#include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

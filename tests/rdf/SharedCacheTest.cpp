@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "rdf/UFileVersionCache.h"
-#include "rdf/UJsonNodeCache.h"
-#include "rdf/UJsonObjectReader.h"
-#include "rdf/URdfFileStruct.h"
-#include "rdf/URdfFileStructCache.h"
-#include "rdf/UXmlDocCache.h"
+#include "rdf/files/UFileVersionCache.h"
+#include "rdf/json/UJsonNodeCache.h"
+#include "rdf/json/UJsonObjectReader.h"
+#include "rdf/loaders/UXmlDocCache.h"
+#include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -6,10 +6,10 @@
 #include <random>
 #include <set>
 
-#include "rdf/URelationalStrategy.h"
-#include "rdf/USPOStrategy.h"
-#include "rdf/USqliteDB.h"
-#include "rdf/UTripleTable.h"
+#include "rdf/files/USqliteDB.h"
+#include "rdf/triples/UTripleTable.h"
+#include "rdf/views/URelationalStrategy.h"
+#include "rdf/views/USPOStrategy.h"
 
 namespace velmora {
 namespace {

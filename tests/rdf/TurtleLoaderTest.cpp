@@ -1,4 +1,4 @@
-#include "rdf/UTurtleLoader.h"
+#include "rdf/loaders/UTurtleLoader.h"
 
 #include <gtest/gtest.h>
 

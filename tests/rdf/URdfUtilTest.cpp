@@ -1,8 +1,8 @@
-#include "rdf/URdfUtil.h"
+#include "rdf/triples/URdfUtil.h"
 
 #include <gtest/gtest.h>
 
-#include "rdf/URdfLoader.h"
+#include "rdf/loaders/URdfLoader.h"
 
 namespace velmora {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "ConformanceSupport.h"
 #include "XmlViewSupport.h"
-#include "rdf/UXmlDocCache.h"
-#include "rdf/UXmlLoader.h"
+#include "rdf/loaders/UXmlDocCache.h"
+#include "rdf/loaders/UXmlLoader.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "rdf/UXmlLoader.h"
+#include "rdf/loaders/UXmlLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "LoaderTestSupport.h"
 #include "log/ULog.h"
-#include "rdf/UXmlDocCache.h"
+#include "rdf/loaders/UXmlDocCache.h"
 
 namespace velmora {
 namespace {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "ConformanceSupport.h"
-#include "rdf/URdfUtil.h"
+#include "rdf/triples/URdfUtil.h"
 
 namespace velmora::test::xmlview {
 

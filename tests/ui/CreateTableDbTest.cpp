@@ -8,11 +8,11 @@
 #include <QTableWidget>
 
 #include "mysql/MysqlTestLogon.h"
-#include "mysql/UDBDictionary.h"
-#include "mysql/UDestTableCreator.h"
-#include "mysql/UMysqlClasses.h"
-#include "ui/UCreateTableDlg.h"
+#include "mysql/create_table/UDestTableCreator.h"
+#include "mysql/read/UDBDictionary.h"
+#include "mysql/write/UMysqlClasses.h"
 #include "ui/UiTestSupport.h"
+#include "ui/database/UCreateTableDlg.h"
 #include "ui_UCreateTableDlg.h"
 
 namespace velmora {

@@ -11,11 +11,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "mysql/UCreateTableForm.h"
-#include "mysql/UMysqlClasses.h"
-#include "mysql/UTableCreator.h"
-#include "ui/UCreateTableDlg.h"
+#include "mysql/create_table/UCreateTableForm.h"
+#include "mysql/create_table/UTableCreator.h"
+#include "mysql/write/UMysqlClasses.h"
 #include "ui/UiTestSupport.h"
+#include "ui/database/UCreateTableDlg.h"
 #include "ui_UCreateTableDlg.h"
 
 namespace velmora {

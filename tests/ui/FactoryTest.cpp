@@ -5,16 +5,16 @@
 #include <QComboBox>
 #include <functional>
 
-#include "engine/UConvertError.h"
+#include "engine/values/UConvertError.h"
 #include "ui/LaterStepFakes.h"
-#include "ui/UFolderChoiceView.h"
-#include "ui/UOpenFolderDlg.h"
-#include "ui/UOpenRdfDlg.h"
-#include "ui/URdfSourceView.h"
-#include "ui/USourceSetController.h"
-#include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UFolderChoiceView.h"
+#include "ui/parts/URdfSourceView.h"
+#include "ui/parts/USourceSetController.h"
+#include "ui/parts/UUIPackage.h"
+#include "ui/wizard/UOpenFolderDlg.h"
+#include "ui/wizard/UOpenRdfDlg.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 namespace {

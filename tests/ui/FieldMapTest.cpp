@@ -9,17 +9,17 @@
 #include <QTableWidget>
 #include <filesystem>
 
-#include "engine/UTableStruct.h"
-#include "mysql/UTableDestOptions.h"
-#include "rdf/UFileSourceOptions.h"
+#include "engine/io/UTableStruct.h"
+#include "mysql/write/UTableDestOptions.h"
+#include "rdf/sources/UFileSourceOptions.h"
 #include "support/TempDir.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/USaveSessionDlg.h"
-#include "ui/USetTableDlg.h"
-#include "ui/UTableFieldMapController.h"
-#include "ui/UUIPackage.h"
-#include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UTableFieldMapController.h"
+#include "ui/parts/UUIPackage.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/widgets/USaveSessionDlg.h"
+#include "ui/wizard/USetTableDlg.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 #include "ui_USaveSessionDlg.h"
 
 namespace velmora {

@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <functional>
 
-#include "rdf/UFolderChoiceOptions.h"
+#include "rdf/sources/UFolderChoiceOptions.h"
 #include "support/TempDir.h"
 #include "ui/PageFixtures.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/UFolderChoiceView.h"
-#include "ui/UHintBalloon.h"
-#include "ui/UOpenFolderDlg.h"
-#include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UFolderChoiceView.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/widgets/UHintBalloon.h"
+#include "ui/wizard/UOpenFolderDlg.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 namespace {

@@ -14,19 +14,19 @@
 #include <QTableWidget>
 #include <functional>
 
-#include "engine/UConvertError.h"
-#include "engine/UDataConvertModel.h"
+#include "engine/session/UDataConvertModel.h"
+#include "engine/values/UConvertError.h"
 #include "log/ULog.h"
-#include "ui/UDataConvertController.h"
-#include "ui/UDataConvertView.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/UFolderChoiceView.h"
-#include "ui/UHintBalloon.h"
-#include "ui/UOpenRdfDlg.h"
-#include "ui/URadioGroup.h"
-#include "ui/URdfSourceView.h"
-#include "ui/UUIPackage.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UDataConvertController.h"
+#include "ui/parts/UDataConvertView.h"
+#include "ui/parts/UFolderChoiceView.h"
+#include "ui/parts/URdfSourceView.h"
+#include "ui/parts/UUIPackage.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/widgets/UHintBalloon.h"
+#include "ui/widgets/URadioGroup.h"
+#include "ui/wizard/UOpenRdfDlg.h"
 
 namespace velmora {
 namespace {

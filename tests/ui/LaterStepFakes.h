@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "automation/UConvertSessionObjectFactory.h"
-#include "ui/UDestSetController.h"
-#include "ui/UPartControllers.h"
-#include "ui/UWizardDlg.h"
+#include "ui/parts/UDestSetController.h"
+#include "ui/parts/UPartControllers.h"
+#include "ui/wizard/UWizardDlg.h"
 
 namespace velmora::test {
 

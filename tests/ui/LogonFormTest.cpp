@@ -16,11 +16,11 @@
 #include <filesystem>
 
 #include "mysql/MysqlTestLogon.h"
-#include "mysql/UDBDictionary.h"
+#include "mysql/read/UDBDictionary.h"
 #include "support/TempDir.h"
-#include "ui/UMysqlLogonForm.h"
-#include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui/database/UMysqlLogonForm.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 #include "ui_UMysqlLogonForm.h"
 
 namespace velmora {

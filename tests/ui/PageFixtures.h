@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "rdf/UFolderChoiceOptions.h"
-#include "rdf/URdfSourceOptions.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/UFolderChoiceView.h"
-#include "ui/UOpenFolderDlg.h"
-#include "ui/UOpenRdfDlg.h"
-#include "ui/URadioGroup.h"
-#include "ui/URdfSourceView.h"
-#include "ui/UWindowSessionObjectFactory.h"
+#include "rdf/sources/UFolderChoiceOptions.h"
+#include "rdf/sources/URdfSourceOptions.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UFolderChoiceView.h"
+#include "ui/parts/URdfSourceView.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/widgets/URadioGroup.h"
+#include "ui/wizard/UOpenFolderDlg.h"
+#include "ui/wizard/UOpenRdfDlg.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 
 namespace velmora::test {
 

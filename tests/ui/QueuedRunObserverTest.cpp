@@ -1,7 +1,7 @@
 // A run on a worker thread heard on the window thread through the Qt event
 // queue: everything, in order, on the window thread only; and nothing at all
 // once the page that was to hear it is gone.
-#include "ui/UQueuedRunObserver.h"
+#include "ui/wizard/UQueuedRunObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include "engine/EngineFakes.h"
 #include "engine/RunListener.h"
-#include "engine/UConvertSession.h"
-#include "engine/UConvertSessionExecutor.h"
-#include "engine/UConvertTypeOptions.h"
+#include "engine/run/UConvertSessionExecutor.h"
+#include "engine/session/UConvertSession.h"
+#include "engine/session/UConvertTypeOptions.h"
 
 namespace velmora {
 namespace {

@@ -12,16 +12,16 @@
 #include <QTableWidget>
 #include <fstream>
 
-#include "rdf/URdfFileStructCache.h"
-#include "rdf/URdfSourceOptions.h"
+#include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 #include "ui/PageFixtures.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/UOpenRdfDlg.h"
-#include "ui/URadioGroup.h"
-#include "ui/URdfSourceView.h"
-#include "ui/UWindowSessionObjectFactory.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/URdfSourceView.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/widgets/URadioGroup.h"
+#include "ui/wizard/UOpenRdfDlg.h"
+#include "ui/wizard/UWindowSessionObjectFactory.h"
 
 namespace velmora {
 namespace {

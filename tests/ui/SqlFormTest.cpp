@@ -16,13 +16,13 @@
 
 #include "automation/USessionSaver.h"
 #include "mysql/MysqlTestLogon.h"
-#include "mysql/USqlExecutor.h"
+#include "mysql/read/USqlExecutor.h"
 #include "support/TempDir.h"
-#include "ui/UPanDBGrid.h"
-#include "ui/USqlForm.h"
-#include "ui/USqlResultModel.h"
-#include "ui/UViewDataForm.h"
 #include "ui/UiTestSupport.h"
+#include "ui/database/UPanDBGrid.h"
+#include "ui/database/USqlForm.h"
+#include "ui/database/USqlResultModel.h"
+#include "ui/database/UViewDataForm.h"
 
 namespace velmora {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "automation/USqlRunRules.h"
-#include "mysql/UDBHelper.h"
-#include "mysql/UMysqlClasses.h"
-#include "ui/UDefinedValuesParser.h"
+#include "mysql/connect/UDBHelper.h"
+#include "mysql/write/UMysqlClasses.h"
+#include "ui/database/UDefinedValuesParser.h"
 
 namespace velmora {
 namespace {

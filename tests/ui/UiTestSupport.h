@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/UDialogs.h"
+#include "ui/widgets/UDialogs.h"
 
 namespace velmora::test {
 

@@ -12,10 +12,10 @@
 
 #include "support/TempDir.h"
 #include "text/UFileUtil.h"
-#include "ui/UFileNameEdit.h"
-#include "ui/UOpenUrlController.h"
-#include "ui/UOpenUrlDlg.h"
 #include "ui/UiTestSupport.h"
+#include "ui/widgets/UFileNameEdit.h"
+#include "ui/wizard/UOpenUrlController.h"
+#include "ui/wizard/UOpenUrlDlg.h"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,0 @@
-#include "engine/UFilterDataReader.h"
-
-namespace velmora {
-
-std::string TFilterDataReader::GetClassDescription() const {
-    return "FilterDataReader class " + ClassName() + "\r\n " + inner_->GetClassDescription();
-}
-
-}  // namespace velmora

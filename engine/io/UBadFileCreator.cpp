@@ -1,0 +1,144 @@
+#include "engine/io/UBadFileCreator.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/io/UDataReader.h"
+#include "engine/values/UConvertUtil.h"
+#include "log/ULog.h"
+#include "text/UFileUtil.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `path` can be created or appended to. Leaves an existing file as it
+// was (its content becomes the ".bak" copy when the writer opens) and removes a
+// file it had to create for the test.
+bool CanWrite(const std::string& path) {
+    std::error_code ec;
+    bool existed = fs::exists(path, ec);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
+    return true;
+}
+
+}  // namespace
+
+TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {
+    writer_->Encoding = "UTF-8 + BOM";
+}
+
+void TBadFileCreator::Init(TDataReader& reader) {
+    if (opened_) EndCreate();
+    reader_ = &reader;
+    fileName_ = ClaimFreeName(reader.GetBadFileName());
+    writer_->Delimiter = ",";
+    writer_->QuoteChar = "\"";
+    // A rejected value is kept as it was, line breaks included, so that the
+    // row can be loaded again unchanged.
+    writer_->RemoveLineBreaks = false;
+    writer_->WriteHeader = reader.HasColumnNames();
+    columnCount_ = reader.GetColumnCount();
+    std::vector<std::string> names;
+    names.reserve(columnCount_ + 1);
+    for (int i = 0; i < columnCount_; ++i) names.push_back(reader.GetColumnName(i));
+    names.push_back(kReasonColumn);
+    writer_->Columns = names;
+    writer_->FieldNames = std::move(names);
+    initialized_ = true;
+}
+
+void TBadFileCreator::StartCreate() {
+    hasContent_ = false;
+}
+
+std::string TBadFileCreator::ClaimFreeName(const std::string& path) {
+    if (path.empty()) return path;
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = NumberedName(path, n);
+        if (!claim_.TryClaim(name)) continue;
+        if (n > 0)
+            TLog::Global().Info(path +
+                                " is the rejected-row file of another running run; this "
+                                "one's rejected rows go to " +
+                                name + ".");
+        return name;
+    }
+    // Every name taken: the file is shared rather than its rows lost.
+    return path;
+}
+
+bool TBadFileCreator::EnsureOpen() {
+    if (opened_) return true;
+    if (!initialized_ || fileName_.empty()) return false;
+    try {
+        hasContent_ = false;
+        if (!CanWrite(fileName_)) {
+            std::string folder = DocumentsFolder() + "Velmora/";
+            ForceFolders(folder);
+            fileName_ = ClaimFreeName(folder + fs::path(fileName_).filename().string());
+        }
+        writer_->FileName = fileName_;
+        writer_->Open();
+        opened_ = true;
+    } catch (...) {
+        TLog::Global().Debug("Create bad file error: " + CurrentExceptionMessage());
+    }
+    return opened_;
+}
+
+template <typename ValueAt>
+void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
+    try {
+        if (!EnsureOpen()) return;
+        writer_->BeginRow();
+        for (int i = 0; i < columnCount_; ++i) writer_->WriteValue(i, valueAt(i));
+        writer_->WriteValue(columnCount_, reason);
+        writer_->EndRow();
+        hasContent_ = true;
+    } catch (...) {
+        TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
+    }
+}
+
+void TBadFileCreator::WriteRow(const std::string& reason) {
+    if (!reader_) return;
+    Append([this](int i) { return std::string(reader_->GetValue(i)); }, reason);
+}
+
+void TBadFileCreator::WriteRejected(const TRejectedRow& row) {
+    Append(
+        [&row](int i) {
+            return i < static_cast<int>(row.Values.size()) ? row.Values[i] : std::string();
+        },
+        row.Reason);
+}
+
+void TBadFileCreator::EndCreate() {
+    if (!initialized_) return;
+    initialized_ = false;
+    if (opened_) {
+        try {
+            writer_->Close();
+        } catch (...) {
+            TLog::Global().Debug("Close bad file error: " + CurrentExceptionMessage());
+        }
+        opened_ = false;
+    }
+    if (!hasContent_ && !fileName_.empty()) {
+        // A file left by an earlier run may hold the only record of rows that
+        // run could not write (a re-run from the row its log named comes
+        // here): it goes out of the way as ".bak", as it does when a new file
+        // is written over it.
+        std::error_code ec;
+        if (fs::exists(fileName_, ec)) fs::rename(fileName_, fileName_ + ".bak", ec);
+    }
+    claim_.Release();
+}
+
+}  // namespace velmora

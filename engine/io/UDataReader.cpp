@@ -1,0 +1,13 @@
+#include "engine/io/UDataReader.h"
+
+namespace velmora {
+
+std::string TDataReader::GetCurrentRowText() const {
+    return " Row " + std::to_string(RecNo());
+}
+
+std::string TDataReader::GetClassDescription() const {
+    return "DataReader class " + ClassName() + "\r\n Desc: " + GetDescription();
+}
+
+}  // namespace velmora

@@ -1,0 +1,48 @@
+#include "engine/io/UPartColumnDataReader.h"
+
+#include "app/UIniFile.h"
+
+namespace velmora {
+
+TPartColumnDataReader::TPartColumnDataReader(TDataReader& inner,
+                                             const std::vector<std::string>& columnMap)
+    : TFilterDataReader(inner) {
+    map_.reserve(columnMap.size());
+    for (const auto& entry : columnMap) {
+        std::int64_t v = -1;
+        if (!TIniFile::TryParseInteger(entry, v) || v < 0 || v > INT32_MAX) v = -1;
+        map_.push_back(static_cast<int>(v));
+    }
+}
+
+int TPartColumnDataReader::InnerIndex(int index) const {
+    if (index < 0 || index >= static_cast<int>(map_.size())) return -1;
+    int inner = map_[index];
+    // The inner column count can change when the reader reopens another file.
+    if (inner >= Inner().GetColumnCount()) return -1;
+    return inner;
+}
+
+std::string TPartColumnDataReader::GetColumnName(int index) const {
+    int inner = InnerIndex(index);
+    return inner < 0 ? std::string() : Inner().GetColumnName(inner);
+}
+
+std::string_view TPartColumnDataReader::GetValue(int index) {
+    int inner = InnerIndex(index);
+    return inner < 0 ? std::string_view() : Inner().GetValue(inner);
+}
+
+std::string_view TPartColumnDataReader::FilteredValue(int index) {
+    int inner = InnerIndex(index);
+    return inner < 0 ? std::string_view() : Inner().FilteredValue(inner);
+}
+
+TPartColumnDataReader* TPartColumnDataReaderAdapter::Wrap(
+    TDataReader& inner, const std::vector<std::string>& columnMap) {
+    reader_.reset();
+    reader_ = std::make_unique<TPartColumnDataReader>(inner, columnMap);
+    return reader_.get();
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+// Column projection over a reader: output column i comes from the inner column
+// named by entry i of the column map, or is empty when the entry is -1 (a selected
+// column that the source no longer has).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/io/UFilterDataReader.h"
+
+namespace velmora {
+
+class TPartColumnDataReader : public TFilterDataReader {
+public:
+    // `columnMap` holds decimal inner column indexes (or "-1"); it is read once
+    // here. Entries that are not integers, or name no inner column, give empty
+    // columns.
+    TPartColumnDataReader(TDataReader& inner, const std::vector<std::string>& columnMap);
+
+    int GetColumnCount() const override { return static_cast<int>(map_.size()); }
+    std::string GetColumnName(int index) const override;
+    std::string_view GetValue(int index) override;
+    std::string_view FilteredValue(int index) override;
+
+    // Inner column of output column `index`; -1 for none.
+    int InnerIndex(int index) const;
+
+private:
+    std::vector<int> map_;
+};
+
+// Holds the one projection wrapper of its owner (the source options), so the
+// wrapper lives as long as they do.
+class TPartColumnDataReaderAdapter {
+public:
+    // Frees the wrapper held so far and returns a new one over `inner`.
+    TPartColumnDataReader* Wrap(TDataReader& inner, const std::vector<std::string>& columnMap);
+    TPartColumnDataReader* Current() const { return reader_.get(); }
+
+private:
+    std::unique_ptr<TPartColumnDataReader> reader_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#include "engine/session/UDestOptions.h"
+
+namespace velmora {
+
+void TDestOptions::PrepareConvert() {
+    AfterLoad();
+    ChooseWriter();
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+// The two ways to a new table: from the destination page, with the columns and
+// types detected from the source's sample (TDestTableCreator), and from the
+// database browser, with an empty form (TNewTableCreator). Each use makes its
+// own helper, table creator, script runner and command and frees them after.
+
+#include <functional>
+#include <string>
+
+#include "engine/values/UNameList.h"
+
+namespace velmora {
+
+class TCreateTableForm;
+class TDBDictionary;
+class TMysqlConnection;
+class TSourceOptions;
+
+class TDestTableCreator {
+public:
+    // The connection and dictionary are not owned; the dictionary may be null.
+    TDestTableCreator(TMysqlConnection& connection, TDBDictionary* dictionary,
+                      std::string kind = "Mysql");
+
+    // The field types of the source's sample (its origin columns and sample
+    // rows, as prepared) become column types of `kind`; the form suggests
+    // `itemName` as the table name. Returns whether the table was created.
+    bool CreateTable(TSourceOptions& source, const std::string& itemName);
+    // The form's table name when it closed.
+    const std::string& TableName() const { return tableName_; }
+
+    // Shows the form (see TCreateTableCommand::ShowDialog).
+    std::function<void(TCreateTableForm&)> ShowDialog;
+
+protected:
+    // Runs a command over fresh objects; fieldTypes: name -> field type name,
+    // null for an empty form.
+    bool Run(const std::string& suggestedName, const TNameValueList* fieldTypes);
+
+    TMysqlConnection& connection_;
+    TDBDictionary* dictionary_;
+    std::string kind_;
+    std::string tableName_;
+};
+
+// The database browser's "Create Table": an empty form; the final table name
+// is returned to the caller through TableName.
+class TNewTableCreator : public TDestTableCreator {
+public:
+    using TDestTableCreator::TDestTableCreator;
+    bool Run() { return TDestTableCreator::Run("", nullptr); }
+};
+
+}  // namespace velmora

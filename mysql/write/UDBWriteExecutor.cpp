@@ -1,0 +1,264 @@
+#include "mysql/write/UDBWriteExecutor.h"
+
+#include <fmt/format.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "app/UIniFile.h"
+#include "engine/io/UTableStruct.h"
+#include "engine/values/UConvertError.h"
+#include "engine/values/UConvertUtil.h"
+#include "engine/values/UDBFieldTypeMap.h"
+#include "engine/values/UNameList.h"
+#include "log/ULog.h"
+#include "mysql/connect/UDBHelper.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/write/USqlCreator.h"
+#include "mysql/write/UTableDestOptions.h"
+#include "mysql/write/UWriteExecutorDetail.h"
+#include "text/UStringUtil.h"
+
+namespace velmora {
+
+using namespace write_detail;
+
+void TDBWriteExecutor::Setup(TSqlCreator* creator, const std::vector<std::string>* fieldNames,
+                             bool singleTransaction) {
+    creator_ = creator;
+    fieldNames_ = fieldNames;
+    singleTransaction_ = singleTransaction;
+}
+
+void TDBWriteExecutor::ClearErrors() {
+    errors_.clear();
+    errorCount_ = 0;
+}
+
+void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
+                                const std::string& statement) {
+    if (errorLines_ > kMaxErrorLines) return;
+    if (errorLines_ == kMaxErrorLines) {
+        errors_.push_back("Write Error Count>50");
+        TLog::Global().Error("Write Error Count>50");
+        ++errorLines_;
+        return;
+    }
+    // A rejected row may hold megabytes: the line quotes the start of it.
+    std::string line = "At: " + std::to_string(number) + ", " + LogExcerpt(message);
+    if (message.find("ORA-12899") == std::string::npos) line += "\r\n" + LogExcerpt(statement);
+    errors_.push_back(line);
+    TLog::Global().Error(line);
+    ++errorLines_;
+}
+
+void TDBWriteExecutor::Lost(const std::string& message, std::int64_t pending, unsigned code) {
+    lost_ = IsConnectionLost(code);
+    throw TTransactionLostError(message, pending, lost_);
+}
+
+void TDBWriteExecutor::Abort() {
+    if (lost_ || !connection_ || !connection_->Connected()) return;
+    try {
+        connection_->Rollback();
+        connection_->SetAutocommit(true);
+    } catch (const TMysqlError& e) {
+        TLog::Global().Debug(std::string("rollback after a failed run: ") + e.what());
+    }
+}
+
+// --- one statement per row ---
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetQuery(TMysqlConnection* connection) {
+    TDBWriteExecutor::SetQuery(connection);
+    dialect_ = CreateDBHelper(connection ? connection->ProviderName() : "MySQL");
+}
+
+std::string TOneByOneExecutor::PositionalSql(const std::string& sql,
+                                             const std::vector<std::string>& paramNames,
+                                             std::vector<int>& positions) {
+    positions.clear();
+    std::string out;
+    out.reserve(sql.size());
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {  // quoted texts and names hold no markers
+            std::size_t j = i + 1;
+            while (j < sql.size() && sql[j] != c) {
+                if (sql[j] == '\\' && c != '`') ++j;
+                ++j;
+            }
+            out.append(sql, i, std::min(j + 1, sql.size()) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == ':') {
+            std::size_t j = i + 1;
+            while (j < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
+            std::string name = sql.substr(i + 1, j - i - 1);
+            int position = -1;
+            for (std::size_t p = 0; p < paramNames.size(); ++p) {
+                if (strcasecmp(paramNames[p].c_str(), name.c_str()) == 0) {
+                    position = static_cast<int>(p);
+                    break;
+                }
+            }
+            if (position >= 0) {
+                positions.push_back(position);
+                out += '?';
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+void TOneByOneExecutor::Prepare() {
+    batchSize_ = dialect_->CommitInterval();
+    try {
+        if (inTransaction_) connection_->Rollback();
+        statement_.reset();
+        sql_ = creator_->BuildWriteSql();
+        std::vector<std::string> paramNames;
+        int count = fieldNames_ ? static_cast<int>(fieldNames_->size()) : 0;
+        for (int p = 0; p < count; ++p) paramNames.push_back(creator_->GetParamName(p));
+        std::string positional = PositionalSql(sql_, paramNames, markerPositions_);
+        statement_ = std::make_unique<TMysqlStatement>(*connection_, positional);
+        if (dialect_->UseTransaction() || SingleTransaction()) {
+            connection_->SetAutocommit(false);
+            inTransaction_ = true;
+        }
+        values_.assign(count, std::nullopt);
+        raw_.assign(count, {});
+        uncommitted_.clear();
+        fieldTypes_.clear();
+        for (int p = 0; p < count; ++p) fieldTypes_.push_back(creator_->GetFieldType(p));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::BeginRow() {
+    for (auto& v : raw_) v.clear();
+}
+
+void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_view raw) {
+    std::string field = FieldName(fieldNames_, position);
+    try {
+        std::optional<std::string>& slot = values_.at(position);
+        raw_[position] = raw;
+        slot.reset();
+        TFieldType type = fieldTypes_[position];
+        if (IsNullWordValue(raw) || creator_->IsNullValue(field, raw)) return;
+        if (IsLobType(type)) {
+            slot = std::string(raw);
+        } else if (IsIntegerType(type) || IsFloatType(type)) {
+            std::string v = Trim(raw);
+            if (IsNoNumber(v)) return;
+            std::size_t open = v.find('(');
+            if (open != std::string::npos) v = TextBefore(v.substr(open + 1), ")");
+            slot = creator_->ParseNumber(position, v, "DB");
+        } else if (type == TFieldType::Boolean) {
+            if (raw.empty() || strcasecmp(std::string(raw).c_str(), "n/a") == 0) return;
+            slot = BooleanText(Trim(raw)) ? "1" : "0";
+        } else if (IsDateTimeType(type)) {
+            std::string v = Trim(raw);
+            dateValues_ += field + "=>\"" + v + "\"    ";
+            if (TSqlCreator::IsNullDate(v)) return;
+            slot = creator_->ConvertDate(field, v);
+        } else {
+            slot = std::string(raw);
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("TOneByOneExecutor.SetValue " + field + "\r\n" + e.what());
+    }
+}
+
+void TOneByOneExecutor::CommitPending() {
+    try {
+        connection_->Commit();
+    } catch (const TMysqlError& e) {
+        inTransaction_ = false;
+        // A Replace run again from its first row is right either way.
+        if (SingleTransaction()) Lost(e.what(), TTransactionLostError::kAllRows, e.Code);
+        // Lost in the middle, the commit may or may not have reached the
+        // server's log; refused, nothing of the transaction is there.
+        bool gone = IsConnectionLost(e.Code);
+        auto pending = static_cast<std::int64_t>(gone ? 0 : uncommitted_.size());
+        if (gone)
+            for (auto& row : uncommitted_)
+                rejected_.push_back({std::move(row), kFateUnknown, true});
+        uncommitted_.clear();
+        inTransaction_ = false;
+        Lost(e.what(), pending, e.Code);
+    }
+    uncommitted_.clear();
+}
+
+void TOneByOneExecutor::EndRow(std::int64_t row) {
+    lastRow_ = row;
+    if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
+    try {
+        for (std::size_t i = 0; i < markerPositions_.size(); ++i) {
+            const auto& v = values_[markerPositions_[i]];
+            statement_->Bind(static_cast<int>(i),
+                             v ? std::optional<std::string_view>(*v) : std::nullopt);
+        }
+        statement_->Execute();
+    } catch (const TMysqlError& e) {
+        if (inTransaction_ && RolledBackWhole(e.Code)) {
+            // The open transaction is gone with this row: its rows were never
+            // written and must be loaded again.
+            auto pending = SingleTransaction() ? TTransactionLostError::kAllRows
+                                               : static_cast<std::int64_t>(uncommitted_.size()) + 1;
+            uncommitted_.clear();
+            inTransaction_ = false;
+            dateValues_.clear();
+            Lost(sql_ + "\r\n" + e.what(), pending, e.Code);
+        }
+        if (!inTransaction_ && IsConnectionLost(e.Code)) {
+            dateValues_.clear();
+            Lost(sql_ + "\r\n" + e.what(), 1, e.Code);
+        }
+        if (row <= 20 && !dateValues_.empty())
+            TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
+        dateValues_.clear();
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
+    } catch (const std::exception& e) {
+        if (row <= 20 && !dateValues_.empty())
+            TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
+        dateValues_.clear();
+        throw std::runtime_error(sql_ + "\r\n" + e.what());
+    }
+    dateValues_.clear();
+    // A run in one transaction keeps no rows: losing it means loading all of
+    // them again.
+    if (!inTransaction_ || SingleTransaction()) return;
+    uncommitted_.push_back(raw_);
+    if ((row + 1) % batchSize_ == 0) CommitPending();
+}
+
+void TOneByOneExecutor::Close() {
+    statement_.reset();
+    dateValues_.clear();
+    if (!inTransaction_ || lost_) return;
+    CommitPending();
+    inTransaction_ = false;
+    connection_->SetAutocommit(true);
+}
+
+}  // namespace velmora

@@ -1,0 +1,191 @@
+#include "mysql/write/UMysqlWriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/io/UTableStruct.h"
+#include "engine/values/UDBFieldTypeMap.h"
+#include "mysql/connect/UMysqlConnection.h"
+#include "mysql/write/UDBWriteExecutor.h"
+#include "mysql/write/USqlCreator.h"
+#include "text/UStringUtil.h"
+
+namespace velmora {
+
+TUniDBWriter::TUniDBWriter() : creator_(std::make_unique<TSqlCreator>()) {}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetTableStruct(TTableStruct* tableStruct) {
+    TDBWriter::SetTableStruct(tableStruct);
+    creator_->SetTableStruct(tableStruct);
+}
+
+std::vector<std::string> TUniDBWriter::GetColumns() const {
+    return TableStruct ? TableStruct->FieldNames.Items() : std::vector<std::string>{};
+}
+
+std::string TUniDBWriter::GetTableName() const {
+    return creator_->GetTableName();
+}
+
+std::string TUniDBWriter::GetDescription() const {
+    return "To Table: " + GetTableName();
+}
+
+bool TUniDBWriter::NeedReadSourceSample() const {
+    return TableStruct && TableStruct->NeedsDateDetection();
+}
+
+void TUniDBWriter::ReadSourceSample(const TSampleRows& rows) {
+    if (TableStruct) TableStruct->ReadSourceSample(rows);
+}
+
+void TUniDBWriter::EmptyTable() {
+    std::string remove = creator_->BuildDeleteSql();
+    try {
+        connection_->Execute(remove);
+    } catch (const TMysqlError& e) {
+        throw std::runtime_error(remove + "\r\n" +
+                                 (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
+    }
+}
+
+void TUniDBWriter::ChooseStrategy() {
+    strategy_ = "batch_operate";
+}
+
+void TUniDBWriter::BeforeWork() {
+    rowCount_ = 0;
+    if (!TableStruct || TableStruct->FieldNames.Empty())
+        throw std::runtime_error("FieldNames is not init.");
+    if (!connection_) throw std::runtime_error("The destination is not connected.");
+    // Literals sent to this server are escaped the way it reads them.
+    creator_->SetLiteralEscaping(
+        {[c = connection_](std::string_view text) { return c->EscapeString(text); },
+         connection_->BackslashEscapes()});
+    bool replace = LowerText(TableStruct->LoadType) == "replace";
+    emptyPending_ = replace;
+    creator_->Prepare();
+    ChooseStrategy();
+    if (strategy_ == "one_by_one")
+        executor_ = std::make_unique<TOneByOneExecutor>();
+    else
+        executor_ = std::make_unique<TBatchOperateExecutor>();
+    executor_->Setup(creator_.get(), &TableStruct->FieldNames.Items(), replace);
+    executor_->SetQuery(connection_);
+    // A destination of several servers is a cluster: losing one node is the
+    // failure it is there for.
+    int reconnect = TableStruct->ReconnectSeconds;
+    if (reconnect < 0)
+        reconnect = ParseServerList(connection_->Server, connection_->Port).size() > 1 ? 60 : 0;
+    executor_->SetReconnectSeconds(reconnect);
+    executor_->SetWriters(TableStruct->Writers);
+    executor_->Prepare();
+}
+
+void TUniDBWriter::AfterWork() {
+    if (!executor_) return;
+    // The executor goes even when its Close fails; the rows it rejected stay
+    // here for TakeRejectedRows.
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
+    try {
+        executor->Close();
+    } catch (...) {
+        rejected_ = executor->TakeRejectedRows();
+        throw;
+    }
+}
+
+void TUniDBWriter::BeginRow() {
+    executor_->BeginRow();
+}
+
+void TUniDBWriter::SetValue(int index, std::string_view value) {
+    executor_->SetValue(rowCount_, index, value);
+}
+
+void TUniDBWriter::Write() {
+    if (emptyPending_) {
+        // Inside the transaction the executor opened: the old rows go only
+        // when the new ones are committed.
+        emptyPending_ = false;
+        EmptyTable();
+    }
+    if (IsBatch()) {
+        // A batch executor has taken the row even when EndRow reports the
+        // failure of a batch (an earlier one, or the one this row closed): the
+        // next row gets the next number, so batches and row numbers stay aligned.
+        executor_->EndRow(rowCount_++);
+        return;
+    }
+    executor_->EndRow(rowCount_);
+    ++rowCount_;
+}
+
+void TUniDBWriter::Flush() {
+    if (executor_) executor_->Flush();
+}
+
+bool TUniDBWriter::CanPost() const {
+    return executor_ && executor_->CanPost();
+}
+
+void TUniDBWriter::Post() {
+    if (executor_) executor_->Post();
+}
+
+void TUniDBWriter::WaitPosted() {
+    if (executor_) executor_->WaitPosted();
+}
+
+bool TUniDBWriter::CommitsAtEnd() const {
+    return executor_ && executor_->SingleTransaction();
+}
+
+bool TUniDBWriter::NextWriteWaits() const {
+    return executor_ && IsBatch() && executor_->EndRowWaits(rowCount_);
+}
+
+std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {
+    std::vector<TRejectedRow> rows = std::exchange(rejected_, {});
+    if (executor_) {
+        std::vector<TRejectedRow> more = executor_->TakeRejectedRows();
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    }
+    return rows;
+}
+
+void TUniDBWriter::AbortWork() {
+    if (!executor_ || !executor_->SingleTransaction()) return AfterWork();
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
+    executor->Abort();
+}
+
+std::string TUniDBWriter::GetBatchErrorText() const {
+    if (!executor_) return "";
+    std::string text;
+    for (const auto& line : executor_->Errors()) text += line + "\r\n";
+    return text;
+}
+
+std::int64_t TUniDBWriter::GetBatchErrorCount() const {
+    return executor_ ? executor_->ErrorCount() : 0;
+}
+
+void TMysqlWriter::ChooseStrategy() {
+    bool blob = false;
+    if (TableStruct) {
+        for (int p = 0; p < TableStruct->FieldNames.Count(); ++p)
+            if (IsBlobType(creator_->GetFieldType(p))) blob = true;
+    }
+    std::string load = LowerText(TableStruct ? TableStruct->LoadType : "");
+    if (blob || (load != "append" && load != "replace"))
+        strategy_ = "one_by_one";
+    else
+        strategy_ = "batch_operate";
+}
+
+}  // namespace velmora

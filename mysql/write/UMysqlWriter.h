@@ -1,0 +1,92 @@
+#pragma once
+// The row sink of a conversion into a MySQL table. It chooses a write strategy
+// and hands every row to its executor: batches for Append and Replace, a
+// prepared statement per row for Update, Upsert and tables with binary large
+// objects.
+//
+// "Replace" runs as one transaction: the table's rows are deleted when the
+// first row arrives (a source that delivers nothing leaves the table as it
+// was), and the new rows replace them only at the commit that ends the run. A
+// run that fails, or a second run replacing the same table at the same time,
+// never leaves the table half replaced: the server keeps the old rows until the
+// commit, and a second Replace waits for the first one's locks.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/io/UDBWriter.h"
+
+namespace velmora {
+
+class TDBWriteExecutor;
+class TMysqlConnection;
+class TSqlCreator;
+
+class TUniDBWriter : public TDBWriter {
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    std::vector<std::string> GetColumns() const override;
+    // Starts a run: checks the fields, empties the table for "Replace",
+    // chooses the strategy and prepares its executor.
+    void BeforeWork() override;
+    void AfterWork() override;
+    void BeginRow() override;
+    void SetValue(int index, std::string_view value) override;
+    // The row goes to the executor. One by one, the row count grows only when the
+    // row was written; in batches it grows with every row taken.
+    void Write() override;
+    bool IsBatch() const override {
+        return strategy_ != "one_by_one" && strategy_ != "simple_upsert";
+    }
+    std::vector<TRejectedRow> TakeRejectedRows() override;
+    // A failed Replace rolls back; any other run commits what it wrote.
+    void AbortWork() override;
+    std::string GetBatchErrorText() const override;
+    std::int64_t GetBatchErrorCount() const override;
+    void Flush() override;
+    bool CanPost() const override;
+    void Post() override;
+    void WaitPosted() override;
+    bool NextWriteWaits() const override;
+    bool CommitsAtEnd() const override;
+    // "To Table: " + the qualified table name.
+    std::string GetDescription() const override;
+    bool NeedReadSourceSample() const override;
+    void ReadSourceSample(const TSampleRows& rows) override;
+
+    void SetTableStruct(TTableStruct* tableStruct) override;
+    std::string GetTableName() const override;
+
+    // Sets the strategy of the run BeforeWork starts: "batch_operate" here.
+    virtual void ChooseStrategy();
+    // Deletes the table's rows, inside the run's transaction (a truncate would
+    // commit at once).
+    void EmptyTable();
+    // The destination connection (not owned).
+    void SetConnection(TMysqlConnection* connection) { connection_ = connection; }
+    TMysqlConnection* Connection() const { return connection_; }
+    TSqlCreator& Creator() { return *creator_; }
+    // "batch_operate" or "one_by_one", once BeforeWork chose it.
+    const std::string& Strategy() const { return strategy_; }
+
+protected:
+    std::unique_ptr<TDBWriteExecutor> executor_;  // of the run under way
+    std::int64_t rowCount_ = 0;  // rows taken (batches) or written (one by one) in the run
+    std::string strategy_;
+    TMysqlConnection* connection_ = nullptr;
+    std::unique_ptr<TSqlCreator> creator_;
+    bool emptyPending_ = false;           // Replace: the table is emptied before the first row
+    std::vector<TRejectedRow> rejected_;  // left by an executor that is gone
+};
+
+class TMysqlWriter : public TUniDBWriter {
+public:
+    // "one_by_one" for a written binary large object, for a load type other
+    // than Append and Replace; "batch_operate" otherwise.
+    void ChooseStrategy() override;
+};
+
+}  // namespace velmora

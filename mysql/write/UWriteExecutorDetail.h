@@ -1,0 +1,84 @@
+#pragma once
+// What the write executors share inside mysql/: the field-type tests of a
+// value's slot, the server's words of an error, and the statement helpers.
+// Not for other libraries.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/values/UFieldType.h"
+#include "mysql/connect/UMysqlConnection.h"
+
+namespace velmora::write_detail {
+
+inline bool IsIntegerType(TFieldType t) {
+    return t == TFieldType::Smallint || t == TFieldType::Integer || t == TFieldType::Word ||
+           t == TFieldType::AutoInc || t == TFieldType::Shortint;
+}
+
+inline bool IsFloatType(TFieldType t) {
+    return t == TFieldType::Float || t == TFieldType::Currency || t == TFieldType::BCD ||
+           t == TFieldType::Largeint;
+}
+
+inline bool IsNoNumber(std::string_view v) {
+    return v.empty() || v == "-" || v == "--" || strcasecmp(std::string(v).c_str(), "n/a") == 0;
+}
+
+inline bool IsNullWordValue(std::string_view v) {
+    return v == "null" || v == "(null)";
+}
+
+inline std::string FieldName(const std::vector<std::string>* names, int position) {
+    return names && position >= 0 && position < static_cast<int>(names->size()) ? (*names)[position]
+                                                                                : "";
+}
+
+inline std::string ServerMessage(const TMysqlError& e) {
+    return e.ServerMessage.empty() ? e.what() : e.ServerMessage;
+}
+
+// A transaction rolled back whole by the server (not only the failing
+// statement): its rows are gone as with a lost connection.
+inline bool RolledBackWhole(unsigned code) {
+    return IsConnectionLost(code) || code == 1213;  // ER_LOCK_DEADLOCK
+}
+
+// 2n hexadecimal digits from the system's random source: a run's id.
+inline std::string RandomHex(int bytes) {
+    std::random_device random;
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text += fmt::format("{:02x}", random() & 0xff);
+    return text;
+}
+
+// The text of a statement cut at its "?" markers (those outside quotes).
+inline std::vector<std::string> SplitAtMarkers(const std::string& sql) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && sql[j] != c) {
+                if (sql[j] == '\\' && c != '`') ++j;
+                ++j;
+            }
+            parts.back().append(sql, i, std::min(j + 1, sql.size()) - i);
+            i = j;
+        } else if (c == '?') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+}  // namespace velmora::write_detail

@@ -1,0 +1,48 @@
+#pragma once
+// The RDF file of a session and how it is viewed: "RdfDataMode" ("S-P-O" or
+// "Relational"; empty reads as "S-P-O") and "RdfClassType" (the class whose
+// subjects form the relational rows; empty for all subjects; whole or as a
+// prefixed name of the file's) and "PrefixedNames" ("Keep": objects written as
+// prefixed names stay so; absent or "Expand": they are stored whole).
+
+#include <string>
+
+#include "rdf/sources/UFileSourceOptions.h"
+
+namespace velmora {
+
+class TRdfReader;
+
+class TRdfSourceOptions : public TFileSourceOptions {
+public:
+    TRdfSourceOptions();
+
+    void SaveToFile(const std::string& file, const std::string& section) const override;
+    // A session of a URL downloads the file again, except in the window when the
+    // file is there already.
+    void LoadFromFile(const std::string& file, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void BindContext(const TAppContext& context) override;
+
+    // The file (validated), the view mode and class go to the reader; in the
+    // relational view with a class, the suggested table name is the class's
+    // local name.
+    void ConfigureReader() override;
+    void SetClassType(const std::string& classType);
+    void SetDataViewMode(const std::string& mode) { DataViewMode = mode; }
+    // The URL when set; otherwise the file, " DataMode: " and the mode, and in
+    // the relational view " ClassType: " and the class.
+    std::string GetSourceText() const override;
+
+    TRdfReader& RdfReader();
+
+    std::string DataViewMode;
+    bool KeepPrefixedNames = false;
+    const std::string& ClassType() const { return classType_; }
+
+private:
+    std::string classType_;
+    bool keepDownloaded_ = false;  // window mode
+};
+
+}  // namespace velmora

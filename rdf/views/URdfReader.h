@@ -1,0 +1,58 @@
+#pragma once
+// An RDF file as rows and columns, through its cached file structure: one row
+// per statement ("S-P-O") or one row per subject of a class ("Relational").
+// Large files stream chunk by chunk; the total is then the loader's estimate.
+
+#include <memory>
+#include <string>
+
+#include "rdf/files/UFileReader.h"
+
+namespace velmora {
+
+class TRdfFileStruct;
+
+class TRdfReader : public TFileReader {
+public:
+    TRdfReader() { hasColumnNames_ = true; }
+    ~TRdfReader() override;
+
+    void SetDataViewMode(const std::string& mode) { dataViewMode_ = mode; }
+    void SetClassType(const std::string& classType) { classType_ = classType; }
+    void SetKeepPrefixedNames(bool keep) { keepPrefixedNames_ = keep; }
+    const std::string& DataViewMode() const { return dataViewMode_; }
+    const std::string& ClassType() const { return classType_; }
+
+    // Takes the file's structure from the cache, prepares the view and stands
+    // on the first row of the document.
+    void Open() override;
+    void Close() override;
+    // Throws "Index out range. Index: n, Total: t" beyond the total unless
+    // streaming.
+    void GotoIndex(std::int64_t index) override;
+    bool HasNext() override;
+    void Next() override;
+    std::int64_t GetTotalRows() override { return total_; }
+    bool IsStreaming() const override;
+    std::int64_t SkippedRecords() override;
+    std::string_view GetColumnValue(int index) override;
+
+    // The structure attached by Open (shared with the cache); null before.
+    TRdfFileStruct* FileStruct() const { return struct_.get(); }
+
+private:
+    // Relational view: a class that the file does not have is an error that
+    // names the classes it has (an empty view would look like a file without
+    // rows of that class).
+    void CheckClassInFile();
+    // Names, in the log, each column whose joined values cannot be split again.
+    void WarnOfAmbiguousColumns() const;
+
+    std::string dataViewMode_;
+    std::string classType_;
+    bool keepPrefixedNames_ = false;
+    std::int64_t total_ = 0;
+    std::shared_ptr<TRdfFileStruct> struct_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,422 @@
+#include "rdf/views/URelationalStrategy.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+#include "log/ULog.h"
+#include "rdf/files/USpoolFile.h"
+#include "rdf/files/USqliteDB.h"
+#include "rdf/triples/URdfUtil.h"
+#include "rdf/triples/UTripleSpool.h"
+#include "rdf/triples/UTripleTable.h"
+#include "text/UStringUtil.h"
+
+namespace velmora {
+
+namespace {
+
+// Remembers which subjects were seen, in a fixed amount of memory; may answer
+// "seen" for a subject that was not (rarely, at the size chosen), never the
+// other way round.
+class TSeenSubjects {
+public:
+    explicit TSeenSubjects(std::int64_t expected)
+        : bits_(static_cast<std::size_t>(std::max<std::int64_t>(expected, 1024)) * 16, false) {}
+
+    bool MaybeSeen(std::string_view subject) const {
+        std::uint64_t h = std::hash<std::string_view>()(subject);
+        for (int i = 0; i < kHashes; ++i)
+            if (!bits_[Bit(h, i)]) return false;
+        return true;
+    }
+    void Add(std::string_view subject) {
+        std::uint64_t h = std::hash<std::string_view>()(subject);
+        for (int i = 0; i < kHashes; ++i) bits_[Bit(h, i)] = true;
+    }
+
+private:
+    static constexpr int kHashes = 7;
+    std::size_t Bit(std::uint64_t h, int i) const {
+        std::uint64_t h2 = (h >> 33) | 1;
+        return static_cast<std::size_t>((h + static_cast<std::uint64_t>(i) * h2) % bits_.size());
+    }
+    std::vector<bool> bits_;
+};
+
+// The table's statements through one scan.
+class TTableRows {
+public:
+    TTableRows(TSqliteDatabase& db, bool sorted)
+        : scan_(db.Prepare(std::string("select subject, predicate, predicate_iri, object, rowid "
+                                       "from t_spo order by ") +
+                           (sorted ? "subject, rowid" : "rowid"))) {}
+    bool Next() { return scan_.Step(); }
+    std::string_view Subject() const { return scan_.ColumnText(0); }
+    std::string_view Predicate() const { return scan_.ColumnText(1); }
+    std::string_view PredicateIri() const { return scan_.ColumnText(2); }
+    std::string_view Object() const { return scan_.ColumnText(3); }
+    std::int64_t RowNumber() const { return scan_.ColumnInt(4); }
+
+private:
+    TSqliteStatement scan_;
+};
+
+// A spool's statements in the order they were read.
+class TSpoolRows {
+public:
+    explicit TSpoolRows(TTripleSpool& spool) : spool_(spool) { spool_.Rewind(); }
+    bool Next() { return spool_.Next(); }
+    std::string_view Subject() const { return spool_.Subject(); }
+    std::string_view Predicate() const { return spool_.Predicate(); }
+    std::string_view PredicateIri() const { return spool_.PredicateIri(); }
+    std::string_view Object() const { return spool_.Object(); }
+    std::int64_t RowNumber() const { return spool_.RowNumber(); }
+
+private:
+    TTripleSpool& spool_;
+};
+
+}  // namespace
+
+// Rows written once and read back in order, in a temporary file: each row is
+// its subject and its filled cells as (discovery number, text).
+class TRelationalStrategy::TSpool {
+public:
+    void BeginRow(std::string_view subject, std::uint32_t cells) {
+        file_.PutText(subject);
+        file_.PutCount(cells);
+    }
+    void Cell(std::uint32_t column, std::string_view text) {
+        file_.PutCount(column);
+        file_.PutText(text);
+    }
+    void EndRow() { ++rows_; }
+    void Rewind() {
+        file_.Rewind();
+        rowsLeft_ = rows_;
+    }
+    void Truncate() {
+        file_.Reset();
+        rows_ = rowsLeft_ = 0;
+    }
+    // The next row: its subject, then each cell through onCell; false past
+    // the last row.
+    template <class OnCell>
+    bool Read(std::string& subject, std::string& text, OnCell onCell) {
+        if (rowsLeft_ == 0) return false;
+        --rowsLeft_;
+        file_.GetText(subject);
+        std::uint32_t cells = file_.GetCount();
+        for (std::uint32_t i = 0; i < cells; ++i) {
+            std::uint32_t column = file_.GetCount();
+            file_.GetText(text);
+            onCell(column, text);
+        }
+        return true;
+    }
+
+private:
+    TSpoolFile file_;
+    std::int64_t rows_ = 0;
+    std::int64_t rowsLeft_ = 0;
+};
+
+TRelationalStrategy::TRelationalStrategy(TClassList& classes, TColumnList& columns,
+                                         TSampleRows& sampleRows, TSqliteQuery& query)
+    : TRdfDataModeStrategy(classes, columns, sampleRows, query) {}
+
+TRelationalStrategy::~TRelationalStrategy() = default;
+
+std::string TRelationalStrategy::ColumnNameOf(const std::string& predicate) {
+    std::string name = LocalName(predicate);
+    std::replace(name.begin(), name.end(), '-', '_');
+    std::replace(name.begin(), name.end(), '.', '_');
+    std::string lower = LowerText(name);
+    if (lower == "group") return "as_group";
+    if (lower == "index") return "as_index";
+    if (lower == "from") return "as_from";
+    return name;
+}
+
+void TRelationalStrategy::SetTripleSpool(TTripleSpool* spool) {
+    CloseQuery();
+    tripleSpool_ = spool;
+    ++sourceVersion_;
+}
+
+void TRelationalStrategy::PrepareColumns() {
+    CloseQuery();
+    // The class is set as a session loads, as its source is prepared and as
+    // the run opens it: the same class of the same statements is read once.
+    // The column list is the other view's too, so it is set again.
+    if (SpoolCurrent()) {
+        columns_ = spooledColumns_;
+        return;
+    }
+    if (!spool_) spool_ = std::make_unique<TSpool>();
+    if (tripleSpool_) {
+        // Only a spool whose subjects stand together is read in its order.
+        if (!tripleSpool_->Grouped())
+            throw std::logic_error("Relational view over a spool of spread subjects");
+        TSpoolRows rows(*tripleSpool_);
+        ReadSubjects(rows, false);
+    } else {
+        bool known = table_ && table_->Generation() == groupedGeneration_;
+        // Read in document order, checking on the way that subjects stand
+        // together; a subject met again means reading again, sorted by subject.
+        bool grouped = (known ? grouped_ : true) && ReadTable(false);
+        if (!grouped) ReadTable(true);
+        grouped_ = grouped;
+        if (table_) groupedGeneration_ = table_->Generation();
+    }
+    spooledClass_ = classType_;
+    spooledGeneration_ = table_ ? table_->Generation() : ~0ull;
+    spooledSource_ = sourceVersion_;
+    spooledColumns_ = columns_;
+}
+
+std::string TRelationalStrategy::ColumnIri(std::size_t column) const {
+    if (column >= columnIris_.size()) return {};
+    return columnIris_[column].empty() ? columns_[column] : columnIris_[column];
+}
+
+std::int64_t TRelationalStrategy::AmbiguousCells(std::size_t column) const {
+    return column < ambiguousCells_.size() ? ambiguousCells_[column] : 0;
+}
+
+bool TRelationalStrategy::ReadTable(bool sorted) {
+    query_.Close();
+    TTableRows rows(query_.Database(), sorted);
+    return ReadSubjects(rows, !sorted);
+}
+
+template <class Rows>
+bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
+    spool_->Truncate();
+    columns_.assign(1, "subject");
+    recordCount_ = 0;
+    std::unique_ptr<TSeenSubjects> seen;
+    if (checkOrder)
+        seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
+
+    // Columns in discovery order, with the row that showed each first.
+    std::vector<std::string> keys;
+    std::vector<std::int64_t> firstRows;
+    std::unordered_map<std::string, std::uint32_t> discovered;
+    // The subject being read: its cells by discovery number, in the order
+    // first filled, with the first row of each (for columns not yet known).
+    std::vector<std::uint32_t> order;
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> rows;
+    // Per cell: its values hold the separator (1), and it joins several (2).
+    std::vector<char> separator;
+    std::vector<std::int64_t> ambiguous;   // cells of each discovery number
+    std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
+    std::vector<std::int32_t> slot;        // discovery number -> position in order, -1 for none
+    // The previous subject's keys row by row: subjects mostly repeat the
+    // predicates of the one before in the same order, and a comparison is
+    // cheaper than a look-up.
+    std::vector<std::pair<std::string, std::uint32_t>> previous, current;
+    std::string subject;
+    bool more = scan.Next();
+    while (more) {
+        subject.assign(scan.Subject());
+        if (seen) {
+            if (seen->MaybeSeen(subject)) return false;
+            seen->Add(subject);
+        }
+        bool ofClass = classType_.empty();
+        for (std::uint32_t number : order) slot[number] = -1;
+        order.clear();
+        std::size_t used = 0;
+        std::size_t row = 0;
+        do {
+            std::string_view predicate = scan.Predicate();
+            std::string_view object = scan.Object();
+            if (!ofClass && object == classType_) ofClass = true;
+            if (predicate != "subject") {
+                // A column is one predicate as the document names it: two
+                // predicates of one name stay apart, one predicate's values
+                // of several datatypes or languages share it.
+                key_.assign(predicate);
+                key_.push_back('\0');
+                key_.append(scan.PredicateIri());
+                // Undiscovered keys get provisional numbers past the known
+                // ones, made final only when the subject turns out to be of
+                // the class.
+                std::uint32_t number;
+                auto it = discovered.end();
+                if (row < previous.size() && previous[row].first == key_) {
+                    number = previous[row].second;
+                } else if ((it = discovered.find(key_)) != discovered.end()) {
+                    number = it->second;
+                } else {
+                    auto pending = std::find(pendingKeys.begin(), pendingKeys.begin() + used, key_);
+                    std::size_t at = static_cast<std::size_t>(pending - pendingKeys.begin());
+                    if (pending == pendingKeys.begin() + used) {
+                        if (used == pendingKeys.size()) pendingKeys.emplace_back();
+                        pendingKeys[used].assign(key_);
+                        ++used;
+                    }
+                    number = static_cast<std::uint32_t>(keys.size() + at);
+                }
+                if (number < keys.size()) {
+                    if (current.size() <= row) current.emplace_back();
+                    current[row].first.assign(key_);
+                    current[row].second = number;
+                    ++row;
+                }
+                if (slot.size() <= number) slot.resize(number + 1, -1);
+                if (slot[number] < 0) {
+                    slot[number] = static_cast<std::int32_t>(order.size());
+                    order.push_back(number);
+                    if (texts.size() < order.size())
+                        texts.emplace_back(), rows.emplace_back(), separator.emplace_back();
+                    texts[order.size() - 1].assign(object);
+                    rows[order.size() - 1] = scan.RowNumber();
+                    separator[order.size() - 1] = object.find(',') != std::string_view::npos;
+                } else {
+                    auto at = static_cast<std::size_t>(slot[number]);
+                    std::string& text = texts[at];
+                    text.push_back(',');
+                    text.append(object);
+                    if (object.find(',') != std::string_view::npos) separator[at] |= 1;
+                    separator[at] |= 2;
+                }
+            }
+            more = scan.Next();
+        } while (more && scan.Subject() == subject);
+        // Only rows of known keys were recorded, in order, up to the first
+        // new one: enough for the next subject to compare against.
+        std::swap(previous, current);
+        previous.resize(row);
+        if (!ofClass) continue;
+        ++recordCount_;
+        std::uint32_t known = static_cast<std::uint32_t>(keys.size());
+        for (std::size_t i = 0; i < used; ++i) {
+            discovered.emplace(pendingKeys[i], known + static_cast<std::uint32_t>(i));
+            keys.push_back(pendingKeys[i]);
+            firstRows.push_back(0);
+        }
+        spool_->BeginRow(subject, static_cast<std::uint32_t>(order.size()));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            std::uint32_t number = order[i];
+            if (separator[i] == 3) {
+                if (ambiguous.size() <= number) ambiguous.resize(number + 1, 0);
+                ++ambiguous[number];
+            }
+            if (number >= known || rows[i] < firstRows[number]) firstRows[number] = rows[i];
+            spool_->Cell(number, texts[i]);
+        }
+        spool_->EndRow();
+    }
+
+    // First appearance in the document decides the order of the columns, so
+    // that the same file always shows the same columns.
+    std::vector<std::uint32_t> byFirstRow(keys.size());
+    for (std::uint32_t i = 0; i < byFirstRow.size(); ++i) byFirstRow[i] = i;
+    std::stable_sort(byFirstRow.begin(), byFirstRow.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return firstRows[a] < firstRows[b]; });
+    spoolColumn_.assign(keys.size(), 0);
+    ambiguousCells_.assign(1, 0);
+    columnIris_.assign(1, std::string());
+    for (std::uint32_t number : byFirstRow) {
+        spoolColumn_[number] = static_cast<int>(columns_.size());
+        std::size_t cut = keys[number].find('\0');
+        columns_.push_back(keys[number].substr(0, cut));
+        columnIris_.push_back(keys[number].substr(cut + 1));
+        ambiguousCells_.push_back(number < ambiguous.size() ? ambiguous[number] : 0);
+    }
+    rowWidth_ = columns_.size();
+    return true;
+}
+
+bool TRelationalStrategy::SpoolCurrent() const {
+    return spool_ && spooledClass_ == classType_ && spooledSource_ == sourceVersion_ &&
+           (!table_ || table_->Generation() == spooledGeneration_);
+}
+
+std::int64_t TRelationalStrategy::GetRecordCount() {
+    query_.Close();
+    // Preparing the columns counted the subjects already.
+    if (SpoolCurrent()) return recordCount_;
+    if (classType_.empty())
+        return query_.ScalarInteger("select count(distinct subject) from t_spo");
+    return query_.ScalarInteger("select count(distinct subject) from t_spo where object=?",
+                                {classType_});
+}
+
+bool TRelationalStrategy::SubjectsGrouped() {
+    if (table_ && table_->Generation() == groupedGeneration_) return grouped_;
+    query_.Close();
+    TSeenSubjects seen(query_.ScalarInteger("select count(1) from t_spo"));
+    TSqliteStatement scan = query_.Database().Prepare("select subject from t_spo order by rowid");
+    std::string previous;
+    bool grouped = true;
+    bool first = true;
+    while (scan.Step()) {
+        std::string_view subject = scan.ColumnText(0);
+        if (!first && subject == previous) continue;
+        if (seen.MaybeSeen(subject)) {
+            grouped = false;
+            break;
+        }
+        seen.Add(subject);
+        previous.assign(subject);
+        first = false;
+    }
+    grouped_ = grouped;
+    if (table_) groupedGeneration_ = table_->Generation();
+    return grouped_;
+}
+
+void TRelationalStrategy::OpenQuery() {
+    // Columns prepared before the statements changed (or for another class)
+    // would misplace the values: prepare them again.
+    if (!SpoolCurrent()) PrepareColumns();
+    CloseQuery();
+    // The column list is shared with the other view; the row keeps the width
+    // the columns were prepared with.
+    cells_.assign(rowWidth_, std::string());
+    eof_ = false;
+    replaying_ = true;
+    spool_->Rewind();
+    ReadNextRow();
+}
+
+void TRelationalStrategy::CloseQuery() {
+    query_.Close();
+    replaying_ = false;
+    eof_ = true;
+}
+
+void TRelationalStrategy::Next() {
+    if (!eof_) ReadNextRow();
+}
+
+void TRelationalStrategy::ReadNextRow() {
+    for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
+    bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
+        int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
+        if (column > 0 && column < static_cast<int>(cells_.size())) cells_[column].assign(text);
+    });
+    if (!read) eof_ = true;
+}
+
+std::string_view TRelationalStrategy::FieldText(int index) const {
+    if (eof_ || index < 0 || index >= static_cast<int>(cells_.size())) return {};
+    return cells_[index];
+}
+
+void TRelationalStrategy::LoadSample(int n) {
+    sampleRows_.clear();
+    OpenQuery();
+    for (int i = 0; i < n && !eof_; ++i) {
+        sampleRows_.push_back(cells_);
+        Next();
+    }
+    CloseQuery();
+}
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+#include "ui/widgets/UFileNameEdit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+
+#include "ui/widgets/UDialogs.h"
+
+namespace velmora {
+
+TFileNameEdit::TFileNameEdit(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(edit_, 1);
+    layout->addWidget(browse_);
+    browse_->setText("...");
+    browse_->setAccessibleName("Browse");
+    // The label's buddy is this widget; typing goes to the line inside.
+    setFocusProxy(edit_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(edit_, &QLineEdit::textChanged, this, &TFileNameEdit::textChanged);
+    connect(browse_, &QToolButton::clicked, this, [this] { Browse(); });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+        if (!edit_->isModified()) return;
+        edit_->setModified(false);
+        emit nameEntered();
+    });
+}
+
+bool TFileNameEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && !accessibleName().isEmpty()) {
+        edit_->setAccessibleName(accessibleName());
+        browse_->setAccessibleName("Browse: " + accessibleName());
+    }
+    return QWidget::event(event);
+}
+
+void TFileNameEdit::Configure(TKind kind, const std::string& filter, TDialogs* dialogs) {
+    kind_ = kind;
+    filter_ = filter;
+    dialogs_ = dialogs;
+}
+
+bool TFileNameEdit::Browse() {
+    if (!dialogs_) return false;
+    std::string title = accessibleName().toStdString();
+    std::optional<std::string> chosen;
+    switch (kind_) {
+        case TKind::OpenFile:
+            chosen = dialogs_->OpenFileName(title, filter_, Text());
+            break;
+        case TKind::SaveFile:
+            chosen = dialogs_->SaveFileName(title, filter_, Text());
+            break;
+        case TKind::Folder:
+            chosen = dialogs_->FolderName(title, Text());
+            break;
+    }
+    if (!chosen) return false;
+    SetText(*chosen);
+    emit nameEntered();
+    return true;
+}
+
+}  // namespace velmora

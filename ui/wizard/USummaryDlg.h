@@ -1,0 +1,51 @@
+#pragma once
+// The summary page: what the session converts from and to, which rows, the
+// errors to allow and the log file; the preview form adds a (here always
+// empty) preview grid.
+
+#include <memory>
+
+#include "ui/wizard/UWizardDlg.h"
+
+namespace Ui {
+class SummaryDlg;
+}
+
+namespace velmora {
+
+class TConvertSession;
+
+class TSummaryDlg : public TWizardDlg {
+    Q_OBJECT
+
+public:
+    ~TSummaryDlg() override;
+
+    // The session's "From : "/"To : " description into "memSummary".
+    void ShowSummary(const TConvertSession& session);
+
+    Ui::SummaryDlg& Form() const { return *ui_; }
+
+protected:
+    // withPreview: keeps the "Preview" grid.
+    TSummaryDlg(bool withPreview, QWidget* parent);
+
+private:
+    std::unique_ptr<Ui::SummaryDlg> ui_;
+};
+
+class TSimpleSummaryDlg : public TSummaryDlg {
+    Q_OBJECT
+
+public:
+    explicit TSimpleSummaryDlg(QWidget* parent = nullptr) : TSummaryDlg(false, parent) {}
+};
+
+class TPreviewSummaryDlg : public TSummaryDlg {
+    Q_OBJECT
+
+public:
+    explicit TPreviewSummaryDlg(QWidget* parent = nullptr) : TSummaryDlg(true, parent) {}
+};
+
+}  // namespace velmora
