@@ -149,6 +149,7 @@ int TApp::Run() {
 
 void TDataApp::InitSettings() {
     context_.ProgressStepCap = 1000;
+    context_.SkipEmptySource = TDBExportSettings::NotCreateEmptyExportFile;
 }
 
 TConvertApp::~TConvertApp() = default;

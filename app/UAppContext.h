@@ -23,6 +23,9 @@ struct TAppContext {
     bool UseStandardDateTimeFormat = false;
     // The largest number of rows between two progress display updates.
     int ProgressStepCap = 1000;
+    // A source without rows is skipped instead of written: the
+    // "NotCreateEmptyExportFile" setting, taken when the application starts.
+    bool SkipEmptySource = false;
 };
 
 }  // namespace velmora

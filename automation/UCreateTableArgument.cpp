@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/UAppSettings.h"
 #include "app/UClassRegistry.h"
 #include "automation/UCmdParams.h"
 #include "engine/values/UConvertUtil.h"
@@ -97,6 +98,7 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
             TClassRegistry::CreateAs<TDBDictionary>(KindClassName(kKind, "DBDictionary"));
         dictionary->SetConnection(&logon.Connection());
         TDestTableCreator creator(logon.Connection(), dictionary.get(), kKind);
+        creator.DefaultFieldType = TDBImportSettings::DefaultFieldType;
         // The command line answers the dialog: the typed table name, then OK.
         creator.ShowDialog = [&](TCreateTableForm& form) {
             form.TableName = table;

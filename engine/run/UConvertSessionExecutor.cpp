@@ -240,10 +240,8 @@ void TConvertSessionExecutor::ReportRunEnd(int entered, const std::string& word)
 }
 
 void TConvertSessionExecutor::RunItems() {
-    const std::string& sourceType = convertSession_->ConvertTypeOptions->SourceType;
-    std::string word = sourceType == "TableSet"             ? "tables"
-                       : sourceType == "MongoCollectionSet" ? "collections"
-                                                            : "files";
+    // Every item of a many-item session is a file.
+    const std::string word = "files";
     tally_ = {};
     convertSession_->Item->ResetForRun();
     // skip_rows= applies to every item: only a one-item session is run again

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/UAppSettings.h"
 #include "engine/io/UBadFileCreator.h"
 #include "engine/io/UDataReader.h"
 #include "engine/io/UDataWriter.h"
@@ -89,7 +88,8 @@ void TGridDataConverter::Init() {
 }
 
 bool TGridDataConverter::SkipConvert() {
-    return reader_->GetTotalRows() == 0 && TDBExportSettings::NotCreateEmptyExportFile;
+    return reader_->GetTotalRows() == 0 && item_->MiscOptions &&
+           item_->MiscOptions->SkipEmptySource;
 }
 
 void TGridDataConverter::CalcTotalRows() {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/UAppContext.h"
 #include "engine/session/UModelKeys.h"
 
 namespace velmora {
@@ -25,6 +26,10 @@ void TConvertMiscOptions::LoadFromFile(const std::string& file, const std::strin
 bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const M*>(&other);
     return o && TDataConvertModel::Equals(other) && ModelKeysEqual<M>(*this, *o, kKeys);
+}
+
+void TConvertMiscOptions::BindContext(const TAppContext& context) {
+    SkipEmptySource = context.SkipEmptySource;
 }
 
 }  // namespace velmora

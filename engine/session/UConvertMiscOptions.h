@@ -20,6 +20,10 @@ public:
     int ErrorsToAllow = 0;
     // "LogFile": the conversion log file; empty for none.
     std::string LogFile;
+
+    // Not in the file: the application's rule for a source without rows.
+    void BindContext(const TAppContext& context) override;
+    bool SkipEmptySource = false;
 };
 
 }  // namespace velmora

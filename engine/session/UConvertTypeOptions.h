@@ -16,7 +16,6 @@ inline constexpr const char* kRdfSetToTable = "RdfSetToTable";  // ".rin", files
 // Set types of source and item sets.
 inline constexpr const char* kSetType1To1 = "SetType1To1";
 inline constexpr const char* kSetTypeNTo1 = "SetTypeNTo1";
-inline constexpr const char* kSetTypeNToN = "SetTypeNToN";
 
 // How a kind maps source items to destination items, by whether each type
 // contains "Set".

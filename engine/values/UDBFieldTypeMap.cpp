@@ -1,6 +1,5 @@
 #include "engine/values/UDBFieldTypeMap.h"
 
-#include "app/UAppSettings.h"
 #include "app/UClassRegistry.h"
 #include "engine/values/UConvertUtil.h"
 #include "engine/values/UValueText.h"
@@ -73,8 +72,7 @@ void TFieldTypeColumnMap::SelectDBType(const std::string& kind) {
 std::string TFieldTypeColumnMap::GetColumnType(std::string_view typeName) const {
     if (!selected_) return {};
     std::string key = FieldTypeKey(typeName);
-    if (key == "string" && !TDBImportSettings::DefaultFieldType.empty())
-        return TDBImportSettings::DefaultFieldType;
+    if (key == "string" && !DefaultStringType.empty()) return DefaultStringType;
     std::string type = selected_->Value(key);
     return type.empty() ? selected_->Value("unknown") : type;
 }

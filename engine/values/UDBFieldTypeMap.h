@@ -36,14 +36,15 @@ public:
     bool HasSelection() const { return selected_ != nullptr; }
 
     // The column type for a field type name ("ftString", "datetime"): empty with
-    // no list selected; the "DefaultFieldType" setting for "string" when that is
-    // set; else the list's entry, or its "unknown" entry for a name it lacks.
+    // no list selected; DefaultStringType for "string" when that is set; else
+    // the list's entry, or its "unknown" entry for a name it lacks.
     std::string GetColumnType(std::string_view typeName) const;
     std::string GetColumnType(TFieldType type) const {
         return GetColumnType(FieldTypeDisplayName(type));
     }
 
     TNameValueList MysqlTypes{true};  // field type key -> MySQL column type
+    std::string DefaultStringType;    // the "DefaultFieldType" setting; empty: the list's
 
 private:
     const TNameValueList* selected_ = nullptr;  // one of the lists above, or none

@@ -19,8 +19,10 @@ TDBLogon::~TDBLogon() {
 
 bool TDBLogon::LogonByDialog() {
     if (!dialog_) {
-        dialog_ = TClassRegistry::CreateAs<TDBLogonDialog>(KindClassName(dbType_, "LogonForm"),
-                                                           "TComponent");
+        if (!MakeDialog)
+            throw std::logic_error("The " + dbType_ +
+                                   " logon has no dialog: this run has no window.");
+        dialog_ = MakeDialog();
         dialog_->SetLogon(tunnel_, *option_);
     }
     dialog_->SetConnection(&connection_);

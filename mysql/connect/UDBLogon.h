@@ -16,9 +16,9 @@ namespace velmora {
 // How a logon dialog is used; this application always shows it for one logon.
 enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLogon };
 
-// The logon dialog as the logon object sees it. The window layer registers
-// its form for the kind under "U" + kind + "LogonForm.T" + kind + "LogonForm";
-// without a window (command-line runs) none is registered.
+// The logon dialog as the logon object sees it. The window layer gives the
+// logon object a maker of its form (TDBLogon::MakeDialog); command-line runs
+// have none.
 class TDBLogonDialog : public TObject {
 public:
     // Wires the dialog to the logon's tunnel and settings (neither owned; both
@@ -48,16 +48,19 @@ public:
     // Connects with command-line values (no tunnel). Throws "Can not via cmd
     // login database <db>. <message>".
     bool LogonByCmd(const TCmdValues& values);
-    // Shows the kind's logon dialog (made through the class registry on first
-    // use, kept with the logon) for one logon; returns the connected state and,
-    // when connected, raises the packet size (AfterConnect). Throws the
-    // registry's "Can not find class type: ..." when no dialog is registered.
+    // Shows the logon dialog (made by MakeDialog on first use, kept with the
+    // logon) for one logon; returns the connected state and, when connected,
+    // raises the packet size (AfterConnect). Throws when there is no
+    // MakeDialog (a run without a window).
     bool LogonByDialog();
     // Frees the dialog LogonByDialog made; the window layer does so before the
     // window system it belongs to is torn down.
     void FreeDialog() { dialog_.reset(); }
     // Disconnects the database, then closes the tunnel.
     void Logoff();
+    // Makes the window's logon dialog of this logon's kind; set by the window
+    // layer, which alone knows the form.
+    std::function<std::unique_ptr<TDBLogonDialog>()> MakeDialog;
     bool IsConnected() const { return connection_.Connected(); }
     // Switches the database of the (open) connection.
     void SetDatabase(const std::string& name);

@@ -24,9 +24,11 @@ bool TDestTableCreator::CreateTable(TSourceOptions& source, const std::string& i
 
 bool TDestTableCreator::Run(const std::string& suggestedName, const TNameValueList* fieldTypes) {
     TTableCreateHelper helper;
+    helper.TypeMap.DefaultStringType = DefaultFieldType;
     if (fieldTypes) helper.Prepare(*fieldTypes, kind_);
     helper.SuggestedTableName = suggestedName;
     std::unique_ptr<TTableCreator> creator = CreateTableCreator(kind_);
+    creator->UseDefaultFieldType(DefaultFieldType);
     TUniSqlExecutor executor(&connection_);
     creator->SetExecutor(&executor);
     if (connection_.Connected()) creator->SetBackslashEscapes(connection_.BackslashEscapes());

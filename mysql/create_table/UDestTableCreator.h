@@ -31,6 +31,9 @@ public:
 
     // Shows the form (see TCreateTableCommand::ShowDialog).
     std::function<void(TCreateTableForm&)> ShowDialog;
+    // The "DefaultFieldType" setting: the type of text columns and of columns
+    // without one; empty: the database kind's own.
+    std::string DefaultFieldType;
 
 protected:
     // Runs a command over fresh objects; fieldTypes: name -> field type name,

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "app/UAppSettings.h"
 #include "engine/values/UConvertUtil.h"
 #include "engine/values/UValueText.h"
 #include "log/ULog.h"
@@ -96,8 +95,10 @@ void TTableCreator::Init() {
     FillLobTypes();
     dbHelper_ = CreateDBHelper();
     DefaultTypeChoices = {LowerText(DefaultColumnType), LowerText(dbHelper_->GetClobTypeName())};
-    if (!TDBImportSettings::DefaultFieldType.empty())
-        DefaultColumnType = TDBImportSettings::DefaultFieldType;
+}
+
+void TTableCreator::UseDefaultFieldType(const std::string& type) {
+    if (!type.empty()) DefaultColumnType = type;
 }
 
 std::string TTableCreator::CleanName(const std::string& text, int maxLength,

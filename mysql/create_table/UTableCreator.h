@@ -27,10 +27,13 @@ public:
     TTableCreator();
     ~TTableCreator() override;
 
-    // Fills the kind's type lists, makes the dialect, takes the default type
-    // choices, then the "DefaultFieldType" setting. The kind's constructor calls
-    // it (virtual slots do not dispatch from a base constructor).
+    // Fills the kind's type lists, makes the dialect and takes the default type
+    // choices. The kind's constructor calls it (virtual slots do not dispatch
+    // from a base constructor).
     void Init();
+    // The "DefaultFieldType" setting, when set, becomes the type of a column
+    // without one.
+    void UseDefaultFieldType(const std::string& type);
 
     // Trim; drop QuoteChars and RemovedChars; replace ReplacedChars and
     // WideChars by "_"; cut to MaxTableNameLength; NameCase.

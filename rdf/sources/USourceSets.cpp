@@ -76,10 +76,6 @@ std::string TNItemSourceSetOptions::GetDescription() const {
 
 void TNItemSourceSetOptions::SelectItem(int index) {
     choice_->ConfigureSource(*source_, index);
-    if (itemSetType_ == kSetTypeNToN && !source_->MapColumns) {
-        source_->SelectedIndexes.clear();
-        source_->SelectedNames.clear();
-    }
     // The next file is read while this one is converted; it starts before
     // this one's sample is read, which waits for this one's reading anyway.
     std::string next = choice_->ItemFile(index + 1);

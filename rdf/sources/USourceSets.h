@@ -37,7 +37,7 @@ private:
 
 class TNItemSourceSetOptions : public TSourceSetOptions {
 public:
-    // itemSetType: "SetTypeNTo1" (one table) or "SetTypeNToN".
+    // itemSetType: "SetTypeNTo1" (every file into one table).
     TNItemSourceSetOptions(std::string itemSetType, std::unique_ptr<TFileSourceOptions> source,
                            std::unique_ptr<TSourceSetChoiceOptions> choice);
 

@@ -537,8 +537,10 @@ TEST(ConvertSessionExecutor, SharedDestinationRefreshesFromLaterSources) {
 TEST(ConvertSessionExecutor, EmptySourceWithNotCreateEmptyExportFile) {
     for (bool skipEmpty : {true, false}) {
         SCOPED_TRACE(skipEmpty);
-        TDBExportSettings::NotCreateEmptyExportFile = skipEmpty;
         Job job(kRdfToTable);
+        TAppContext context;
+        context.SkipEmptySource = skipEmpty;
+        job.session->MiscOptions->BindContext(context);
         job.Add("a", {});
         ASSERT_TRUE(job.Run());
         Lines calls = skipEmpty ? Lines{} : Lines{"BeforeWork", "AfterWork"};
@@ -546,7 +548,6 @@ TEST(ConvertSessionExecutor, EmptySourceWithNotCreateEmptyExportFile) {
         EXPECT_EQ(ItemStateText(job.Item(0).State), "Success");
         EXPECT_EQ(job.Item(0).ConvertedRows, 0);
     }
-    TDBExportSettings::NotCreateEmptyExportFile = false;
 }
 
 TEST(ConvertSessionExecutor, ItemFailuresAndTheirMessages) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "EngineFakes.h"
-#include "engine/io/UDBReader.h"
 #include "engine/io/UPartColumnDataReader.h"
 #include "engine/io/UPartRowDataReader.h"
 #include "support/TempDir.h"
@@ -112,41 +111,6 @@ TEST(FilterDataReader, ForwardsStreamingAndDescribesItsInnerReader) {
               "DataReader class TTableReader\r\n Desc: From Table: t");
     reader.OpenFirst(10);
     EXPECT_EQ(inner.OpenCount, 1);
-}
-
-class FakeDBReader : public TDBReader {
-public:
-    void Open() override {}
-    void Close() override {}
-    void GotoIndex(std::int64_t) override {}
-    bool HasNext() override { return false; }
-    void Next() override {}
-    std::string_view GetValue(int) override { return {}; }
-    void SetFetchRows(int) override {}
-    bool IsQueryActive() const override { return false; }
-};
-
-TEST(DBReader, DescriptionsAndBadFileName) {
-    FakeDBReader reader;
-    reader.SourceType = "Table";
-    reader.TableName = "Person";
-    EXPECT_EQ(reader.GetDescription(), "From Table: Person");
-    reader.SchemaName = "db";
-    EXPECT_EQ(reader.GetDescription(), "From Table: db.Person");
-
-    reader.SourceType = "Query";
-    reader.SQL = "select 1";
-    EXPECT_EQ(reader.GetDescription(), "From Query: select 1");
-    std::string longSql = "select " + std::string(250, 'x') + " from tail_of_the_query";
-    reader.SQL = longSql;
-    EXPECT_EQ(reader.GetDescription(), "From Query: " + longSql.substr(0, 40) + "   ......   " +
-                                           longSql.substr(longSql.size() - 20));
-    reader.SQL = std::string(256, 'y');  // 256 characters are shown whole
-    EXPECT_EQ(reader.GetDescription(), "From Query: " + std::string(256, 'y'));
-
-    std::string documents = std::getenv("XDG_DOCUMENTS_DIR");
-    EXPECT_EQ(reader.GetBadFileName(), documents + "/Velmora/person_bad.csv");
-    EXPECT_TRUE(std::filesystem::is_directory(documents + "/Velmora"));
 }
 
 }  // namespace

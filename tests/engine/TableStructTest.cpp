@@ -231,12 +231,11 @@ TEST(FieldTypeColumnMap, MysqlColumnTypes) {
 TEST(FieldTypeColumnMap, DefaultFieldTypeReplacesStringOnly) {
     TFieldTypeColumnMap map;
     map.SelectDBType("Mysql");
-    std::string saved = TDBImportSettings::DefaultFieldType;
-    TDBImportSettings::DefaultFieldType = "text";
+    EXPECT_EQ(map.GetColumnType("ftString"), "varchar(255)");
+    map.DefaultStringType = "text";
     EXPECT_EQ(map.GetColumnType("ftString"), "text");
     EXPECT_EQ(map.GetColumnType("ftWideString"), "varchar(255)");
     EXPECT_EQ(map.GetColumnType("ftMemo"), "longtext");
-    TDBImportSettings::DefaultFieldType = saved;
 }
 
 TEST(FieldTypeColumnMap, RowSizeRuleTurnsLongVarcharsIntoText) {

@@ -72,9 +72,10 @@ TEST(TableCreatorSlots, MysqlTypeListsAndDefaults) {
 }
 
 TEST(TableCreatorSlots, DefaultFieldTypeSettingReplacesTheDefaultTypeOnly) {
-    TDBImportSettings::DefaultFieldType = "text";
     TMysqlTableCreator c;
-    TDBImportSettings::DefaultFieldType.clear();
+    c.UseDefaultFieldType("");
+    EXPECT_EQ(c.DefaultColumnType, "varchar(255)") << "an empty setting keeps the kind's type";
+    c.UseDefaultFieldType("text");
     EXPECT_EQ(c.DefaultColumnType, "text");
     EXPECT_EQ(c.DefaultTypeChoices, (std::vector<std::string>{"varchar(255)", "text"}));
 }

@@ -364,9 +364,10 @@ TEST_F(LogonFormTunnel, ARefusedKeyConnectsNothingAndIsNotStored) {
     EXPECT_EQ(KnownHosts().find(ssh.host), std::string::npos);
 }
 
-TEST_F(LogonForm, TheLogonObjectShowsTheRegisteredDialog) {
+TEST_F(LogonForm, TheLogonObjectShowsTheDialogTheWindowGivesIt) {
     REQUIRE_SERVER();
-    RegisterWindowClasses();
+    EXPECT_THROW(logon.LogonByDialog(), std::logic_error) << "no window, no dialog";
+    logon.MakeDialog = [] { return std::make_unique<TMysqlLogonForm>(); };
     auto answer = [&](bool connect) {
         QTimer::singleShot(0, [&, connect] {
             auto* shown = qobject_cast<TMysqlLogonForm*>(QApplication::activeModalWidget());

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <stdexcept>
 
+#include "app/UAppSettings.h"
 #include "mysql/connect/UDBLogon.h"
 #include "mysql/create_table/UDestTableCreator.h"
 #include "mysql/create_table/UTableCreator.h"
@@ -210,6 +211,7 @@ void TDBObjectView::CreateTable() {
     TNewTableCreator creator(factory_->GetConnection(), &factory_->GetDictionary(),
                              factory_->GetDBType());
     creator.ShowDialog = ShowCreateTable;
+    creator.DefaultFieldType = TDBImportSettings::DefaultFieldType;
     Guarded([&] { creator.Run(); });
     Refresh();
     if (!creator.TableName().empty()) Select(creator.TableName());

@@ -1,8 +1,7 @@
 #pragma once
 // The MySQL logon dialog: a recent logon or server, port, user, password and
-// database, optionally an SSH tunnel; "Connect". Registered for the class
-// registry as "UMysqlLogonForm.TMysqlLogonForm", where the logon object finds
-// it.
+// database, optionally an SSH tunnel; "Connect". The window gives the logon
+// object a maker of it (TDBLogon::MakeDialog).
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <set>
 
+#include "app/UAppSettings.h"
 #include "mysql/create_table/UCreateTableForm.h"
 #include "mysql/create_table/UDestTableCreator.h"
 #include "mysql/read/UDBDictionary.h"
@@ -118,6 +119,7 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package, TDBDictionary& dict
                                TDialogs& dialogs)
     : TDataConvertView(dialogs), package_(package), dictionary_(dictionary) {
     creator_ = std::make_unique<TDestTableCreator>(*dictionary_.Connection(), &dictionary_);
+    creator_->DefaultFieldType = TDBImportSettings::DefaultFieldType;
     ShowTableDialog = [this](TCreateTableForm& form) {
         ShowCreateTableDialog(form, Dialogs(), package_.Page);
     };

@@ -23,6 +23,7 @@
 #include "text/UFileUtil.h"
 #include "ui/database/UDBInfoDlg.h"
 #include "ui/database/UDBObjectView.h"
+#include "ui/database/UMysqlLogonForm.h"
 #include "ui/database/USqlForm.h"
 #include "ui/shell/UAboutDlg.h"
 #include "ui/shell/ULogonBatchFileCreateDlg.h"
@@ -68,6 +69,9 @@ TMainForm::TMainForm(TDBObjectFactory& factory, TDialogs& dialogs, QWidget* pare
     factory_.GetLogon().ShowError = [this](const std::string& message) {
         dialogs_.ShowError(message);
     };
+    // The logon keeps the dialog it made past this window (the runner frees
+    // it before the application object goes).
+    factory_.GetLogon().MakeDialog = [] { return std::make_unique<TMysqlLogonForm>(); };
     OpenUrl = [](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
@@ -80,6 +84,7 @@ TMainForm::TMainForm(TDBObjectFactory& factory, TDialogs& dialogs, QWidget* pare
 
 TMainForm::~TMainForm() {
     factory_.GetLogon().ShowError = nullptr;
+    factory_.GetLogon().MakeDialog = nullptr;
 }
 
 void TMainForm::SetIcons() {

@@ -4,7 +4,6 @@
 #include "engine/run/UConvertSessionExecutor.h"
 #include "engine/values/UConvertError.h"
 #include "mysql/write/UDBObjectFactory.h"
-#include "ui/database/UMysqlLogonForm.h"
 #include "ui/parts/UDestSetController.h"
 #include "ui/parts/UFolderChoiceView.h"
 #include "ui/parts/UPartControllers.h"
@@ -59,7 +58,6 @@ void RegisterWindowClasses() {
     TClassRegistry::Register<TTableDestUIPackage>(F::QualifiedClass("TableDestUIPackage"));
     TClassRegistry::Register<TOpenRdfDlg>(F::QualifiedClass("OpenRdfDlg"));
     TClassRegistry::Register<TOpenFolderDlg>(F::QualifiedClass("OpenFolderDlg"));
-    TClassRegistry::Register<TMysqlLogonForm>(KindClassName("Mysql", "LogonForm"));
     TClassRegistry::Register<TTableDestController>(F::QualifiedClass("TableDestController"));
     TClassRegistry::Register<TTableFieldMapController>(
         F::QualifiedClass("TableFieldMapController"));
@@ -143,8 +141,6 @@ std::unique_ptr<TUIPackage> TWindowSessionObjectFactory::NewItemMapUIPackage(
 
 std::unique_ptr<TUIPackage> TWindowSessionObjectFactory::NewFieldMapUIPackage(
     const TConvertTypeOptions& type) {
-    if (type.DestType == "MongoCollectionSet" || type.DestType == "TableSet")
-        return std::make_unique<TPartUIPackage>();
     return std::make_unique<TFieldMapUIPackage>();
 }
 
