@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -195,105 +196,140 @@ unsigned ExecuteRows(MYSQL_STMT* stmt, const std::vector<int>& positions,
 
 }  // namespace
 
+namespace {
+
+using TBatch = TBatchOperateExecutor::TBatch;
+using TOutcome = TBatchOperateExecutor::TOutcome;
+using TTarget = TBatchOperateExecutor::TTarget;
+
+// Why a batch's transaction ended before the batch did.
+struct TLostError {
+    std::string Message;
+    unsigned Code = 0;
+};
+
+void MarkLost(TOutcome& outcome, const std::string& message, unsigned code, bool unknown) {
+    outcome.Lost = true;
+    outcome.LostCode = code;
+    outcome.ConnectionGone = IsConnectionLost(code);
+    outcome.FateUnknown = unknown;
+    outcome.LostMessage = message;
+}
+
+// The text of row r: the literal row, or the statement's row template with
+// the row's values quoted.
+std::string RowText(const TTarget& target, const TBatch& batch, std::size_t r) {
+    if (!target.Statement) return batch.Texts[r];
+    std::string text = target.Parts[0];
+    for (std::size_t i = 0; i < target.Positions.size(); ++i) {
+        std::size_t index = r * static_cast<std::size_t>(batch.Fields) + target.Positions[i];
+        text += batch.Null[index]
+                    ? "null"
+                    : "'" + target.Connection->EscapeString(batch.Values[index]) + "'";
+        text += target.Parts[i + 1];
+    }
+    return text;
+}
+
+// Sends the batch in one execution (parameter arrays, or one multi-row
+// INSERT: under InnoDB a failing statement leaves none of its rows behind, so
+// the row-by-row retry writes every good row once). Autocommit is off for the
+// run: the batch's first statement opens its transaction. Returns the error
+// number, 0 when the batch went in whole.
+unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
+    if (target.Statement && target.Bulk) {
+        unsigned code = ExecuteRows(target.Statement, target.Positions, batch, 0,
+                                    static_cast<unsigned>(batch.Rows), true);
+        if (code) outcome.BatchError = mysql_stmt_error(target.Statement);
+        return code;
+    }
+    std::string sql = target.Head;
+    for (std::size_t r = 0; r < batch.Rows; ++r) {
+        if (r) sql += ',';
+        sql += RowText(target, batch, r);
+    }
+    try {
+        target.Connection->Execute(sql, false);
+        return 0;
+    } catch (const TMysqlError& e) {
+        outcome.BatchError = ServerMessage(e);
+        return std::max(1u, e.Code);
+    }
+}
+
+// The same values one row at a time, after the batch statement failed: the
+// rows that fail go to RowErrors. A row whose error rolled the whole
+// transaction back ends the batch there.
+std::optional<TLostError> SendRowByRow(const TTarget& target, const TBatch& batch,
+                                       TOutcome& outcome) {
+    for (std::size_t r = 0; r < batch.Rows; ++r) {
+        if (target.Statement) {
+            unsigned code =
+                ExecuteRows(target.Statement, target.Positions, batch, r, 1, target.Bulk);
+            if (code == 0) continue;
+            std::string message = mysql_stmt_error(target.Statement);
+            if (RolledBackWhole(code)) return TLostError{message, code};
+            outcome.RowErrors.push_back({r, message, target.Head + RowText(target, batch, r)});
+            continue;
+        }
+        std::string statement = target.Head + batch.Texts[r];
+        try {
+            target.Connection->Execute(statement, false);
+        } catch (const TMysqlError& e) {
+            if (RolledBackWhole(e.Code)) return TLostError{e.what(), e.Code};
+            outcome.RowErrors.push_back({r, ServerMessage(e), statement});
+        }
+    }
+    return std::nullopt;
+}
+
+// Ends a batch that commits itself: its row in the progress table (whose
+// failure loses the transaction before its end), then the commit (whose
+// failure leaves the batch's fate unknown when the connection went with it).
+std::optional<TLostError> EndBatch(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
+    if (!target.OwnTransaction) return std::nullopt;
+    if (!target.Progress.empty()) {
+        try {
+            target.Connection->Execute(
+                target.Progress + std::to_string(batch.Number) + ", " +
+                    std::to_string(batch.FirstRow + static_cast<std::int64_t>(batch.Rows)) +
+                    ") on duplicate key update batch = values(batch), "
+                    "last_row = values(last_row)",
+                false);
+        } catch (const TMysqlError& e) {
+            outcome.EndFailed = true;
+            return TLostError{e.what(), e.Code};
+        }
+    }
+    try {
+        target.Connection->Commit();
+    } catch (const TMysqlError& e) {
+        MarkLost(outcome, e.what(), e.Code, IsConnectionLost(e.Code));
+        outcome.EndFailed = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* target,
                                                                 TBatch batch) {
     TOutcome outcome;
     outcome.Valid = true;
-    TMysqlConnection* connection = target->Connection;
-    auto lost = [&outcome](const std::string& message, unsigned code, bool unknown) {
-        outcome.Lost = true;
-        outcome.LostCode = code;
-        outcome.ConnectionGone = IsConnectionLost(code);
-        outcome.FateUnknown = unknown;
-        outcome.LostMessage = message;
-    };
-    // The one way out for a batch whose transaction is gone before its end:
-    // all of its rows go back with the outcome.
-    auto lostBefore = [&](const std::string& message, unsigned code) {
-        lost(message, code, false);
-        outcome.Batch = std::move(batch);
-        return std::move(outcome);
-    };
-    // The row texts, either the literal rows or the slot values quoted.
-    auto rowText = [&](std::size_t r) {
-        if (!target->Statement) return batch.Texts[r];
-        std::string text = target->Parts[0];
-        for (std::size_t i = 0; i < target->Positions.size(); ++i) {
-            std::size_t index = r * static_cast<std::size_t>(batch.Fields) + target->Positions[i];
-            text += batch.Null[index] ? "null"
-                                      : "'" + connection->EscapeString(batch.Values[index]) + "'";
-            text += target->Parts[i + 1];
-        }
-        return text;
-    };
-    MYSQL_STMT* stmt = target->Statement;
+    std::optional<TLostError> lostBefore;
     try {
-        // Autocommit is off for the run: the batch's first statement opens
-        // its transaction.
-        unsigned code = 0;
-        if (stmt && target->Bulk) {
-            code = ExecuteRows(stmt, target->Positions, batch, 0, static_cast<unsigned>(batch.Rows),
-                               true);
-            if (code) outcome.BatchError = mysql_stmt_error(stmt);
-        } else {
-            // One multi-row INSERT: under InnoDB a failing statement leaves
-            // none of its rows behind, so the row-by-row retry writes every
-            // good row once.
-            std::string sql = target->Head;
-            for (std::size_t r = 0; r < batch.Rows; ++r) {
-                if (r) sql += ',';
-                sql += rowText(r);
-            }
-            try {
-                connection->Execute(sql, false);
-            } catch (const TMysqlError& e) {
-                code = std::max(1u, e.Code);
-                outcome.BatchError = ServerMessage(e);
-            }
-        }
-        if (code && RolledBackWhole(code)) return lostBefore(outcome.BatchError, code);
-        for (std::size_t r = 0; code && r < batch.Rows; ++r) {
-            // The same values, one row at a time.
-            if (stmt) {
-                unsigned rowCode = ExecuteRows(stmt, target->Positions, batch, r, 1, target->Bulk);
-                if (rowCode == 0) continue;
-                std::string message = mysql_stmt_error(stmt);
-                if (RolledBackWhole(rowCode)) return lostBefore(message, rowCode);
-                outcome.RowErrors.push_back({r, message, target->Head + rowText(r)});
-                continue;
-            }
-            std::string statement = target->Head + batch.Texts[r];
-            try {
-                connection->Execute(statement, false);
-            } catch (const TMysqlError& e) {
-                if (RolledBackWhole(e.Code)) return lostBefore(e.what(), e.Code);
-                outcome.RowErrors.push_back({r, ServerMessage(e), statement});
-            }
-        }
-        if (target->OwnTransaction && !target->Progress.empty()) {
-            try {
-                connection->Execute(
-                    target->Progress + std::to_string(batch.Number) + ", " +
-                        std::to_string(batch.FirstRow + static_cast<std::int64_t>(batch.Rows)) +
-                        ") on duplicate key update batch = values(batch), "
-                        "last_row = values(last_row)",
-                    false);
-            } catch (const TMysqlError& e) {
-                outcome.EndFailed = true;
-                return lostBefore(e.what(), e.Code);
-            }
-        }
-        if (target->OwnTransaction) {
-            try {
-                connection->Commit();
-            } catch (const TMysqlError& e) {
-                lost(e.what(), e.Code, IsConnectionLost(e.Code));
-                outcome.EndFailed = true;
-            }
-        }
+        unsigned code = SendWhole(*target, batch, outcome);
+        if (code && RolledBackWhole(code))
+            lostBefore = TLostError{outcome.BatchError, code};
+        else if (code)
+            lostBefore = SendRowByRow(*target, batch, outcome);
+        if (!lostBefore) lostBefore = EndBatch(*target, batch, outcome);
     } catch (...) {
         outcome.Fatal = std::current_exception();
     }
+    // The one way out for a batch whose transaction is gone before its end:
+    // all of its rows go back with the outcome.
+    if (lostBefore) MarkLost(outcome, lostBefore->Message, lostBefore->Code, false);
     if (!outcome.Lost && !outcome.Fatal && outcome.RowErrors.empty()) {
         // Written whole: only its place in the run is reported. Its values are
         // freed here, off the thread that fills the next batch.
