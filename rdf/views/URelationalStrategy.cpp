@@ -191,6 +191,135 @@ bool TRelationalStrategy::ReadTable(bool sorted) {
     return ReadSubjects(rows, !sorted);
 }
 
+// The columns found while reading subjects, and the subject being read: its
+// cells in the order first filled, with the first row of each. Columns are
+// numbered in discovery order; a key (the predicate's name, a NUL, its IRI)
+// first seen on a subject gets a provisional number past the known ones, made
+// final only when the subject turns out to be of the class.
+class TRelationalStrategy::TPivot {
+public:
+    void BeginSubject() {
+        for (std::uint32_t number : order_) slot_[number] = -1;
+        order_.clear();
+        used_ = 0;
+        row_ = 0;
+    }
+
+    std::uint32_t Number(const std::string& key) {
+        // Subjects mostly repeat the predicates of the one before in the same
+        // order, and a comparison is cheaper than a look-up.
+        std::uint32_t number;
+        auto it = discovered_.end();
+        if (row_ < previous_.size() && previous_[row_].first == key) {
+            number = previous_[row_].second;
+        } else if ((it = discovered_.find(key)) != discovered_.end()) {
+            number = it->second;
+        } else {
+            auto end = pendingKeys_.begin() + static_cast<std::ptrdiff_t>(used_);
+            auto pending = std::find(pendingKeys_.begin(), end, key);
+            std::size_t at = static_cast<std::size_t>(pending - pendingKeys_.begin());
+            if (pending == end) {
+                if (used_ == pendingKeys_.size()) pendingKeys_.emplace_back();
+                pendingKeys_[used_].assign(key);
+                ++used_;
+            }
+            number = static_cast<std::uint32_t>(keys_.size() + at);
+        }
+        // Only rows of known keys are recorded, in order, up to the first new
+        // one: enough for the next subject to compare against.
+        if (number < keys_.size()) {
+            if (current_.size() <= row_) current_.emplace_back();
+            current_[row_].first.assign(key);
+            current_[row_].second = number;
+            ++row_;
+        }
+        return number;
+    }
+
+    // One value of the subject's cell `number`; several are joined with ",".
+    void Add(std::uint32_t number, std::string_view object, std::int64_t rowNumber) {
+        if (slot_.size() <= number) slot_.resize(number + 1, -1);
+        bool separator = object.find(',') != std::string_view::npos;
+        if (slot_[number] < 0) {
+            slot_[number] = static_cast<std::int32_t>(order_.size());
+            order_.push_back(number);
+            if (texts_.size() < order_.size())
+                texts_.emplace_back(), rows_.emplace_back(), separator_.emplace_back();
+            texts_[order_.size() - 1].assign(object);
+            rows_[order_.size() - 1] = rowNumber;
+            separator_[order_.size() - 1] = separator;
+            return;
+        }
+        auto at = static_cast<std::size_t>(slot_[number]);
+        texts_[at].push_back(',');
+        texts_[at].append(object);
+        if (separator) separator_[at] |= 1;
+        separator_[at] |= 2;
+    }
+
+    void EndSubject() {
+        std::swap(previous_, current_);
+        previous_.resize(row_);
+    }
+
+    // The subject is of the class: its new keys become columns and its row
+    // goes to the spool.
+    void Keep(std::string_view subject, TSpool& spool) {
+        auto known = static_cast<std::uint32_t>(keys_.size());
+        for (std::size_t i = 0; i < used_; ++i) {
+            discovered_.emplace(pendingKeys_[i], known + static_cast<std::uint32_t>(i));
+            keys_.push_back(pendingKeys_[i]);
+            firstRows_.push_back(0);
+        }
+        spool.BeginRow(subject, static_cast<std::uint32_t>(order_.size()));
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            std::uint32_t number = order_[i];
+            // A cell that joins several values of which one holds the
+            // separator cannot be split again.
+            if (separator_[i] == 3) {
+                if (ambiguous_.size() <= number) ambiguous_.resize(number + 1, 0);
+                ++ambiguous_[number];
+            }
+            if (number >= known || rows_[i] < firstRows_[number]) firstRows_[number] = rows_[i];
+            spool.Cell(number, texts_[i]);
+        }
+        spool.EndRow();
+    }
+
+    // The columns by their first appearance in the document, so that the
+    // same file always shows the same columns.
+    std::vector<std::uint32_t> ByFirstRow() const {
+        std::vector<std::uint32_t> order(keys_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return firstRows_[a] < firstRows_[b];
+        });
+        return order;
+    }
+    std::size_t KeyCount() const { return keys_.size(); }
+    const std::string& Key(std::uint32_t number) const { return keys_[number]; }
+    std::int64_t Ambiguous(std::uint32_t number) const {
+        return number < ambiguous_.size() ? ambiguous_[number] : 0;
+    }
+
+private:
+    std::vector<std::string> keys_;        // by discovery number
+    std::vector<std::int64_t> firstRows_;  // the row that showed each key first
+    std::unordered_map<std::string, std::uint32_t> discovered_;
+    std::vector<std::int64_t> ambiguous_;  // ambiguous cells by discovery number
+    // The subject being read, by position in order_.
+    std::vector<std::uint32_t> order_;
+    std::vector<std::string> texts_;
+    std::vector<std::int64_t> rows_;
+    std::vector<char> separator_;  // its values hold the separator (1), it joins several (2)
+    std::vector<std::string> pendingKeys_;  // keys not yet discovered, the first used_
+    std::size_t used_ = 0;
+    std::vector<std::int32_t> slot_;  // discovery number -> position in order_, -1 for none
+    // The keys of the previous subject's rows, and of this one's so far.
+    std::vector<std::pair<std::string, std::uint32_t>> previous_, current_;
+    std::size_t row_ = 0;
+};
+
 template <class Rows>
 bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     spool_->Truncate();
@@ -199,25 +328,7 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     std::unique_ptr<TSeenSubjects> seen;
     if (checkOrder)
         seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
-
-    // Columns in discovery order, with the row that showed each first.
-    std::vector<std::string> keys;
-    std::vector<std::int64_t> firstRows;
-    std::unordered_map<std::string, std::uint32_t> discovered;
-    // The subject being read: its cells by discovery number, in the order
-    // first filled, with the first row of each (for columns not yet known).
-    std::vector<std::uint32_t> order;
-    std::vector<std::string> texts;
-    std::vector<std::int64_t> rows;
-    // Per cell: its values hold the separator (1), and it joins several (2).
-    std::vector<char> separator;
-    std::vector<std::int64_t> ambiguous;   // cells of each discovery number
-    std::vector<std::string> pendingKeys;  // keys not yet discovered, by position in order
-    std::vector<std::int32_t> slot;        // discovery number -> position in order, -1 for none
-    // The previous subject's keys row by row: subjects mostly repeat the
-    // predicates of the one before in the same order, and a comparison is
-    // cheaper than a look-up.
-    std::vector<std::pair<std::string, std::uint32_t>> previous, current;
+    TPivot pivot;
     std::string subject;
     bool more = scan.Next();
     while (more) {
@@ -227,10 +338,7 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
             seen->Add(subject);
         }
         bool ofClass = classType_.empty();
-        for (std::uint32_t number : order) slot[number] = -1;
-        order.clear();
-        std::size_t used = 0;
-        std::size_t row = 0;
+        pivot.BeginSubject();
         do {
             std::string_view predicate = scan.Predicate();
             std::string_view object = scan.Object();
@@ -242,94 +350,32 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
                 key_.assign(predicate);
                 key_.push_back('\0');
                 key_.append(scan.PredicateIri());
-                // Undiscovered keys get provisional numbers past the known
-                // ones, made final only when the subject turns out to be of
-                // the class.
-                std::uint32_t number;
-                auto it = discovered.end();
-                if (row < previous.size() && previous[row].first == key_) {
-                    number = previous[row].second;
-                } else if ((it = discovered.find(key_)) != discovered.end()) {
-                    number = it->second;
-                } else {
-                    auto pending = std::find(pendingKeys.begin(), pendingKeys.begin() + used, key_);
-                    std::size_t at = static_cast<std::size_t>(pending - pendingKeys.begin());
-                    if (pending == pendingKeys.begin() + used) {
-                        if (used == pendingKeys.size()) pendingKeys.emplace_back();
-                        pendingKeys[used].assign(key_);
-                        ++used;
-                    }
-                    number = static_cast<std::uint32_t>(keys.size() + at);
-                }
-                if (number < keys.size()) {
-                    if (current.size() <= row) current.emplace_back();
-                    current[row].first.assign(key_);
-                    current[row].second = number;
-                    ++row;
-                }
-                if (slot.size() <= number) slot.resize(number + 1, -1);
-                if (slot[number] < 0) {
-                    slot[number] = static_cast<std::int32_t>(order.size());
-                    order.push_back(number);
-                    if (texts.size() < order.size())
-                        texts.emplace_back(), rows.emplace_back(), separator.emplace_back();
-                    texts[order.size() - 1].assign(object);
-                    rows[order.size() - 1] = scan.RowNumber();
-                    separator[order.size() - 1] = object.find(',') != std::string_view::npos;
-                } else {
-                    auto at = static_cast<std::size_t>(slot[number]);
-                    std::string& text = texts[at];
-                    text.push_back(',');
-                    text.append(object);
-                    if (object.find(',') != std::string_view::npos) separator[at] |= 1;
-                    separator[at] |= 2;
-                }
+                pivot.Add(pivot.Number(key_), object, scan.RowNumber());
             }
             more = scan.Next();
         } while (more && scan.Subject() == subject);
-        // Only rows of known keys were recorded, in order, up to the first
-        // new one: enough for the next subject to compare against.
-        std::swap(previous, current);
-        previous.resize(row);
+        pivot.EndSubject();
         if (!ofClass) continue;
         ++recordCount_;
-        std::uint32_t known = static_cast<std::uint32_t>(keys.size());
-        for (std::size_t i = 0; i < used; ++i) {
-            discovered.emplace(pendingKeys[i], known + static_cast<std::uint32_t>(i));
-            keys.push_back(pendingKeys[i]);
-            firstRows.push_back(0);
-        }
-        spool_->BeginRow(subject, static_cast<std::uint32_t>(order.size()));
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            std::uint32_t number = order[i];
-            if (separator[i] == 3) {
-                if (ambiguous.size() <= number) ambiguous.resize(number + 1, 0);
-                ++ambiguous[number];
-            }
-            if (number >= known || rows[i] < firstRows[number]) firstRows[number] = rows[i];
-            spool_->Cell(number, texts[i]);
-        }
-        spool_->EndRow();
+        pivot.Keep(subject, *spool_);
     }
+    TakeColumns(pivot);
+    return true;
+}
 
-    // First appearance in the document decides the order of the columns, so
-    // that the same file always shows the same columns.
-    std::vector<std::uint32_t> byFirstRow(keys.size());
-    for (std::uint32_t i = 0; i < byFirstRow.size(); ++i) byFirstRow[i] = i;
-    std::stable_sort(byFirstRow.begin(), byFirstRow.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return firstRows[a] < firstRows[b]; });
-    spoolColumn_.assign(keys.size(), 0);
+void TRelationalStrategy::TakeColumns(const TPivot& pivot) {
+    spoolColumn_.assign(pivot.KeyCount(), 0);
     ambiguousCells_.assign(1, 0);
     columnIris_.assign(1, std::string());
-    for (std::uint32_t number : byFirstRow) {
+    for (std::uint32_t number : pivot.ByFirstRow()) {
         spoolColumn_[number] = static_cast<int>(columns_.size());
-        std::size_t cut = keys[number].find('\0');
-        columns_.push_back(keys[number].substr(0, cut));
-        columnIris_.push_back(keys[number].substr(cut + 1));
-        ambiguousCells_.push_back(number < ambiguous.size() ? ambiguous[number] : 0);
+        const std::string& key = pivot.Key(number);
+        std::size_t cut = key.find('\0');
+        columns_.push_back(key.substr(0, cut));
+        columnIris_.push_back(key.substr(cut + 1));
+        ambiguousCells_.push_back(pivot.Ambiguous(number));
     }
     rowWidth_ = columns_.size();
-    return true;
 }
 
 bool TRelationalStrategy::SpoolCurrent() const {

@@ -78,12 +78,15 @@ public:
 
 private:
     class TSpool;
+    class TPivot;
     // Reads the statements subject by subject (in document order, or sorted
     // by subject), collects the columns of the class's subjects in discovery
     // order, counts the subjects and spools their rows. In document order,
     // false as soon as a subject is met again after another one.
     template <class Rows>
     bool ReadSubjects(Rows& rows, bool checkOrder);
+    // The columns of the subjects read, in the order of their first row.
+    void TakeColumns(const TPivot& pivot);
     bool ReadTable(bool sorted);
     // Whether the spool holds the rows of the current class and table.
     bool SpoolCurrent() const;
