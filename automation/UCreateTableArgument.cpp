@@ -1,5 +1,6 @@
 #include "automation/UCreateTableArgument.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -43,40 +44,78 @@ std::string LfText(const std::string& text) {
 
 }  // namespace
 
-int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& err) {
-    const std::string file = params.Value("create_table");
-    if (file.empty()) {
+namespace {
+
+// What create_table= asks for.
+struct TCreateTableRequest {
+    std::string File;
+    std::string Table;
+    std::string Mode;
+    TCmdValues Logon;
+};
+
+// The request, or none when an argument is missing or wrong (said on err).
+std::optional<TCreateTableRequest> ReadRequest(const TCmdParams& params, std::ostream& err) {
+    TCreateTableRequest request{
+        params.Value("create_table"), params.Value("table"), params.Value("mode"), {}};
+    if (request.File.empty()) {
         err << "velmora: create_table needs a file: create_table=FILE\n";
-        return kExitBadArguments;
+        return std::nullopt;
     }
-    const std::string table = params.Value("table");
-    if (table.empty()) {
+    if (request.Table.empty()) {
         err << "velmora: create_table needs the name of the table to create: table=NAME\n";
-        return kExitBadArguments;
+        return std::nullopt;
     }
-    std::string mode = params.Value("mode");
-    if (mode.empty()) mode = TRdfFileStruct::kModeSPO;
-    if (mode != TRdfFileStruct::kModeSPO && mode != TRdfFileStruct::kModeRelational) {
-        err << "velmora: mode must be S-P-O or Relational, not \"" << mode << "\"\n";
-        return kExitBadArguments;
+    if (request.Mode.empty()) request.Mode = TRdfFileStruct::kModeSPO;
+    if (request.Mode != TRdfFileStruct::kModeSPO &&
+        request.Mode != TRdfFileStruct::kModeRelational) {
+        err << "velmora: mode must be S-P-O or Relational, not \"" << request.Mode << "\"\n";
+        return std::nullopt;
     }
-    TCmdValues logonValues;
-    if (!LogonValues(params, logonValues)) {
+    if (!LogonValues(params, request.Logon)) {
         err << "velmora: create_table needs the logon arguments mysql_server, mysql_port, "
                "mysql_username, mysql_password and mysql_database\n";
-        return kExitBadArguments;
+        return std::nullopt;
     }
     // The name is taken as typed, never silently changed: one the server would
     // refuse or read differently is refused here, with the dialog's message.
-    if (std::string problem = CreateTableCreator(kKind)->CheckTableName(table); !problem.empty()) {
-        err << "velmora: table=" << table << ": " << problem << "\n";
-        return kExitBadArguments;
+    if (std::string problem = CreateTableCreator(kKind)->CheckTableName(request.Table);
+        !problem.empty()) {
+        err << "velmora: table=" << request.Table << ": " << problem << "\n";
+        return std::nullopt;
     }
+    return request;
+}
+
+// The statement made on out, or why there is none on err; the exit code.
+int ReportCreated(const TCreateTableForm::TOkResult& result, const std::string& file,
+                  std::ostream& out, std::ostream& err) {
+    if (result.Problem) {
+        err << "velmora: " << file << ": " << result.Problem.Message << "\n";
+        return kExitFailed;
+    }
+    if (!result.Created) {
+        err << "velmora: " << result.Message << "\n" << LfText(result.Error) << "\n";
+        return kExitFailed;
+    }
+    out << LfText(result.Sql);
+    for (const auto& error : result.IndexErrors)
+        err << "velmora: an index was not created: " << LfText(error) << "\n";
+    out.flush();
+    return kExitCreated;
+}
+
+}  // namespace
+
+int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& err) {
+    std::optional<TCreateTableRequest> request = ReadRequest(params, err);
+    if (!request) return kExitBadArguments;
+    const std::string& file = request->File;
 
     TRdfSourceOptions source;
     try {
         source.SetFileName(file);
-        source.SetDataViewMode(mode);
+        source.SetDataViewMode(request->Mode);
         source.SetClassType(params.Value("class"));
         source.Prepare();
     } catch (const std::exception& e) {
@@ -86,7 +125,7 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
 
     TDBLogon logon(kKind);
     try {
-        logon.LogonByCmd(logonValues);
+        logon.LogonByCmd(request->Logon);
     } catch (const std::exception& e) {
         err << "velmora: " << e.what() << "\n";
         return kExitFailed;
@@ -101,7 +140,7 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
         creator.DefaultFieldType = TDBImportSettings::DefaultFieldType;
         // The command line answers the dialog: the typed table name, then OK.
         creator.ShowDialog = [&](TCreateTableForm& form) {
-            form.TableName = table;
+            form.TableName = request->Table;
             result = form.Ok();
         };
         creator.CreateTable(source, source.DefaultTableName);
@@ -111,20 +150,7 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
         return kExitFailed;
     }
     logon.Logoff();
-
-    if (result.Problem) {
-        err << "velmora: " << file << ": " << result.Problem.Message << "\n";
-        return kExitFailed;
-    }
-    if (!result.Created) {
-        err << "velmora: " << result.Message << "\n" << LfText(result.Error) << "\n";
-        return kExitFailed;
-    }
-    out << LfText(result.Sql);
-    for (const auto& error : result.IndexErrors)
-        err << "velmora: an index was not created: " << LfText(error) << "\n";
-    out.flush();
-    return kExitCreated;
+    return ReportCreated(result, file, out, err);
 }
 
 }  // namespace velmora

@@ -291,34 +291,8 @@ void TConvertSessionExecutor::RunItems() {
         }
         ++entered;
         std::string name;
-        try {
-            convertSession_->ConfigOne(i);
-            name = convertSession_->Item->SourceOptions->GetDescription();
-        } catch (...) {
-            std::string message = CurrentExceptionMessage();
-            converter_->FinishDeferredItem();
-            ConvertFailed(message, fmt::format("ConvertSession.ConfigOne({})", i));
-            if (name.empty()) name = "Item on index: " + std::to_string(i);
-            tally_.Failed.push_back(name);
-            TItemNames names = ItemNames(name);
-            ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed, 0, 0});
-            continue;
-        }
-        if (convertSession_->IsItemEnabled()) {
-            try {
-                converter_->Execute(stop_, &observers_);
-            } catch (...) {
-                if (reportFailure) std::rethrow_exception(reportFailure);
-                std::string message = CurrentExceptionMessage();
-                std::string step(converter_->CurrentStep());
-                std::int64_t steps = converter_->StepCount();
-                TConvertStatus status = converter_->Status();
-                TItemNames names = ItemNames(name);
-                converter_->FinishDeferredItem();  // the item before ends first
-                ItemFailed(names, message, step, steps, status);
-                continue;
-            }
-        }
+        if (!ConfigItem(i, name)) continue;
+        if (convertSession_->IsItemEnabled() && !ExecuteItem(name, reportFailure)) continue;
         // An item that did not get to its rows: the one before it ends first.
         if (deferred) converter_->FinishDeferredItem();
         if (converter_->HasDeferredItem()) {
@@ -328,19 +302,55 @@ void TConvertSessionExecutor::RunItems() {
         ItemDone(i, ItemNames(name), converter_->Status(), converter_->IsStopped());
     }
     converter_->FinishDeferredItem();
-
-    // A destination shared by the items is finished even when its last item never
-    // got that far.
-    if (converter_->HasPendingWork()) {
-        try {
-            converter_->FinishPendingWork();
-        } catch (...) {
-            ConvertFailed(CurrentExceptionMessage(), "GridDataConverter.EndConvert");
-            result_.Failed = true;
-        }
-    }
-
+    FinishSharedWork();
     ReportRunEnd(entered, word);
+}
+
+bool TConvertSessionExecutor::ConfigItem(int index, std::string& name) {
+    try {
+        convertSession_->ConfigOne(index);
+        name = convertSession_->Item->SourceOptions->GetDescription();
+        return true;
+    } catch (...) {
+        std::string message = CurrentExceptionMessage();
+        converter_->FinishDeferredItem();
+        ConvertFailed(message, fmt::format("ConvertSession.ConfigOne({})", index));
+        if (name.empty()) name = "Item on index: " + std::to_string(index);
+        tally_.Failed.push_back(name);
+        TItemNames names = ItemNames(name);
+        ReportItem({names.Name, names.ItemName, names.DestName, TItemState::Failed, 0, 0});
+        return false;
+    }
+}
+
+bool TConvertSessionExecutor::ExecuteItem(const std::string& name,
+                                          const std::exception_ptr& reportFailure) {
+    try {
+        converter_->Execute(stop_, &observers_);
+        return true;
+    } catch (...) {
+        if (reportFailure) std::rethrow_exception(reportFailure);
+        std::string message = CurrentExceptionMessage();
+        std::string step(converter_->CurrentStep());
+        std::int64_t steps = converter_->StepCount();
+        TConvertStatus status = converter_->Status();
+        TItemNames names = ItemNames(name);
+        converter_->FinishDeferredItem();  // the item before ends first
+        ItemFailed(names, message, step, steps, status);
+        return false;
+    }
+}
+
+void TConvertSessionExecutor::FinishSharedWork() {
+    // A destination shared by the items is finished even when its last item
+    // never got that far.
+    if (!converter_->HasPendingWork()) return;
+    try {
+        converter_->FinishPendingWork();
+    } catch (...) {
+        ConvertFailed(CurrentExceptionMessage(), "GridDataConverter.EndConvert");
+        result_.Failed = true;
+    }
 }
 
 }  // namespace velmora

@@ -79,6 +79,13 @@ private:
     void ItemFailed(const TItemNames& names, const std::string& message, std::string_view step,
                     std::int64_t stepCount, const TConvertStatus& status);
     void ItemDone(int index, const TItemNames& names, const TConvertStatus& status, bool stopped);
+    // Makes item `index` the session's current one and names it; false (the
+    // item reported failed) when it cannot be.
+    bool ConfigItem(int index, std::string& name);
+    // Converts the current item; false (the item reported failed) when it
+    // failed. An observer's failure (reportFailure) fails the run instead.
+    bool ExecuteItem(const std::string& name, const std::exception_ptr& reportFailure);
+    void FinishSharedWork();
     // The run's closing lines (totals; for several items which failed) and
     // the source set's end (a folder moves the files converted whole).
     void ReportRunEnd(int entered, const std::string& word);

@@ -244,6 +244,18 @@ void TSSHConnection::Connect() {
         throw std::runtime_error(std::string("SSH connect to ") + Host + ":" +
                                  std::to_string(Port) + " failed: " + ssh_get_error(s));
 
+    CheckHostKey(s, knownHosts);
+
+    if (ssh_userauth_password(s, nullptr, Password.c_str()) != SSH_AUTH_SUCCESS)
+        throw std::runtime_error("SSH authentication of " + UserName + "@" + Host +
+                                 " failed: " + ssh_get_error(s));
+
+    impl->listenFd = ListenLocally();
+    impl->pump = std::thread(&Impl::Pump, impl.get(), Host, DestPort);
+    impl_ = std::move(impl);
+}
+
+void TSSHConnection::CheckHostKey(ssh_session_struct* s, const std::string& knownHosts) {
     switch (ssh_session_is_known_server(s)) {
         case SSH_KNOWN_HOSTS_OK:
             break;
@@ -284,11 +296,9 @@ void TSSHConnection::Connect() {
         default:
             throw std::runtime_error(std::string("SSH host key check failed: ") + ssh_get_error(s));
     }
+}
 
-    if (ssh_userauth_password(s, nullptr, Password.c_str()) != SSH_AUTH_SUCCESS)
-        throw std::runtime_error("SSH authentication of " + UserName + "@" + Host +
-                                 " failed: " + ssh_get_error(s));
-
+int TSSHConnection::ListenLocally() {
     int tries = 0;
     while (!PortFree(LocalPort)) {
         if (++tries >= kPortTries)
@@ -307,9 +317,7 @@ void TSSHConnection::Connect() {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("Can not use SSH tunneling: bing listen port error.");
     }
-    impl->listenFd = fd;
-    impl->pump = std::thread(&Impl::Pump, impl.get(), Host, DestPort);
-    impl_ = std::move(impl);
+    return fd;
 }
 
 void TSSHConnection::Disconnect() {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+struct ssh_session_struct;
+
 namespace velmora {
 
 class TSSHConnection {
@@ -48,6 +50,12 @@ public:
 
 private:
     struct Impl;
+    // Accepts a known host key; asks ConfirmUnknownKey about an unknown one
+    // and stores it when confirmed; raises otherwise.
+    void CheckHostKey(ssh_session_struct* session, const std::string& knownHosts);
+    // A loopback socket listening on LocalPort, or on the next free port
+    // after it (LocalPort follows).
+    int ListenLocally();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -90,6 +90,28 @@ void TTurtleLexer::Fail(TTurtleToken& token, std::string message) {
     token.text = std::move(message);
 }
 
+namespace {
+
+// The token of a punctuation character that is a token by itself.
+TTurtleToken::TType PunctuationType(char c) {
+    switch (c) {
+        case ';':
+            return TTurtleToken::kSemicolon;
+        case ',':
+            return TTurtleToken::kComma;
+        case '[':
+            return TTurtleToken::kOpenBracket;
+        case ']':
+            return TTurtleToken::kCloseBracket;
+        case '(':
+            return TTurtleToken::kOpenParen;
+        default:
+            return TTurtleToken::kCloseParen;
+    }
+}
+
+}  // namespace
+
 void TTurtleLexer::Next(TTurtleToken& token) {
     token.text.clear();
     token.prefix.clear();
@@ -121,28 +143,13 @@ void TTurtleLexer::Next(TTurtleToken& token) {
             }
             return;
         case ';':
-            ++pos_;
-            token.type = TTurtleToken::kSemicolon;
-            return;
         case ',':
-            ++pos_;
-            token.type = TTurtleToken::kComma;
-            return;
         case '[':
-            ++pos_;
-            token.type = TTurtleToken::kOpenBracket;
-            return;
         case ']':
-            ++pos_;
-            token.type = TTurtleToken::kCloseBracket;
-            return;
         case '(':
-            ++pos_;
-            token.type = TTurtleToken::kOpenParen;
-            return;
         case ')':
             ++pos_;
-            token.type = TTurtleToken::kCloseParen;
+            token.type = PunctuationType(c);
             return;
         case '^':
             pos_ += next == '^' ? 2 : 1;
