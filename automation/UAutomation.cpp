@@ -11,6 +11,7 @@
 #include "automation/UCreateTableArgument.h"
 #include "automation/UDBConvertCmdLineProcessor.h"
 #include "automation/UPreviewCommand.h"
+#include "automation/UProfileCommand.h"
 #include "automation/UScheduleCommand.h"
 #include "mysql/write/UDBObjectFactory.h"
 #include "mysql/write/UMysqlClasses.h"
@@ -40,6 +41,7 @@ void InstallCmdLineHooks() {
         TCmdParams params(args);
         // Commands of our own, beside the session runs of the command line.
         if (params.Has("preview")) return RunPreview(params, std::cout, std::cerr);
+        if (params.Has("profile")) return RunProfile(params, std::cout, std::cerr);
         if (IsScheduleCommand(params)) return RunScheduleCommand(params, std::cout, std::cerr);
         if (params.Has("create_table")) return RunCreateTable(params, std::cout, std::cerr);
         if (args.size() == 1 && args[0] == "info") {

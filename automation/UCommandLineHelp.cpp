@@ -18,16 +18,44 @@ namespace {
 
 // Every name an argument may have (names ignore case). The logon names come
 // with and without their "mysql_" prefix.
-constexpr std::array<const char*, 35> kKnownNames = {
-    "session",        "workspace",    "logfile",        "source_sql",
-    "dest_sql",       "sql",          "mysql_server",   "server",
-    "mysql_port",     "port",         "mysql_database", "database",
-    "mysql_username", "username",     "mysql_password", "password",
-    "mysql_unicode",  "unicode",      "writers",        "mysql_defaults_file",
-    "defaults_file",  "preview",      "mode",           "class",
-    "rows",           "create_table", "table",          "make_script",
-    "save_password",  "script",       "schedule",       "cron",
-    "unschedule",     "schedules",    "skip_rows",
+constexpr std::array<const char*, 37> kKnownNames = {
+    "session",
+    "workspace",
+    "logfile",
+    "source_sql",
+    "dest_sql",
+    "sql",
+    "mysql_server",
+    "server",
+    "mysql_port",
+    "port",
+    "mysql_database",
+    "database",
+    "mysql_username",
+    "username",
+    "mysql_password",
+    "password",
+    "mysql_unicode",
+    "unicode",
+    "writers",
+    "mysql_defaults_file",
+    "defaults_file",
+    "preview",
+    "mode",
+    "class",
+    "rows",
+    "create_table",
+    "table",
+    "make_script",
+    "save_password",
+    "script",
+    "schedule",
+    "cron",
+    "unschedule",
+    "schedules",
+    "skip_rows",
+    "profile",
+    "out",
 };
 
 bool IsKnownName(const std::string& name) {
@@ -49,6 +77,8 @@ std::string UsageText() {
                                            run an SQL file on the destination
   velmora preview=FILE [mode=S-P-O|Relational] [class=CLASS] [rows=N]
                                            print the view of an RDF file as CSV
+  velmora profile=FILE [class=CLASS] [out=REPORT.csv|REPORT.html]
+                                           report the shape of each class's columns
   velmora create_table=FILE table=NAME [mode=...] [class=...] [logon]
                                            create a table from detected column types
   velmora make_script=FILE.rif [script=FILE.sh] [save_password=1] [logon]
@@ -81,6 +111,12 @@ Arguments (name=value; names ignore case):
                          session's SkipRows; its LoadRows window keeps its end):
                          the re-run a lost connection's message names
   preview=FILE           the RDF file to print
+  profile=FILE           the RDF file to profile: per class and column the subjects
+                         with a value, values per subject, datatypes and languages,
+                         the longest value, the column's type in a created table and
+                         flags (multi separator mixed sparse long)
+  out=FILE               where profile= writes its report (.csv or .html); without
+                         it a table goes to standard output
   create_table=FILE      the RDF file whose columns make the table
   table=NAME             the table to create
   mode=MODE              S-P-O (a row per statement) or Relational (a row per subject)

@@ -239,7 +239,7 @@ const TNameValueList& DateTokenNames() {
     return names;
 }
 
-std::string TDateFormatDetector::Detect(std::string_view value) const {
+std::string TDateFormatDetector::Normalised(std::string_view value) {
     std::string s = UpperText(value);
     // Trim: every character up to the blank, control characters included.
     std::size_t b = 0, e = s.size();
@@ -247,13 +247,23 @@ std::string TDateFormatDetector::Detect(std::string_view value) const {
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
     s = s.substr(b, e - b);
     s = DequoteValue(s, '"');
-    s = DequoteValue(s, '\'');
+    return DequoteValue(s, '\'');
+}
 
+std::string TDateFormatDetector::Detect(std::string_view value) const {
+    const std::string s = Normalised(value);
     const auto& table = DateFormatTable();
     const auto& expressions = Compiled().Expressions;
     for (std::size_t k = 0; k < table.size(); ++k)
         if (expressions[k].IsMatch(s)) return table[k].Name;
     return std::string(kCannotDetect);
+}
+
+bool TDateFormatDetector::HasFormat(std::string_view value, std::string_view format) const {
+    const auto& table = DateFormatTable();
+    for (std::size_t k = 0; k < table.size(); ++k)
+        if (table[k].Name == format) return Compiled().Expressions[k].IsMatch(Normalised(value));
+    return false;
 }
 
 }  // namespace velmora

@@ -53,6 +53,13 @@ public:
     // leading double-quoted part, then a single-quoted one, is unwrapped. The
     // name of the first matching format; kCannotDetect when none matches.
     std::string Detect(std::string_view value) const;
+    // Whether the value (made ready as Detect does) matches the expression of
+    // the format named, which Detect gave for an earlier value: one
+    // expression instead of the table's.
+    bool HasFormat(std::string_view value, std::string_view format) const;
+
+private:
+    static std::string Normalised(std::string_view value);
 };
 
 }  // namespace velmora

@@ -289,6 +289,25 @@ void TRdfFileStruct::SetClassType(const std::string& requested) {
     RebuildDisplayNames();
 }
 
+TClassProfile TRdfFileStruct::Profile(const std::string& classType) {
+    TRelationalProfiler profiler;
+    relational_->SetProfiler(&profiler);
+    try {
+        SetClassType(classType);
+    } catch (...) {
+        relational_->SetProfiler(nullptr);
+        throw;
+    }
+    relational_->SetProfiler(nullptr);
+    TClassProfile profile = std::move(profiler.Result());
+    profile.Class = classType_;
+    for (std::size_t i = 0; i < profile.Columns.size() && i < displayColumns_.size(); ++i) {
+        profile.Columns[i].Column = displayColumns_[i];
+        if (i > 0) profile.Columns[i].Predicate = relational_->ColumnIri(i);
+    }
+    return profile;
+}
+
 void TRdfFileStruct::RebuildDisplayNames() {
     displayColumns_.clear();
     const bool turtle = rdfKind_ == "turtle" || rdfKind_ == "n3";

@@ -21,6 +21,7 @@
 #include "rdf/files/USqliteDB.h"
 #include "rdf/triples/UTripleTable.h"
 #include "rdf/views/URdfDataModeStrategy.h"
+#include "rdf/views/URdfProfile.h"
 
 namespace velmora {
 
@@ -55,6 +56,9 @@ public:
     // Stores the class, prepares the relational columns and display names.
     // The class may be named whole or as a prefixed name of the file's.
     void SetClassType(const std::string& classType);
+    // Sets the class in the Relational view (chosen before) and profiles it
+    // on the way: its subjects are read once, as an import would read them.
+    TClassProfile Profile(const std::string& classType);
     // The class as the file's statements hold it, when it is there in one
     // of its forms; else as given.
     std::string ClassAsStored(const std::string& classType) const;

@@ -10,6 +10,7 @@
 #include "rdf/triples/URdfUtil.h"
 #include "rdf/triples/UTripleSpool.h"
 #include "rdf/triples/UTripleTable.h"
+#include "rdf/views/URdfProfile.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -48,8 +49,8 @@ private:
 class TTableRows {
 public:
     TTableRows(TSqliteDatabase& db, bool sorted)
-        : scan_(db.Prepare(std::string("select subject, predicate, predicate_iri, object, rowid "
-                                       "from t_spo order by ") +
+        : scan_(db.Prepare(std::string("select subject, predicate, predicate_iri, object, rowid, "
+                                       "object_datatype from t_spo order by ") +
                            (sorted ? "subject, rowid" : "rowid"))) {}
     bool Next() { return scan_.Step(); }
     std::string_view Subject() const { return scan_.ColumnText(0); }
@@ -57,6 +58,7 @@ public:
     std::string_view PredicateIri() const { return scan_.ColumnText(2); }
     std::string_view Object() const { return scan_.ColumnText(3); }
     std::int64_t RowNumber() const { return scan_.ColumnInt(4); }
+    std::string_view ObjectDatatype() const { return scan_.ColumnText(5); }
 
 private:
     TSqliteStatement scan_;
@@ -72,6 +74,7 @@ public:
     std::string_view PredicateIri() const { return spool_.PredicateIri(); }
     std::string_view Object() const { return spool_.Object(); }
     std::int64_t RowNumber() const { return spool_.RowNumber(); }
+    std::string_view ObjectDatatype() const { return spool_.ObjectDatatype(); }
 
 private:
     TTripleSpool& spool_;
@@ -176,6 +179,11 @@ void TRelationalStrategy::PrepareColumns() {
     spooledColumns_ = columns_;
 }
 
+void TRelationalStrategy::SetProfiler(TRelationalProfiler* profiler) {
+    profiler_ = profiler;
+    if (profiler) spool_.reset();
+}
+
 std::string TRelationalStrategy::ColumnIri(std::size_t column) const {
     if (column >= columnIris_.size()) return {};
     return columnIris_[column].empty() ? columns_[column] : columnIris_[column];
@@ -198,11 +206,21 @@ bool TRelationalStrategy::ReadTable(bool sorted) {
 // final only when the subject turns out to be of the class.
 class TRelationalStrategy::TPivot {
 public:
+    // profiler: told of every subject kept, with each value (may be null).
+    explicit TPivot(TRelationalProfiler* profiler) : profiler_(profiler) {}
+
     void BeginSubject() {
         for (std::uint32_t number : order_) slot_[number] = -1;
         order_.clear();
         used_ = 0;
         row_ = 0;
+        values_.clear();
+    }
+
+    // A value of the subject with its datatype or language, for the profile.
+    void Note(std::uint32_t number, std::string_view object, std::string_view datatype) {
+        if (!profiler_) return;
+        values_.push_back({number, std::string(object), std::string(datatype)});
     }
 
     std::uint32_t Number(const std::string& key) {
@@ -248,9 +266,12 @@ public:
             texts_[order_.size() - 1].assign(object);
             rows_[order_.size() - 1] = rowNumber;
             separator_[order_.size() - 1] = separator;
+            if (counts_.size() < order_.size()) counts_.resize(order_.size());
+            counts_[order_.size() - 1] = 1;
             return;
         }
         auto at = static_cast<std::size_t>(slot_[number]);
+        ++counts_[at];
         texts_[at].push_back(',');
         texts_[at].append(object);
         if (separator) separator_[at] |= 1;
@@ -284,6 +305,12 @@ public:
             spool.Cell(number, texts_[i]);
         }
         spool.EndRow();
+        if (!profiler_) return;
+        profiler_->Subject(subject);
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            profiler_->Cell(order_[i], texts_[i], counts_[i]);
+        for (const TNotedValue& value : values_)
+            profiler_->Value(value.Number, value.Text, value.Datatype);
     }
 
     // The columns by their first appearance in the document, so that the
@@ -303,6 +330,15 @@ public:
     }
 
 private:
+    struct TNotedValue {
+        std::uint32_t Number;
+        std::string Text;
+        std::string Datatype;
+    };
+
+    TRelationalProfiler* profiler_;
+    std::vector<TNotedValue> values_;      // the subject's, when profiling
+    std::vector<std::int64_t> counts_;     // values in each cell, by position in order_
     std::vector<std::string> keys_;        // by discovery number
     std::vector<std::int64_t> firstRows_;  // the row that showed each key first
     std::unordered_map<std::string, std::uint32_t> discovered_;
@@ -328,7 +364,8 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     std::unique_ptr<TSeenSubjects> seen;
     if (checkOrder)
         seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
-    TPivot pivot;
+    TPivot pivot(profiler_);
+    if (profiler_) profiler_->Begin();
     std::string subject;
     bool more = scan.Next();
     while (more) {
@@ -350,7 +387,9 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
                 key_.assign(predicate);
                 key_.push_back('\0');
                 key_.append(scan.PredicateIri());
-                pivot.Add(pivot.Number(key_), object, scan.RowNumber());
+                std::uint32_t number = pivot.Number(key_);
+                pivot.Add(number, object, scan.RowNumber());
+                pivot.Note(number, object, scan.ObjectDatatype());
             }
             more = scan.Next();
         } while (more && scan.Subject() == subject);
@@ -376,6 +415,7 @@ void TRelationalStrategy::TakeColumns(const TPivot& pivot) {
         ambiguousCells_.push_back(pivot.Ambiguous(number));
     }
     rowWidth_ = columns_.size();
+    if (profiler_) profiler_->Finish(spoolColumn_);
 }
 
 bool TRelationalStrategy::SpoolCurrent() const {

@@ -24,6 +24,7 @@
 
 namespace velmora {
 
+class TRelationalProfiler;
 class TSqliteStatement;
 class TTripleSpool;
 class TTripleTable;
@@ -59,6 +60,10 @@ public:
     // together.
     void SetTripleSpool(TTripleSpool* spool);
     const std::string& ClassType() const { return classType_; }
+    // Told of every subject and value the next PrepareColumns reads (not
+    // owned; null for none). A profile needs a fresh read: setting one makes
+    // the spool stale.
+    void SetProfiler(TRelationalProfiler* profiler);
 
     // SQL alias of a predicate: LocalName, "-" and "." turned into "_", and
     // "group"/"index"/"from" (any case) renamed "as_group"/"as_index"/"as_from".
@@ -98,6 +103,7 @@ private:
     TTripleSpool* tripleSpool_ = nullptr;       // not owned; null: the table
     std::uint64_t sourceVersion_ = 0;           // changes with the statements' source
     std::string key_;                           // reused key and cell text
+    TRelationalProfiler* profiler_ = nullptr;   // not owned
     std::unique_ptr<TSpool> spool_;             // the rows of the view, written by PrepareColumns
     std::vector<int> spoolColumn_;              // column of each spooled cell's discovery number
     std::vector<std::string> columnIris_;       // per column: the IRI behind its name, if other

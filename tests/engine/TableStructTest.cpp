@@ -8,6 +8,7 @@
 #include "app/UAppSettings.h"
 #include "engine/io/UDateFormatMatcher.h"
 #include "engine/io/UTableStruct.h"
+#include "engine/values/UColumnTypeSampler.h"
 #include "engine/values/UConvertError.h"
 #include "engine/values/UDBFieldTypeMap.h"
 
@@ -275,6 +276,45 @@ TEST(DateFormatMatcher, OnlyTheTableMatcherProposesForDateFields) {
     EXPECT_EQ(SuggestFormat(matcher, "born", 0, sample), "dd/mm/yyyy");
     EXPECT_EQ(SuggestFormat(matcher, "name", 1, sample), "");
     EXPECT_EQ(FormatChoices(matcher).front(), "Auto Detect");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every value is tested, not ten: the one value in a thousand that breaks the
+// rule decides, as it would break the insert.
+TEST(ColumnTypeSampler, DecidesOverEveryValue) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> values;
+        TFieldType type;
+    };
+    std::vector<std::string> integers(1000, "17");
+    std::vector<std::string> lateText = integers;
+    lateText.push_back("seventeen");
+    std::vector<std::string> dates(50, "2024-02-29");
+    std::vector<std::string> lateOtherDate = dates;
+    lateOtherDate.push_back("29.02.2024 10:00");
+    const std::vector<Case> cases = {
+        {"integers", integers, TFieldType::Integer},
+        {"text after a thousand integers", lateText, TFieldType::String},
+        {"past 32 bits", {"1", "4294967296"}, TFieldType::Float},
+        {"decimals", {"1.5", "-2", "N/A", ""}, TFieldType::Float},
+        {"dates", dates, TFieldType::DateTime},
+        {"a date of another format", lateOtherDate, TFieldType::String},
+        {"fractions of a second", {"2024-02-29 10:00:00.123456"}, TFieldType::TimeStamp},
+        {"long text", {"a", std::string(256, 'x')}, TFieldType::Memo},
+        {"only empty values", {"", "n/a"}, TFieldType::String},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TColumnTypeSampler sampler;
+        for (const auto& value : c.values) sampler.Add(value);
+        EXPECT_EQ(sampler.Type(), c.type);
+    }
 }
 
 }  // namespace

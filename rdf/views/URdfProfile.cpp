@@ -1,0 +1,102 @@
+#include "rdf/views/URdfProfile.h"
+
+#include <algorithm>
+
+#include "engine/values/UConvertUtil.h"
+#include "engine/values/UDBFieldTypeMap.h"
+
+namespace velmora {
+
+namespace {
+
+// A datatype is an IRI (or a prefixed name); a language tag has neither a
+// colon nor a slash.
+bool IsLanguageTag(std::string_view text) {
+    return text.find(':') == std::string_view::npos && text.find('/') == std::string_view::npos;
+}
+
+std::string SqlTypeOf(const TColumnTypeSampler& sampler) {
+    TFieldTypeColumnMap map;
+    map.SelectDBType("Mysql");
+    return map.GetColumnType(sampler.Type());
+}
+
+}  // namespace
+
+std::vector<std::string> TColumnProfile::Flags(std::int64_t subjects) const {
+    std::vector<std::string> flags;
+    if (MultiSubjects > 0) flags.push_back("multi");
+    if (Separator) flags.push_back("separator");
+    if (Datatypes.size() + (Plain > 0 ? 1 : 0) > 1) flags.push_back("mixed");
+    if (FilledShare(subjects) < kSparseShare) flags.push_back("sparse");
+    if (Longest > kKeyCharLimit) flags.push_back("long");
+    return flags;
+}
+
+std::string FlagText(const TColumnProfile& column, std::int64_t subjects) {
+    std::string text;
+    for (const std::string& flag : column.Flags(subjects)) {
+        if (!text.empty()) text += ' ';
+        text += flag;
+    }
+    return text;
+}
+
+void TRelationalProfiler::Begin() {
+    result_ = {};
+    byNumber_.clear();
+    result_.Columns.emplace_back();
+    result_.Columns[0].Column = "subject";
+}
+
+TColumnProfile& TRelationalProfiler::At(std::uint32_t number) {
+    if (byNumber_.size() <= number) byNumber_.resize(number + 1);
+    return byNumber_[number];
+}
+
+void TRelationalProfiler::Subject(std::string_view subject) {
+    ++result_.Subjects;
+    TColumnProfile& column = result_.Columns[0];
+    ++column.Filled;
+    column.MaxValues = 1;
+    ++column.Spread[1];
+    column.Sampler.Add(subject);
+    if (subject.find(',') != std::string_view::npos) column.Separator = true;
+}
+
+void TRelationalProfiler::Cell(std::uint32_t number, std::string_view text, std::int64_t values) {
+    TColumnProfile& column = At(number);
+    ++column.Filled;
+    column.MaxValues = std::max(column.MaxValues, values);
+    if (values > 1) ++column.MultiSubjects;
+    ++column.Spread[values];
+    column.Sampler.Add(text);
+}
+
+void TRelationalProfiler::Value(std::uint32_t number, std::string_view value,
+                                std::string_view datatype) {
+    TColumnProfile& column = At(number);
+    if (datatype.empty())
+        ++column.Plain;
+    else if (IsLanguageTag(datatype))
+        ++column.Languages[std::string(datatype)];
+    else
+        ++column.Datatypes[std::string(datatype)];
+    if (value.find(',') != std::string_view::npos) column.Separator = true;
+    // The longest single value; the sampler saw the joined cells.
+    column.Longest = std::max(column.Longest, static_cast<std::int64_t>(CharCount(value)));
+}
+
+void TRelationalProfiler::Finish(const std::vector<int>& columnOf) {
+    int width = 1;
+    for (int column : columnOf) width = std::max(width, column + 1);
+    result_.Columns.resize(static_cast<std::size_t>(width));
+    for (std::size_t number = 0; number < columnOf.size() && number < byNumber_.size(); ++number)
+        result_.Columns[static_cast<std::size_t>(columnOf[number])] = std::move(byNumber_[number]);
+    byNumber_.clear();
+    TColumnProfile& subject = result_.Columns[0];
+    subject.Longest = subject.Sampler.Longest();
+    for (TColumnProfile& column : result_.Columns) column.SqlType = SqlTypeOf(column.Sampler);
+}
+
+}  // namespace velmora
