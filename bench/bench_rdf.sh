@@ -33,6 +33,15 @@ for fmt in ntriples:nt turtle:ttl; do
     "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 done
 
+# The profile of a class reads the document as the Relational preview does,
+# and keeps one state per column: the same time within 1.2x, bounded memory.
+file="$data/triples-$n.nt"
+rel=$(best 3 "$velmora" preview="$file" mode=Relational class=http://example.org/Thing rows=0)
+prof=$(best 3 "$velmora" profile="$file" class=http://example.org/Thing)
+rss=$( { /usr/bin/time -f '%M' "$velmora" profile="$file" class=http://example.org/Thing > /dev/null; } 2>&1 | tail -1)
+printf 'profile  of %d triples: velmora %.2fs, Relational preview %.2fs, ratio %.2f (target <= 1.20), peak memory %d MB\n' \
+  "$n" "$prof" "$rel" "$(echo "$prof / $rel" | bc -l)" "$(( rss / 1024 ))"
+
 read -r load pivot rows < <("$bin" pivot "$data/relational-10k.ttl" "ex:Item")
 printf 'relational 10k x 10: load %.2fs, pivot %.2fs (%d rows), pivot/load %.2f (target <= 1.50)\n' \
   "$load" "$pivot" "$rows" "$(echo "$pivot / $load" | bc -l)"
