@@ -35,6 +35,12 @@ public:
     virtual TTableStruct* GetSourceTableStruct() { return nullptr; }
     // The local file a file source reads; empty for other sources.
     virtual std::string GetSourceFile() const { return {}; }
+    // Whether origin column i holds JSON arrays (a table made for it gets a
+    // JSON column).
+    virtual bool HoldsJson(int column) const { return false; }
+    // When origin column 0 is the subject of each row (a key): the characters
+    // of its longest value; -1 otherwise.
+    virtual std::int64_t SubjectKeyLength() const { return -1; }
 };
 
 }  // namespace velmora

@@ -60,6 +60,7 @@ TFieldTypeColumnMap::TFieldTypeColumnMap() {
         {"timestamp", "timestamp"}, {"float", "float"},
         {"blob", "longblob"},       {"widestring", "varchar(255)"},
         {"memo", "longtext"},       {"unknown", "varchar(255)"},
+        {"json", "json"},
     };
     for (const auto& row : kMysql) MysqlTypes.Add(row[0], row[1]);
 }

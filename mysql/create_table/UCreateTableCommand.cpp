@@ -46,6 +46,7 @@ bool TCreateTableCommand::ShowForCreation() {
     form_.ViewOnly = false;
     form_.Created = false;
     form_.FillForCreation(Fields);
+    if (AfterFill) AfterFill(form_);
     if (ShowDialog) ShowDialog(form_);
     return form_.Created;
 }

@@ -34,6 +34,9 @@ public:
     // Shows the form modally (the window's dialog; the command line's typed
     // answers).
     std::function<void(TCreateTableForm&)> ShowDialog;
+    // Called once the form is filled, before ShowDialog: what the filler
+    // knows beyond the column types (a key, say).
+    std::function<void(TCreateTableForm&)> AfterFill;
 
 private:
     // Fields from the helper: its column types, else its bare names with the

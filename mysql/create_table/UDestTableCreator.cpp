@@ -1,9 +1,12 @@
 #include "mysql/create_table/UDestTableCreator.h"
 
+#include <algorithm>
+
 #include "engine/io/UTableStruct.h"
 #include "engine/session/USourceOptions.h"
 #include "mysql/connect/UMysqlConnection.h"
 #include "mysql/create_table/UCreateTableCommand.h"
+#include "mysql/create_table/UCreateTableForm.h"
 #include "mysql/create_table/UTableCreateHelper.h"
 #include "mysql/create_table/UTableCreator.h"
 #include "mysql/read/USqlExecutor.h"
@@ -14,11 +17,44 @@ TDestTableCreator::TDestTableCreator(TMysqlConnection& connection, TDBDictionary
                                      std::string kind)
     : connection_(connection), dictionary_(dictionary), kind_(std::move(kind)) {}
 
+namespace {
+
+// Velmora makes its tables in utf8mb4: InnoDB's 3072 bytes of a key are
+// 768 characters.
+constexpr std::int64_t kKeyChars = 768;
+
+}  // namespace
+
+void AddSubjectKey(TCreateTableForm& form, std::int64_t longest, std::int64_t limit) {
+    if (form.Columns.empty()) return;
+    TColumnRow& subject = form.Columns.front();
+    subject.NotNull = true;
+    if (longest <= limit) {
+        // Every subject fits an index: the subject itself is the key.
+        subject.Type = "varchar(" + std::to_string(std::max<std::int64_t>(longest, 255)) + ")";
+        if (longest > 255) subject.Type = "varchar(" + std::to_string(limit) + ")";
+        subject.PrimaryKey = true;
+        return;
+    }
+    // A subject longer than any key: its hash is, in a column the server
+    // keeps (a generated column cannot be a primary key in MariaDB, a unique
+    // one serves Upsert as well).
+    subject.Type = "text";
+    TColumnRow hash;
+    hash.Name = subject.Name + "_hash";
+    hash.Type = "char(64) as (sha2(`" + subject.Name + "`, 256)) stored";
+    form.Columns.push_back(hash);
+    form.Indexes.push_back({"uk_" + hash.Name, hash.Name, "UNIQUE"});
+}
+
 bool TDestTableCreator::CreateTable(TSourceOptions& source, const std::string& itemName) {
     TTableStruct sample;
     sample.SetFieldNames(source.GetOriginColumnNames());
     sample.ReadSourceSampleForFieldTypes(source.GetSampleRows());
     TNameValueList types = sample.GetFieldTypeNames();
+    subjectKeyLength_ = source.SubjectKeyLength();
+    for (int i = 0; i < types.Count(); ++i)
+        if (source.HoldsJson(i)) types.SetValueAt(i, "json");
     return Run(itemName, &types);
 }
 
@@ -34,6 +70,10 @@ bool TDestTableCreator::Run(const std::string& suggestedName, const TNameValueLi
     if (connection_.Connected()) creator->SetBackslashEscapes(connection_.BackslashEscapes());
     TCreateTableCommand command(*creator, helper, dictionary_);
     command.ShowDialog = ShowDialog;
+    if (subjectKeyLength_ >= 0)
+        command.AfterFill = [&](TCreateTableForm& form) {
+            AddSubjectKey(form, subjectKeyLength_, kKeyChars);
+        };
     bool created = command.ShowForCreation();
     tableName_ = command.Form().TableName;
     return created;

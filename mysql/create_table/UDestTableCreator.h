@@ -4,6 +4,7 @@
 // database browser, with an empty form (TNewTableCreator). Each use makes its
 // own helper, table creator, script runner and command and frees them after.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,12 @@ class TCreateTableForm;
 class TDBDictionary;
 class TMysqlConnection;
 class TSourceOptions;
+
+// A table made for rows whose first column is a subject gets a key on it: the
+// subject itself (NOT NULL, a varchar wide enough) when the longest one fits
+// an index of `limit` characters, else a stored generated column with the
+// subject's SHA-256 under a unique index.
+void AddSubjectKey(TCreateTableForm& form, std::int64_t longest, std::int64_t limit);
 
 class TDestTableCreator {
 public:
@@ -42,6 +49,7 @@ protected:
 
     TMysqlConnection& connection_;
     TDBDictionary* dictionary_;
+    std::int64_t subjectKeyLength_ = -1;  // of the source being created for
     std::string kind_;
     std::string tableName_;
 };

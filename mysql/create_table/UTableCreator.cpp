@@ -219,7 +219,9 @@ void TTableCreator::BuildCreateSql(const TNameList& notNull, int maxName) {
         Field.NotNull = notNull.Contains(key);
         std::string line = QuoteIdentifier(name) + " " + ColumnTypeText(Field.TypeText);
         if (!Field.DefaultValue.empty() && SupportsDefault()) line += DefaultClause();
-        if (Field.NotNull && SupportsNotNull()) line += " not null ";
+        // A generated column takes no NOT NULL (its expression decides).
+        bool generated = Contains(LowerText(Field.TypeText), " as (");
+        if (Field.NotNull && SupportsNotNull() && !generated) line += " not null ";
         if (Field.AutoIncrement && SupportsAutoIncrement()) line += AutoIncrementClause();
         CreateSql += line + "," + kCrLf;
         if (Field.PrimaryKey) keys += QuoteIdentifier(name) + ",";

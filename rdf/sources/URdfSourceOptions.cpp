@@ -1,6 +1,7 @@
 #include "rdf/sources/URdfSourceOptions.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "app/UAppContext.h"
 #include "app/UIniFile.h"
@@ -9,8 +10,45 @@
 #include "rdf/triples/URdfUtil.h"
 #include "rdf/views/URdfFileStruct.h"
 #include "rdf/views/URdfReader.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
+
+namespace {
+
+std::string ColumnPoliciesText(const std::map<std::string, TMultiValues>& byColumn) {
+    std::string text;
+    for (const auto& [column, policy] : byColumn) {
+        if (!text.empty()) text += ';';
+        text += column + "=" + MultiValuesWord(policy);
+    }
+    return text;
+}
+
+// "column=Policy;column=Policy"; raises naming the key and the part it cannot read.
+std::map<std::string, TMultiValues> ReadColumnPolicies(const std::string& file,
+                                                       const std::string& text) {
+    std::map<std::string, TMultiValues> byColumn;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (part.empty()) continue;
+        std::size_t equals = part.rfind('=');
+        std::optional<TMultiValues> policy;
+        if (equals != std::string::npos && equals > 0)
+            policy = MultiValuesOf(Trim(part.substr(equals + 1)));
+        if (!policy)
+            throw TSessionFileError::BadValue(file, "MultiValueColumns", part,
+                                              "is not column=Join, column=First or column=Json");
+        byColumn[Trim(part.substr(0, equals))] = *policy;
+    }
+    return byColumn;
+}
+
+}  // namespace
 
 TRdfSourceOptions::TRdfSourceOptions() {
     SetReader(std::make_unique<TRdfReader>());
@@ -30,6 +68,15 @@ void TRdfSourceOptions::SaveToFile(const std::string& file, const std::string& s
         ini.WriteString(section, "PrefixedNames", "Keep");
     else if (ini.ValueExists(section, "PrefixedNames"))
         ini.DeleteKey(section, "PrefixedNames");
+    // Nor do sessions that join several values, as every one did before.
+    if (MultiValues != TMultiValues::Join)
+        ini.WriteString(section, "MultiValues", MultiValuesWord(MultiValues));
+    else if (ini.ValueExists(section, "MultiValues"))
+        ini.DeleteKey(section, "MultiValues");
+    if (!MultiValueColumns.empty())
+        ini.WriteString(section, "MultiValueColumns", ColumnPoliciesText(MultiValueColumns));
+    else if (ini.ValueExists(section, "MultiValueColumns"))
+        ini.DeleteKey(section, "MultiValueColumns");
 }
 
 void TRdfSourceOptions::BindContext(const TAppContext& context) {
@@ -53,6 +100,12 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
         !SameTextIgnoringCase(prefixed, "Expand"))
         throw TSessionFileError::BadValue(file, "PrefixedNames", prefixed, "is not Keep or Expand");
     KeepPrefixedNames = SameTextIgnoringCase(prefixed, "Keep");
+    std::string multi = ini.ReadString(section, "MultiValues", "");
+    std::optional<TMultiValues> policy = multi.empty() ? TMultiValues::Join : MultiValuesOf(multi);
+    if (!policy)
+        throw TSessionFileError::BadValue(file, "MultiValues", multi, "is not Join, First or Json");
+    MultiValues = *policy;
+    MultiValueColumns = ReadColumnPolicies(file, ini.ReadString(section, "MultiValueColumns", ""));
     // The window keeps a downloaded file for the user to look at; a command-line
     // run always fetches the current one.
     if (!SourceUrl.empty() && (!keepDownloaded_ || !std::filesystem::exists(sourceFile_)))
@@ -62,7 +115,9 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
 bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
     auto* o = dynamic_cast<const TRdfSourceOptions*>(&other);
     if (!o) return false;
-    if (DataViewMode != o->DataViewMode || KeepPrefixedNames != o->KeepPrefixedNames) return false;
+    if (DataViewMode != o->DataViewMode || KeepPrefixedNames != o->KeepPrefixedNames ||
+        MultiValues != o->MultiValues || MultiValueColumns != o->MultiValueColumns)
+        return false;
     if (DataViewMode == TRdfFileStruct::kModeRelational && classType_ != o->classType_)
         return false;
     return TFileSourceOptions::Equals(other);
@@ -75,6 +130,7 @@ void TRdfSourceOptions::ConfigureReader() {
     reader.SetDataViewMode(DataViewMode);
     reader.SetClassType(classType_);
     reader.SetKeepPrefixedNames(KeepPrefixedNames);
+    reader.SetMultiValues(MultiValues, MultiValueColumns);
     if (DataViewMode == TRdfFileStruct::kModeRelational && !classType_.empty())
         DefaultTableName = LocalName(classType_);
 }
@@ -83,6 +139,19 @@ void TRdfSourceOptions::SetClassType(const std::string& classType) {
     classType_ = classType;
     if (DataViewMode == TRdfFileStruct::kModeRelational && !classType_.empty())
         DefaultTableName = LocalName(classType_);
+}
+
+std::int64_t TRdfSourceOptions::SubjectKeyLength() const {
+    if (DataViewMode != TRdfFileStruct::kModeRelational) return -1;
+    return static_cast<const TRdfReader&>(*reader_).LongestSubject();
+}
+
+bool TRdfSourceOptions::HoldsJson(int column) const {
+    if (DataViewMode != TRdfFileStruct::kModeRelational || column <= 0) return false;
+    std::vector<std::string> names = GetOriginColumnNames();
+    if (column >= static_cast<int>(names.size())) return false;
+    auto it = MultiValueColumns.find(names[static_cast<std::size_t>(column)]);
+    return (it == MultiValueColumns.end() ? MultiValues : it->second) == TMultiValues::Json;
 }
 
 std::string TRdfSourceOptions::GetSourceText() const {

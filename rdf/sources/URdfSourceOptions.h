@@ -3,11 +3,17 @@
 // "Relational"; empty reads as "S-P-O") and "RdfClassType" (the class whose
 // subjects form the relational rows; empty for all subjects; whole or as a
 // prefixed name of the file's) and "PrefixedNames" ("Keep": objects written as
-// prefixed names stay so; absent or "Expand": they are stored whole).
+// prefixed names stay so; absent or "Expand": they are stored whole),
+// "MultiValues" (how a Relational cell holds several values of its column:
+// "Join" with "," when absent, "First", "Json") and "MultiValueColumns" (the
+// same for some columns by their name: "tag=Json;author=First"). Sessions
+// that join everywhere get neither key, as before the keys.
 
+#include <map>
 #include <string>
 
 #include "rdf/sources/UFileSourceOptions.h"
+#include "rdf/views/URelationalStrategy.h"
 
 namespace velmora {
 
@@ -33,11 +39,16 @@ public:
     // The URL when set; otherwise the file, " DataMode: " and the mode, and in
     // the relational view " ClassType: " and the class.
     std::string GetSourceText() const override;
+    // Relational columns whose policy is Json.
+    bool HoldsJson(int column) const override;
+    std::int64_t SubjectKeyLength() const override;
 
     TRdfReader& RdfReader();
 
     std::string DataViewMode;
     bool KeepPrefixedNames = false;
+    TMultiValues MultiValues = TMultiValues::Join;
+    std::map<std::string, TMultiValues> MultiValueColumns;
     const std::string& ClassType() const { return classType_; }
 
 private:

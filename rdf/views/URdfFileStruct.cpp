@@ -269,8 +269,10 @@ std::string TRdfFileStruct::ClassAsStored(const std::string& classType) const {
 std::vector<std::pair<std::string, std::int64_t>> TRdfFileStruct::AmbiguousColumns() const {
     std::vector<std::pair<std::string, std::int64_t>> out;
     if (!relationalCurrent_) return out;
+    // Only joined values run together; a column that keeps them apart is clear.
     for (std::size_t i = 1; i < displayColumns_.size(); ++i)
-        if (std::int64_t cells = relational_->AmbiguousCells(i); cells > 0)
+        if (std::int64_t cells = relational_->AmbiguousCells(i);
+            cells > 0 && ColumnPolicy(displayColumns_[i]) == TMultiValues::Join)
             out.emplace_back(displayColumns_[i], cells);
     return out;
 }
@@ -287,6 +289,34 @@ void TRdfFileStruct::SetClassType(const std::string& requested) {
     relational_->SetRdfKind(rdfKind_);
     relational_->PrepareColumns();
     RebuildDisplayNames();
+    ApplyColumnPolicies();
+}
+
+void TRdfFileStruct::SetMultiValues(TMultiValues policy,
+                                    std::map<std::string, TMultiValues> byColumn) {
+    multiValues_ = policy;
+    multiValuesByColumn_ = std::move(byColumn);
+    bool apart = policy != TMultiValues::Join;
+    for (const auto& [column, columnPolicy] : multiValuesByColumn_)
+        apart = apart || columnPolicy != TMultiValues::Join;
+    relational_->SetKeepValuesApart(apart);
+    ApplyColumnPolicies();
+}
+
+std::int64_t TRdfFileStruct::LongestSubject() const {
+    return relational_->LongestSubject();
+}
+
+TMultiValues TRdfFileStruct::ColumnPolicy(const std::string& displayName) const {
+    auto it = multiValuesByColumn_.find(displayName);
+    return it == multiValuesByColumn_.end() ? multiValues_ : it->second;
+}
+
+void TRdfFileStruct::ApplyColumnPolicies() {
+    std::vector<TMultiValues> policies(displayColumns_.size(), TMultiValues::Join);
+    for (std::size_t i = 1; i < displayColumns_.size(); ++i)
+        policies[i] = ColumnPolicy(displayColumns_[i]);
+    relational_->SetColumnPolicies(std::move(policies));
 }
 
 TClassProfile TRdfFileStruct::Profile(const std::string& classType) {

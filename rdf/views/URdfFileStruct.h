@@ -13,6 +13,7 @@
 // (into that file), so that no subject is cut by a chunk.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "rdf/triples/UTripleTable.h"
 #include "rdf/views/URdfDataModeStrategy.h"
 #include "rdf/views/URdfProfile.h"
+#include "rdf/views/URelationalStrategy.h"
 
 namespace velmora {
 
@@ -56,6 +58,13 @@ public:
     // Stores the class, prepares the relational columns and display names.
     // The class may be named whole or as a prefixed name of the file's.
     void SetClassType(const std::string& classType);
+    // How the Relational view's cells hold several values: a policy for
+    // every column, and one for some columns by their display name. Before
+    // the class is set.
+    void SetMultiValues(TMultiValues policy, std::map<std::string, TMultiValues> byColumn = {});
+    TMultiValues ColumnPolicy(const std::string& displayName) const;
+    // Relational view: characters of the class's longest subject.
+    std::int64_t LongestSubject() const;
     // Sets the class in the Relational view (chosen before) and profiles it
     // on the way: its subjects are read once, as an import would read them.
     TClassProfile Profile(const std::string& classType);
@@ -158,6 +167,10 @@ private:
     std::unique_ptr<TSPOStrategy> spo_;
     std::unique_ptr<TRelationalStrategy> relational_;
     bool relationalCurrent_ = false;
+    TMultiValues multiValues_ = TMultiValues::Join;
+    std::map<std::string, TMultiValues> multiValuesByColumn_;
+    // The policy of each display column, for the view.
+    void ApplyColumnPolicies();
 };
 
 }  // namespace velmora

@@ -24,12 +24,15 @@ void TRdfReader::Open() {
     struct_->SetKeepPrefixedNames(keepPrefixedNames_);
     struct_->SetDataViewMode(dataViewMode_);
     if (dataViewMode_ == TRdfFileStruct::kModeRelational) {
+        struct_->SetMultiValues(multiValues_, multiValuesByColumn_);
         struct_->SetClassType(classType_);
         CheckClassInFile();
         columnNames_ = struct_->DisplayColumns();
+        longestSubject_ = struct_->LongestSubject();
         WarnOfAmbiguousColumns();
     } else {
         columnNames_ = struct_->Columns();
+        longestSubject_ = -1;
     }
     total_ = struct_->GetRecordCount();
     struct_->OpenQuery();

@@ -3,10 +3,12 @@
 // per statement ("S-P-O") or one row per subject of a class ("Relational").
 // Large files stream chunk by chunk; the total is then the loader's estimate.
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "rdf/files/UFileReader.h"
+#include "rdf/views/URelationalStrategy.h"
 
 namespace velmora {
 
@@ -20,6 +22,12 @@ public:
     void SetDataViewMode(const std::string& mode) { dataViewMode_ = mode; }
     void SetClassType(const std::string& classType) { classType_ = classType; }
     void SetKeepPrefixedNames(bool keep) { keepPrefixedNames_ = keep; }
+    // The Relational view's policy for several values of a column, for every
+    // column and for some by name.
+    void SetMultiValues(TMultiValues policy, std::map<std::string, TMultiValues> byColumn) {
+        multiValues_ = policy;
+        multiValuesByColumn_ = std::move(byColumn);
+    }
     const std::string& DataViewMode() const { return dataViewMode_; }
     const std::string& ClassType() const { return classType_; }
 
@@ -37,6 +45,9 @@ public:
     std::int64_t SkippedRecords() override;
     std::string_view GetColumnValue(int index) override;
 
+    // Relational view: the characters of the longest subject, as the last
+    // Open found them (kept after Close); -1 in the S-P-O view.
+    std::int64_t LongestSubject() const { return longestSubject_; }
     // The structure attached by Open (shared with the cache); null before.
     TRdfFileStruct* FileStruct() const { return struct_.get(); }
 
@@ -51,7 +62,10 @@ private:
     std::string dataViewMode_;
     std::string classType_;
     bool keepPrefixedNames_ = false;
+    TMultiValues multiValues_ = TMultiValues::Join;
+    std::map<std::string, TMultiValues> multiValuesByColumn_;
     std::int64_t total_ = 0;
+    std::int64_t longestSubject_ = -1;
     std::shared_ptr<TRdfFileStruct> struct_;
 };
 

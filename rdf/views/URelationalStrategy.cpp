@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/values/UConvertUtil.h"
 #include "log/ULog.h"
 #include "rdf/files/USpoolFile.h"
 #include "rdf/files/USqliteDB.h"
@@ -44,6 +45,86 @@ private:
     }
     std::vector<bool> bits_;
 };
+
+// A cell whose values are kept apart: each value's length (7 bits a byte, the
+// high bit set on all but the last byte), then the value.
+void AppendValue(std::string& cell, std::string_view value) {
+    std::size_t n = value.size();
+    while (n >= 0x80) {
+        cell.push_back(static_cast<char>(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    cell.push_back(static_cast<char>(n));
+    cell.append(value);
+}
+
+template <class OnValue>
+void ForEachValue(std::string_view cell, OnValue onValue) {
+    std::size_t at = 0;
+    while (at < cell.size()) {
+        std::size_t n = 0;
+        int shift = 0;
+        unsigned char byte;
+        do {
+            byte = static_cast<unsigned char>(cell[at++]);
+            n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            shift += 7;
+        } while (byte & 0x80);
+        onValue(cell.substr(at, n));
+        at += n;
+    }
+}
+
+// A JSON string of text (UTF-8 kept as it is).
+void AppendJsonString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out.push_back(kHex[(c >> 4) & 0xF]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+// The cell as the column's policy writes it, from its values kept apart.
+void RenderCell(std::string& out, std::string_view cell, TMultiValues policy) {
+    out.clear();
+    bool first = true;
+    if (policy == TMultiValues::Json) out.push_back('[');
+    ForEachValue(cell, [&](std::string_view value) {
+        if (policy == TMultiValues::First && !first) return;
+        if (!first && policy != TMultiValues::First) out.push_back(',');
+        if (policy == TMultiValues::Json)
+            AppendJsonString(out, value);
+        else
+            out.append(value);
+        first = false;
+    });
+    if (policy == TMultiValues::Json) out.push_back(']');
+}
 
 // The table's statements through one scan.
 class TTableRows {
@@ -174,9 +255,27 @@ void TRelationalStrategy::PrepareColumns() {
         if (table_) groupedGeneration_ = table_->Generation();
     }
     spooledClass_ = classType_;
+    spooledApart_ = keepApart_;
     spooledGeneration_ = table_ ? table_->Generation() : ~0ull;
     spooledSource_ = sourceVersion_;
     spooledColumns_ = columns_;
+}
+
+std::optional<TMultiValues> MultiValuesOf(std::string_view word) {
+    for (TMultiValues policy : {TMultiValues::Join, TMultiValues::First, TMultiValues::Json})
+        if (SameTextIgnoringCase(word, MultiValuesWord(policy))) return policy;
+    return std::nullopt;
+}
+
+const char* MultiValuesWord(TMultiValues policy) {
+    switch (policy) {
+        case TMultiValues::First:
+            return "First";
+        case TMultiValues::Json:
+            return "Json";
+        default:
+            return "Join";
+    }
 }
 
 void TRelationalStrategy::SetProfiler(TRelationalProfiler* profiler) {
@@ -207,7 +306,7 @@ bool TRelationalStrategy::ReadTable(bool sorted) {
 class TRelationalStrategy::TPivot {
 public:
     // profiler: told of every subject kept, with each value (may be null).
-    explicit TPivot(TRelationalProfiler* profiler) : profiler_(profiler) {}
+    TPivot(TRelationalProfiler* profiler, bool apart) : profiler_(profiler), apart_(apart) {}
 
     void BeginSubject() {
         for (std::uint32_t number : order_) slot_[number] = -1;
@@ -263,7 +362,12 @@ public:
             order_.push_back(number);
             if (texts_.size() < order_.size())
                 texts_.emplace_back(), rows_.emplace_back(), separator_.emplace_back();
-            texts_[order_.size() - 1].assign(object);
+            if (apart_) {
+                texts_[order_.size() - 1].clear();
+                AppendValue(texts_[order_.size() - 1], object);
+            } else {
+                texts_[order_.size() - 1].assign(object);
+            }
             rows_[order_.size() - 1] = rowNumber;
             separator_[order_.size() - 1] = separator;
             if (counts_.size() < order_.size()) counts_.resize(order_.size());
@@ -272,8 +376,12 @@ public:
         }
         auto at = static_cast<std::size_t>(slot_[number]);
         ++counts_[at];
-        texts_[at].push_back(',');
-        texts_[at].append(object);
+        if (apart_) {
+            AppendValue(texts_[at], object);
+        } else {
+            texts_[at].push_back(',');
+            texts_[at].append(object);
+        }
         if (separator) separator_[at] |= 1;
         separator_[at] |= 2;
     }
@@ -337,6 +445,7 @@ private:
     };
 
     TRelationalProfiler* profiler_;
+    bool apart_;                           // cells keep their values apart instead of joining them
     std::vector<TNotedValue> values_;      // the subject's, when profiling
     std::vector<std::int64_t> counts_;     // values in each cell, by position in order_
     std::vector<std::string> keys_;        // by discovery number
@@ -361,10 +470,11 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
     spool_->Truncate();
     columns_.assign(1, "subject");
     recordCount_ = 0;
+    longestSubject_ = 0;
     std::unique_ptr<TSeenSubjects> seen;
     if (checkOrder)
         seen = std::make_unique<TSeenSubjects>(query_.ScalarInteger("select count(1) from t_spo"));
-    TPivot pivot(profiler_);
+    TPivot pivot(profiler_, keepApart_);
     if (profiler_) profiler_->Begin();
     std::string subject;
     bool more = scan.Next();
@@ -396,6 +506,7 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
         pivot.EndSubject();
         if (!ofClass) continue;
         ++recordCount_;
+        longestSubject_ = std::max(longestSubject_, static_cast<std::int64_t>(CharCount(subject)));
         pivot.Keep(subject, *spool_);
     }
     TakeColumns(pivot);
@@ -420,7 +531,7 @@ void TRelationalStrategy::TakeColumns(const TPivot& pivot) {
 
 bool TRelationalStrategy::SpoolCurrent() const {
     return spool_ && spooledClass_ == classType_ && spooledSource_ == sourceVersion_ &&
-           (!table_ || table_->Generation() == spooledGeneration_);
+           spooledApart_ == keepApart_ && (!table_ || table_->Generation() == spooledGeneration_);
 }
 
 std::int64_t TRelationalStrategy::GetRecordCount() {
@@ -485,7 +596,14 @@ void TRelationalStrategy::ReadNextRow() {
     for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
     bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
         int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
-        if (column > 0 && column < static_cast<int>(cells_.size())) cells_[column].assign(text);
+        if (column <= 0 || column >= static_cast<int>(cells_.size())) return;
+        auto at = static_cast<std::size_t>(column);
+        if (!spooledApart_) {
+            cells_[at].assign(text);
+            return;
+        }
+        RenderCell(cells_[column], text,
+                   at < policies_.size() ? policies_[at] : TMultiValues::Join);
     });
     if (!read) eof_ = true;
 }

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,16 @@ class TRelationalProfiler;
 class TSqliteStatement;
 class TTripleSpool;
 class TTripleTable;
+
+// How a cell holds several values of its column ("MultiValues"): joined with
+// "," (as always), the first in document order, or a JSON array of them all
+// (every cell of the column, one value or more).
+enum class TMultiValues { Join, First, Json };
+
+// The policy a word names ("Join", "First", "Json"; any case); none for
+// another word.
+std::optional<TMultiValues> MultiValuesOf(std::string_view word);
+const char* MultiValuesWord(TMultiValues policy);
 
 class TRelationalStrategy : public TRdfDataModeStrategy {
 public:
@@ -60,6 +72,13 @@ public:
     // together.
     void SetTripleSpool(TTripleSpool* spool);
     const std::string& ClassType() const { return classType_; }
+    // Whether cells keep every value apart (spooled as a list) for a policy
+    // other than Join somewhere; set before PrepareColumns, part of what it
+    // learnt.
+    void SetKeepValuesApart(bool apart) { keepApart_ = apart; }
+    // The policy of each column (by view column; Join past the end), applied
+    // as rows are read: with values kept apart.
+    void SetColumnPolicies(std::vector<TMultiValues> policies) { policies_ = std::move(policies); }
     // Told of every subject and value the next PrepareColumns reads (not
     // owned; null for none). A profile needs a fresh read: setting one makes
     // the spool stale.
@@ -75,6 +94,8 @@ public:
     // Cells of column i that join several values of which one holds the
     // separator "," itself: such a cell cannot be split into its values again.
     std::int64_t AmbiguousCells(std::size_t column) const;
+    // Characters of the longest subject of the class (as prepared last).
+    std::int64_t LongestSubject() const { return longestSubject_; }
 
     // Whether every subject's statements stand together in document order (a
     // subject met again after another one makes it false; a rare false
@@ -99,11 +120,15 @@ private:
     void ReadNextRow();
 
     std::string classType_;
-    const TTripleTable* table_ = nullptr;       // not owned; may be null
-    TTripleSpool* tripleSpool_ = nullptr;       // not owned; null: the table
-    std::uint64_t sourceVersion_ = 0;           // changes with the statements' source
-    std::string key_;                           // reused key and cell text
-    TRelationalProfiler* profiler_ = nullptr;   // not owned
+    const TTripleTable* table_ = nullptr;      // not owned; may be null
+    TTripleSpool* tripleSpool_ = nullptr;      // not owned; null: the table
+    std::uint64_t sourceVersion_ = 0;          // changes with the statements' source
+    std::string key_;                          // reused key and cell text
+    TRelationalProfiler* profiler_ = nullptr;  // not owned
+    bool keepApart_ = false;
+    std::int64_t longestSubject_ = 0;
+    bool spooledApart_ = false;
+    std::vector<TMultiValues> policies_;
     std::unique_ptr<TSpool> spool_;             // the rows of the view, written by PrepareColumns
     std::vector<int> spoolColumn_;              // column of each spooled cell's discovery number
     std::vector<std::string> columnIris_;       // per column: the IRI behind its name, if other

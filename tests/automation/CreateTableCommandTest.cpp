@@ -106,11 +106,12 @@ TEST(CreateTableCommand, CreatesTheTableOnceAndSaysWhy) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out,
               "create table `velmora_cmd_create`.`person` (\n"
-              "`subject` varchar(255),\n"
+              "`subject` varchar(255) not null ,\n"
               "`type` varchar(255),\n"
               "`id` bigint,\n"
               "`name` varchar(255),\n"
-              "`born` datetime\n"
+              "`born` datetime,\n"
+              "CONSTRAINT pk_person PRIMARY KEY(`subject`)\n"
               ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\n");
     EXPECT_EQ(
         admin->Connection().QueryValue("select count(*) from INFORMATION_SCHEMA.COLUMNS where "

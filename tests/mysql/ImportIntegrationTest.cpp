@@ -587,3 +587,61 @@ TEST_F(Import, TableAndColumnNamesInBackquotesAreQuotedToo) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using test::Import;
+using test::RunResult;
+
+// How a cell holds several values: joined with "," (a session without the
+// key, as every older one), the first in document order, or a JSON array
+// that reads back value by value; a column may have its own policy.
+TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
+    std::string file = tmp.Write("books.ttl",
+                                 "@prefix ex: <http://example.org/> .\n"
+                                 "ex:b1 a ex:Book ; ex:tag \"red, green\", \"blue\" ; ex:author "
+                                 "\"Ann\", \"Bo \\\"B\\\"\" .\n"
+                                 "ex:b2 a ex:Book ; ex:tag \"red\" ; ex:author \"Cy\" .\n");
+    const std::string keys =
+        "RdfDataMode=Relational\nRdfClassType=ex:Book\nMapColumns=1\n"
+        "SelectedColumnNames=subject|ex_tag|ex_author\nDestTable=book\nLoadType=1\n";
+    struct Case {
+        const char* name;
+        std::string more;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"no key: joined",
+         "",
+         {"http://example.org/b1|red, green,blue|Ann,Bo \"B\"", "http://example.org/b2|red|Cy"}},
+        {"First",
+         "MultiValues=First\n",
+         {"http://example.org/b1|red, green|Ann", "http://example.org/b2|red|Cy"}},
+        {"Json for one column, First for the rest",
+         "MultiValues=First\nMultiValueColumns=ex_tag=Json\n",
+         {"http://example.org/b1|[\"red, green\",\"blue\"]|Ann",
+          "http://example.org/b2|[\"red\"]|Cy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table("book", "uri varchar(255), tag text, author text");
+        RunResult run = Run(OneFile(file, keys + c.more));
+        ASSERT_TRUE(run.executed) << run.log;
+        EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+        EXPECT_EQ(Rows("select uri, tag, author from velmora_import.book order by uri"), c.rows);
+    }
+
+    Table("book", "uri varchar(255), tag json, author json");
+    RunResult json = Run(OneFile(file, keys + "MultiValues=Json\n"));
+    ASSERT_TRUE(json.executed) << json.log;
+    EXPECT_TRUE(json.result.Succeeded(1)) << json.log;
+    EXPECT_EQ(Rows("select json_unquote(json_extract(tag, '$[0]')), "
+                   "json_unquote(json_extract(tag, '$[1]')), json_length(author), "
+                   "json_unquote(json_extract(author, '$[1]')) from velmora_import.book "
+                   "order by uri"),
+              (std::vector<std::string>{"red, green|blue|2|Bo \"B\"", "red|NULL|1|NULL"}));
+}
+
+}  // namespace
+}  // namespace velmora

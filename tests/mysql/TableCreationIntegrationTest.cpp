@@ -143,6 +143,11 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
         EXPECT_EQ(form.Columns[2].Name, "id");
         EXPECT_EQ(form.Columns[2].Type, "bigint");  // detected
         EXPECT_EQ(form.Columns[4].Type, "datetime");
+        // The subject comes as the key; the user takes the id instead.
+        EXPECT_TRUE(form.Columns[0].PrimaryKey);
+        EXPECT_TRUE(form.Columns[0].NotNull);
+        form.Columns[0].PrimaryKey = false;
+        form.Columns[0].NotNull = false;
         form.Columns[2].Type = "int";
         form.Columns[2].PrimaryKey = true;
         // Typed in the dialog, a blank in an index name is refused; Build would drop it.
@@ -226,6 +231,39 @@ TEST_F(TableCreation, RefusedNamesRunNothing) {
     result = Create(source, "ok", [](TCreateTableForm& form) { form.Columns[0].Name = "a-b"; });
     EXPECT_EQ(result.Problem.Message, "Field Name can not contain char \" - \". Row: 1");
     EXPECT_TRUE(dictionary.GetTables(db_).empty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A table made from a Relational view is keyed on the subject: the subject
+// itself while every one fits a key, its hash in a generated column under a
+// unique index past that (MariaDB takes no primary key on such a column);
+// a column whose several values are kept as JSON gets a JSON column.
+TEST_F(TableCreation, SubjectKeyAndJsonColumnsOfAView) {
+    auto person = Rdf("person.nt", "http://example.org/Person");
+    ASSERT_TRUE(Create(*person, "keyed").Created);
+    auto keyed = dictionary.GetTableInfo(db_, "keyed");
+    EXPECT_TRUE(keyed->Field("subject").PrimaryKey);
+    EXPECT_TRUE(keyed->Field("subject").NotNull);
+
+    auto books = Rdf("../../profile.nt", "http://example.org/Book");
+    books->MultiValueColumns = {{"tag", TMultiValues::Json}};
+    auto result = Create(*books, "long_subjects");
+    ASSERT_TRUE(result.Created) << result.Error;
+    EXPECT_TRUE(result.IndexErrors.empty());
+    EXPECT_EQ(dictionary.GetUniqueKeyColumns(db_, "long_subjects"), Names{"subject_hash"});
+    EXPECT_EQ(Column("select DATA_TYPE from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA='" + db_ +
+                     "' and TABLE_NAME='long_subjects' and COLUMN_NAME in ('tag', "
+                     "'subject') order by COLUMN_NAME"),
+              (Names{"text", "longtext"}));
+    EXPECT_EQ(Column("select GENERATION_EXPRESSION from INFORMATION_SCHEMA.COLUMNS where "
+                     "TABLE_SCHEMA='" +
+                     db_ + "' and TABLE_NAME='long_subjects' and COLUMN_NAME='subject_hash'"),
+              Names{"sha2(`subject`,256)"});
 }
 
 }  // namespace
