@@ -162,6 +162,36 @@ TEST_F(RdfSourceOptionsTest, KeysRoundTripAndColumnSelection) {
     EXPECT_FALSE(first.Equals(second));
 }
 
+// A session that joins several values everywhere, as all did before the
+// keys, gets neither key; another policy is kept and read back.
+TEST_F(RdfSourceOptionsTest, MultiValueKeysOnlyWhenNotJoining) {
+    TempDir tmp;
+    std::string session = tmp.File("s.rif");
+    TRdfSourceOptions source;
+    source.SetDataViewMode("Relational");
+    source.SaveToFile(session, "Load");
+    TIniFile ini(session);
+    EXPECT_FALSE(ini.ValueExists("Load", "MultiValues"));
+    EXPECT_FALSE(ini.ValueExists("Load", "MultiValueColumns"));
+
+    source.MultiValues = TMultiValues::First;
+    source.MultiValueColumns = {{"ex_tag", TMultiValues::Json}, {"ex_note", TMultiValues::Join}};
+    source.SaveToFile(session, "Load");
+    EXPECT_EQ(TIniFile(session).ReadString("Load", "MultiValues", ""), "First");
+    EXPECT_EQ(TIniFile(session).ReadString("Load", "MultiValueColumns", ""),
+              "ex_note=Join;ex_tag=Json");
+    TRdfSourceOptions loaded;
+    loaded.LoadFromFile(session, "Load");
+    EXPECT_TRUE(loaded.Equals(source));
+    EXPECT_EQ(loaded.MultiValueColumns.at("ex_tag"), TMultiValues::Json);
+
+    source.MultiValues = TMultiValues::Join;
+    source.MultiValueColumns.clear();
+    source.SaveToFile(session, "Load");
+    EXPECT_FALSE(TIniFile(session).ValueExists("Load", "MultiValues"));
+    EXPECT_FALSE(TIniFile(session).ValueExists("Load", "MultiValueColumns"));
+}
+
 TEST_F(RdfSourceOptionsTest, DataFileIsTheOlderNameOfSourceFile) {
     TempDir tmp;
     std::string data = tmp.Write("d.nt", "<http://x/s> <http://x/p> \"v\" .\n");
