@@ -319,8 +319,9 @@ void TRdfFileStruct::ApplyColumnPolicies() {
     relational_->SetColumnPolicies(std::move(policies));
 }
 
-TClassProfile TRdfFileStruct::Profile(const std::string& classType) {
+TClassProfile TRdfFileStruct::Profile(const std::string& classType, const std::atomic<bool>* stop) {
     TRelationalProfiler profiler;
+    profiler.Stop = stop;
     relational_->SetProfiler(&profiler);
     try {
         SetClassType(classType);

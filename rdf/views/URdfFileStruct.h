@@ -67,7 +67,8 @@ public:
     std::int64_t LongestSubject() const;
     // Sets the class in the Relational view (chosen before) and profiles it
     // on the way: its subjects are read once, as an import would read them.
-    TClassProfile Profile(const std::string& classType);
+    // stop: set from another thread, ends the read with TProfileStopped.
+    TClassProfile Profile(const std::string& classType, const std::atomic<bool>* stop = nullptr);
     // The class as the file's statements hold it, when it is there in one
     // of its forms; else as given.
     std::string ClassAsStored(const std::string& classType) const;

@@ -55,6 +55,7 @@ TColumnProfile& TRelationalProfiler::At(std::uint32_t number) {
 }
 
 void TRelationalProfiler::Subject(std::string_view subject) {
+    if (Stop && Stop->load(std::memory_order_relaxed)) throw TProfileStopped();
     ++result_.Subjects;
     TColumnProfile& column = result_.Columns[0];
     ++column.Filled;

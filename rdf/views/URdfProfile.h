@@ -6,8 +6,10 @@
 // reads the subjects (the same view rules as an import), so its memory is one
 // state per column, whatever the size of the document.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,10 @@ struct TColumnProfile {
     std::vector<std::string> Flags(std::int64_t subjects) const;
 };
 
+struct TProfileStopped : std::runtime_error {
+    TProfileStopped() : std::runtime_error("The profile was stopped.") {}
+};
+
 struct TClassProfile {
     std::string Class;  // empty: every subject of a document without classes
     std::int64_t Subjects = 0;
@@ -66,6 +72,10 @@ public:
 
     // The profile once Finish ran; names and predicates are the caller's to fill.
     TClassProfile& Result() { return result_; }
+
+    // Set from another thread: the next subject ends the read with
+    // TProfileStopped.
+    const std::atomic<bool>* Stop = nullptr;
 
 private:
     TColumnProfile& At(std::uint32_t number);

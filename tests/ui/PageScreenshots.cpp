@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -52,6 +53,7 @@
 #include "ui/database/USqlForm.h"
 #include "ui/database/UViewDataForm.h"
 #include "ui/parts/UFolderChoiceView.h"
+#include "ui/parts/UProfileDlg.h"
 #include "ui/parts/URdfSourceView.h"
 #include "ui/parts/USourceSetController.h"
 #include "ui/shell/UAboutDlg.h"
@@ -207,6 +209,12 @@ bool SaveDialogs(const std::filesystem::path& out, test::TScriptedDialogs& dialo
         ok &= Save(info, out, "database-information.png", {});
         TLoadOptionDlg options({"varchar(255)", "text"});
         ok &= Save(options, out, "options.png", {});
+        TProfileDlg profile(std::string(VELMORA_TEST_DATA) + "/profile.nt",
+                            "http://example.org/Book", false);
+        QEventLoop loop;
+        QObject::connect(&profile, &TProfileDlg::finished, &loop, &QEventLoop::quit);
+        if (profile.Running()) loop.exec();
+        ok &= Save(profile, out, "profile-report.png", {});
         TSelectSourceFileTypeDlg type;
         ok &= Save(type, out, "select-convert-type.png", {});
         TTabRenameDlg rename(" Query");

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <fstream>
 
 #include "rdf/sources/URdfSourceOptions.h"
@@ -17,11 +21,13 @@
 #include "support/TempDir.h"
 #include "ui/PageFixtures.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/UProfileDlg.h"
 #include "ui/parts/URdfSourceView.h"
 #include "ui/widgets/UFileNameEdit.h"
 #include "ui/widgets/URadioGroup.h"
 #include "ui/wizard/UOpenRdfDlg.h"
 #include "ui/wizard/UWindowSessionObjectFactory.h"
+#include "ui_UProfileDlg.h"
 
 namespace velmora {
 namespace {
@@ -83,6 +89,39 @@ TEST(RdfSourcePage, PrefixedNamesAreWholeUnlessKept) {
     EXPECT_EQ(p.options.ClassType(), "ex:Org");
     keep->setChecked(false);
     EXPECT_EQ(p.View().GetClassType(), "http://example.org/Org");
+}
+
+// "Profile..." stands beside the class in the Relational view and shows the
+// class's report, computed off the window's thread; Stop ends a profile.
+TEST(RdfSourcePage, ProfileOfTheChosenClass) {
+    RdfPage p;
+    p.Choose(std::string(VELMORA_TEST_DATA) + "/profile.nt");
+    auto* button = p.page.findChild<QPushButton*>("btnProfile");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisibleTo(&p.page));
+    p.Modes()->Button(1)->click();
+    EXPECT_TRUE(button->isVisibleTo(&p.page));
+    std::string report, status;
+    test::WhenModal<TProfileDlg>([&](TProfileDlg* dialog) {
+        QEventLoop loop;
+        QObject::connect(dialog, &TProfileDlg::finished, &loop, &QEventLoop::quit);
+        if (dialog->Running()) loop.exec();
+        report = dialog->Form().txtReport->toPlainText().toStdString();
+        status = dialog->Form().lblStatus->text().toStdString();
+        EXPECT_FALSE(dialog->Form().btnStop->isEnabled());
+        dialog->Form().btnClose->click();
+    });
+    button->click();
+    EXPECT_NE(report.find("http://example.org/Book"), std::string::npos) << status;
+    EXPECT_NE(report.find("11 subjects"), std::string::npos);
+    EXPECT_NE(report.find("multi separator"), std::string::npos);
+    EXPECT_NE(report.find("label_fr"), std::string::npos);
+
+    TProfileDlg stopped(std::string(VELMORA_TEST_DATA) + "/profile.nt", "http://example.org/Book",
+                        false);
+    stopped.Form().btnStop->click();
+    EXPECT_FALSE(stopped.Running());
+    EXPECT_EQ(stopped.Form().lblStatus->text().toStdString(), "Stopped.");
 }
 
 // Joined values that cannot be split again are named on the page.

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "rdf/views/URdfFileStructCache.h"
 #include "text/UFileLineCountCache.h"
 #include "text/UFileUtil.h"
+#include "ui/parts/UProfileDlg.h"
 #include "ui/widgets/UDialogs.h"
 #include "ui/widgets/UFileNameEdit.h"
 #include "ui/widgets/URadioGroup.h"
@@ -51,6 +53,7 @@ void TRdfSourceUIPackage::FindControls(QWidget* page) {
     BindOptional(page, lblRdfClassType, "lblRdfClassType");
     BindOptional(page, chkKeepPrefixedNames, "chkKeepPrefixedNames");
     BindOptional(page, lblJoinNote, "lblJoinNote");
+    BindOptional(page, btnProfile, "btnProfile");
 }
 
 TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package, TDialogs& dialogs)
@@ -63,6 +66,9 @@ TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package, TDialogs& dialogs)
         });
     }
     RegisterEvent(package_.rgDataViewAs, &TRadioGroup::clicked, "OnClick", [this] { ApplyMode(); });
+    if (package_.btnProfile)
+        QObject::connect(package_.btnProfile, &QPushButton::clicked, package_.btnProfile,
+                         [this] { ShowProfile(); });
     RegisterEvent(package_.cbbRdfClassType, &QComboBox::currentIndexChanged, "OnChange",
                   [this] { ApplyClassType(); });
     // Toggled, not clicked: the box acts however it is set (keyboard, mouse,
@@ -214,6 +220,12 @@ void TRdfSourceView::ApplyPrefixedNames() {
     if (package_.chkKeepPrefixedNames) Changed(package_.chkKeepPrefixedNames);
 }
 
+void TRdfSourceView::ShowProfile() {
+    if (!struct_ || GetMode() != TRdfFileStruct::kModeRelational) return;
+    TProfileDlg dialog(struct_->FileName(), GetClassType(), KeepPrefixedNames(), package_.Page);
+    dialog.exec();
+}
+
 void TRdfSourceView::ShowJoinNote() {
     QLabel* note = package_.lblJoinNote;
     if (!note) return;
@@ -233,6 +245,7 @@ void TRdfSourceView::ApplyMode() {
     bool relational = GetMode() == TRdfFileStruct::kModeRelational;
     if (package_.lblRdfClassType) package_.lblRdfClassType->setVisible(relational);
     package_.cbbRdfClassType->setVisible(relational);
+    if (package_.btnProfile) package_.btnProfile->setVisible(relational);
     if (!struct_) return;
     {
         TWaitCursor wait;

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace velmora {
@@ -38,6 +39,7 @@ public:
     QComboBox* cbbRdfClassType = nullptr;
     QCheckBox* chkKeepPrefixedNames = nullptr;  // optional
     QLabel* lblJoinNote = nullptr;              // optional
+    QPushButton* btnProfile = nullptr;          // optional
     QPlainTextEdit* edtFileData = nullptr;
     QTableWidget* grdData = nullptr;
 };
@@ -79,6 +81,8 @@ public:
     int SampleSize() const { return sampleSize_; }
     // The structure of the loaded file; null when none is loaded.
     TRdfFileStruct* FileStruct() const { return struct_.get(); }
+    // Shows the profile of the chosen class (Relational view) in a dialog.
+    void ShowProfile();
 
 private:
     void ClearPage();
