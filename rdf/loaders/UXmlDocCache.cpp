@@ -231,6 +231,9 @@ std::shared_ptr<xmlDoc> ParseFile(const std::string& fileName) {
         if (!doc) throw std::bad_alloc();
         return std::shared_ptr<xmlDoc>(std::move(doc));
     }
+    // Not even the start of an XML document (a text file, whose extension
+    // reads as RDF/XML): the file is in no RDF syntax Velmora reads.
+    if (first.code == XML_ERR_DOCUMENT_EMPTY) throw std::runtime_error("Not supported RDF format");
     if (first.message.empty()) first.message = "not a well-formed XML document";
     throw TXmlParseError(fileName, first.line, first.message);
 }

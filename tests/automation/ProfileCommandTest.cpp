@@ -144,8 +144,7 @@ TEST_F(ProfileTest, WrongArgumentsAndUnreadableFilesAreSaid) {
          2,
          "velmora: out= names the report to write, ending in .csv or .html, not "
          "\"report.pdf\"\n"},
-        // The file and the line that could not be read.
-        {{"profile=" + text}, 1, "velmora: " + text + ": File \"" + text + "\", line 1: "},
+        {{"profile=" + text}, 1, "velmora: " + text + ": Not supported RDF format\n"},
         {{"profile=" + Data("graph.nt"), "out=" + tmp.File("missing/r.csv")},
          1,
          "velmora: the report " + tmp.File("missing/r.csv") + " could not be written\n"},

@@ -532,6 +532,26 @@ TEST_P(BadXml, FailsWithTheParsersMessageFileAndLine) {
     EXPECT_FALSE(TXmlDocCache::Contains(path)) << "a failed parse is not cached";
 }
 
+// Not even the start of an XML document (a text file whose extension reads as
+// RDF/XML, bytes of no text at all): no RDF syntax at all, said as such.
+TEST(XmlLoader, TextOrJunkIsNoSupportedRdfFormat) {
+    for (const std::string& bytes :
+         {std::string("hello, world\n"), std::string("\x00\x01\xFF\xFE<\x80\x00junk", 12)}) {
+        TempDir tmp;
+        std::string path = tmp.Write("notes.txt", bytes);
+        LoaderHarness h;
+        try {
+            h.Load<TXmlLoader>(path);
+            ADD_FAILURE() << "no error";
+        } catch (const TXmlParseError& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Not supported RDF format");
+        }
+        EXPECT_FALSE(TXmlDocCache::Contains(path));
+    }
+}
+
 // A document cut in the middle of a text on line 5.
 std::string Truncated() {
     std::string doc =
@@ -552,8 +572,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadXmlCase{"Truncated", Truncated(), 5, "Premature end of data in tag q line 5"},
         BadXmlCase{"MismatchedTags", "<r>\n<a>\n</b>\n</r>\n", 3,
                    "Opening and ending tag mismatch: a line 2 and b"},
-        BadXmlCase{"PlainText", "hello, world\n", 1, "Start tag expected, '<' not found"},
-        BadXmlCase{"BinaryJunk", std::string("\x00\x01\xFF\xFE<\x80\x00junk", 12), 1, ""},
         BadXmlCase{"NestedTenThousandLevels", Nested(10000), 1, "Excessive depth in document"},
         BadXmlCase{"HugeTextNode", "<r>" + std::string(11000000, 'x') + "</r>", 1,
                    "xmlSAX2Characters: huge text node"}),

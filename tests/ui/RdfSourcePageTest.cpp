@@ -275,6 +275,12 @@ TEST(RdfSourcePage, MessagesNameTheProblemAndFocusTheControl) {
                                       "DataMode: \"Tree\" not exists.",
                                       "RdfClassType: \"http://example.org/Nothing\" not exists."}));
     EXPECT_EQ(p.View().GetMode(), "S-P-O");
+
+    // Plain text, whatever its extension says.
+    TempDir tmp;
+    p.Choose(tmp.Write("notes.txt", "a shopping list\n"));
+    EXPECT_EQ(p.dialogs.Errors, std::vector<std::string>{"Not supported RDF format"});
+    EXPECT_EQ(p.Grid()->rowCount(), 0);
 }
 
 TEST(RdfSourcePage, ControllerFillsThePageFromTheModelWithoutReportingAChange) {
