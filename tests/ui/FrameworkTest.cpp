@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
 #include <functional>
 
 #include "engine/session/UDataConvertModel.h"
@@ -324,6 +327,36 @@ TEST(UIPackage, ManyFilesRunsShowTheirItemsInAGridWhenThePageHasOne) {
     auto* bars = dynamic_cast<TProgressBatchUIPackage*>(withBars.Batch.get());
     ASSERT_NE(bars, nullptr);
     EXPECT_NE(bars->pbBatch, nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Enter after typing a name takes the name and stays in the dialog; Enter
+// on a name already taken is the default button's, as anywhere else.
+TEST(FileNameEdit, EnterTakesATypedNameAndTheNextEnterGoesOn) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new TFileNameEdit(&dialog);
+    auto* next = new QPushButton("Next", &dialog);
+    next->setDefault(true);
+    layout->addWidget(edit);
+    layout->addWidget(next);
+    int entered = 0, pressed = 0;
+    QObject::connect(edit, &TFileNameEdit::nameEntered, [&] { ++entered; });
+    QObject::connect(next, &QPushButton::clicked, [&] { ++pressed; });
+    dialog.show();
+    edit->LineEdit()->setFocus();
+    QTest::keyClicks(edit->LineEdit(), "/data/books.ttl");
+    QTest::keyClick(edit->LineEdit(), Qt::Key_Return);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(pressed, 0) << "the page stays";
+    QTest::keyClick(edit->LineEdit(), Qt::Key_Return);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "ui/widgets/UDialogs.h"
 
@@ -21,11 +22,25 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edit_, &QLineEdit::textChanged, this, &TFileNameEdit::textChanged);
     connect(browse_, &QToolButton::clicked, this, [this] { Browse(); });
-    connect(edit_, &QLineEdit::editingFinished, this, [this] {
-        if (!edit_->isModified()) return;
-        edit_->setModified(false);
-        emit nameEntered();
-    });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { TakeTypedName(); });
+    edit_->installEventFilter(this);
+}
+
+bool TFileNameEdit::TakeTypedName() {
+    if (!edit_->isModified()) return false;
+    edit_->setModified(false);
+    emit nameEntered();
+    return true;
+}
+
+bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Enter after typing a name takes the name and stays: the dialog's default
+    // button (a wizard's Next) is the next Enter's.
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TakeTypedName()) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TFileNameEdit::event(QEvent* event) {

@@ -45,15 +45,20 @@ protected:
     // Before it first shows, the line inside and the browse button take their
     // accessible names from this widget's, which the form sets.
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void textChanged(const QString& text);
     // The user settled on a name: chose one with the browse button, or typed
-    // one and left the edit (or pressed Enter). Not emitted for setText, nor
+    // one and left the edit or pressed Enter (which then goes no further: the
+    // dialog's default button is the next Enter's). Not emitted for setText, nor
     // for each key typed, so a half-typed path is never acted on.
     void nameEntered();
 
 private:
+    // nameEntered for a name typed since the last one; false when none was.
+    bool TakeTypedName();
+
     QLineEdit* edit_;
     QToolButton* browse_;
     TKind kind_ = TKind::OpenFile;
