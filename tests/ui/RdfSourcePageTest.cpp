@@ -2,6 +2,8 @@
 // page's messages, driven through the controls as a user would.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,11 +11,13 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QtTest/QTest>
 #include <fstream>
 
 #include "rdf/sources/URdfSourceOptions.h"
@@ -122,6 +126,26 @@ TEST(RdfSourcePage, ProfileOfTheChosenClass) {
     stopped.Form().btnStop->click();
     EXPECT_FALSE(stopped.Running());
     EXPECT_EQ(stopped.Form().lblStatus->text().toStdString(), "Stopped.");
+}
+
+// The view follows the radio button however it was checked: here through
+// the accessibility interface's toggle, as a screen reader does, which
+// clicks nothing.
+TEST(RdfSourcePage, TheViewFollowsARadioButtonToggledThroughAccessibility) {
+    RdfPage p;
+    // The file name set as a screen reader sets it, then Enter.
+    QLineEdit* line = p.FileEdit()->LineEdit();
+    QAccessible::queryAccessibleInterface(line)->setText(QAccessible::Value,
+                                                         QString::fromStdString(kPeople));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(p.Grid()->rowCount(), 7);
+    EXPECT_EQ(p.changes, 1);
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(p.Modes()->Button(1));
+    ASSERT_TRUE(radio && radio->actionInterface());
+    radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(p.View().GetMode(), "Relational");
+    EXPECT_TRUE(p.Classes()->isVisibleTo(&p.page));
+    EXPECT_EQ(p.changes, 2);
 }
 
 // Joined values that cannot be split again are named on the page.

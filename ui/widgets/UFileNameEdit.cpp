@@ -27,10 +27,19 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
 }
 
 bool TFileNameEdit::TakeTypedName() {
-    if (!edit_->isModified()) return false;
-    edit_->setModified(false);
+    // Compared with the name last taken rather than the line's "modified"
+    // flag: a name set through the accessibility interface (a screen reader,
+    // voice control, a test tool) counts as typed, though it leaves the flag
+    // unset.
+    if (edit_->text() == taken_) return false;
+    taken_ = edit_->text();
     emit nameEntered();
     return true;
+}
+
+void TFileNameEdit::setText(const QString& text) {
+    taken_ = text;
+    edit_->setText(text);
 }
 
 bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {

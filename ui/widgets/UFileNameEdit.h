@@ -21,7 +21,8 @@ public:
     explicit TFileNameEdit(QWidget* parent = nullptr);
 
     QString text() const { return edit_->text(); }
-    void setText(const QString& text) { edit_->setText(text); }
+    // A name set by the program: taken as it stands (no nameEntered).
+    void setText(const QString& text);
     std::string Text() const { return text().toStdString(); }
     void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
 
@@ -60,6 +61,7 @@ private:
     bool TakeTypedName();
 
     QLineEdit* edit_;
+    QString taken_;  // the name last set or entered
     QToolButton* browse_;
     TKind kind_ = TKind::OpenFile;
     std::string filter_;

@@ -8,7 +8,11 @@ namespace velmora {
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
     buttons_.setExclusive(true);
     new QGridLayout(this);
-    connect(&buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::clicked);
+    // The settled choice, however it was made: a click, the keyboard, or the
+    // accessibility interface's toggle (which clicks nothing).
+    connect(&buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !choosing_) emit clicked(id);
+    });
 }
 
 void TRadioGroup::setItems(const QStringList& items) {
@@ -44,6 +48,11 @@ int TRadioGroup::itemIndex() const {
 }
 
 void TRadioGroup::setItemIndex(int index) {
+    choosing_ = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{choosing_};
     if (QAbstractButton* button = buttons_.button(index)) {
         button->setChecked(true);
         return;

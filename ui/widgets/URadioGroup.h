@@ -37,7 +37,8 @@ public:
     QAbstractButton* Button(int index) const;
 
 signals:
-    // The user chose item i.
+    // The user chose item i: by mouse, keyboard or the accessibility
+    // interface (not setItemIndex or SetText).
     void clicked(int index);
 
 private:
@@ -46,6 +47,7 @@ private:
     QStringList items_;
     int columns_ = 1;
     QButtonGroup buttons_;
+    bool choosing_ = false;  // in setItemIndex: the change is not the user's
 };
 
 }  // namespace velmora
