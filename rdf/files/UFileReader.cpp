@@ -49,13 +49,17 @@ std::string TFileReader::GetDescription() const {
 }
 
 std::string TFileReader::GetBadFileName() const {
-    std::size_t slash = fileName_.find_last_of('/');
-    std::size_t dot = fileName_.rfind('.');
+    return BadFileNameOf(fileName_);
+}
+
+std::string TFileReader::BadFileNameOf(const std::string& fileName) {
+    std::size_t slash = fileName.find_last_of('/');
+    std::size_t dot = fileName.rfind('.');
     std::string ext;
-    std::string stem = fileName_;
+    std::string stem = fileName;
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        ext = fileName_.substr(dot);
-        stem = fileName_.substr(0, dot);
+        ext = fileName.substr(dot);
+        stem = fileName.substr(0, dot);
     }
     bool csv = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
     return stem + "_bad" + (csv ? ".csv" : ".txt");

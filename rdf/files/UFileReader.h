@@ -30,6 +30,8 @@ public:
     // The path without extension + "_bad" + ".csv" for .txt/.xls/.xlsx sources,
     // ".txt" otherwise.
     std::string GetBadFileName() const override;
+    // The rejected-row file of a source file: beside it, "_bad" added.
+    static std::string BadFileNameOf(const std::string& fileName);
 
     virtual bool LogsPreview() const { return true; }
     virtual bool CountsLines() const { return true; }

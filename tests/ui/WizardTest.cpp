@@ -284,8 +284,15 @@ TEST_F(Wizards, OneFileRunsIntoItsTableAndTheSavedSessionRunsTheSameHeadless) {
     ASSERT_EQ(Current(), wizard->SummaryPage())
         << (dialogs.Messages.empty() ? "" : dialogs.Messages[0]);
     std::string summary = Text(Control<QPlainTextEdit>(wizard->SummaryPage(), "memSummary"));
-    EXPECT_EQ(summary.rfind("From : ", 0), 0u) << summary;
-    EXPECT_NE(summary.find("\nTo : "), std::string::npos) << summary;
+    // The run in the user's words, no class names of the program.
+    EXPECT_EQ(summary.rfind("From\n  File:", 0), 0u) << summary;
+    EXPECT_NE(summary.find("(Turtle, "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nTo\n  Server:         " + server.user + "@"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\n  Columns:        8 columns: subject -> SUBJECT, a -> a, "),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("class T"), std::string::npos) << summary;
 
     EXPECT_FALSE(Button(wizard->ConvertPage(), "btnView")->isEnabled()) << "before the first run";
     RunToEnd();
@@ -546,8 +553,8 @@ TEST_F(Wizards, ALoadedSessionOpensOnItsSummaryAndAGoneSchemaGivesTheFirst) {
     Open("RdfToTable", "File");
     wizard->OpenSessionFile(file);
     ASSERT_EQ(Current(), wizard->SummaryPage());
-    EXPECT_EQ(
-        Text(Control<QPlainTextEdit>(wizard->SummaryPage(), "memSummary")).rfind("From : ", 0), 0u);
+    std::string summary = Text(Control<QPlainTextEdit>(wizard->SummaryPage(), "memSummary"));
+    EXPECT_NE(summary.find("\n  Rows:           5 from row 1\n"), std::string::npos) << summary;
     auto* schema = Control<QComboBox>(wizard->DestPage(), "cbbDestSchema");
     EXPECT_EQ(schema->currentIndex(), 0);
     EXPECT_EQ(TableView().CurrentSchema(), schema->currentText().toStdString())

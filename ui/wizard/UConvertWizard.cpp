@@ -1,5 +1,8 @@
 #include "ui/wizard/UConvertWizard.h"
 
+#include "app/UAppContext.h"
+#include "mysql/write/UDBObjectFactory.h"
+
 #include <QPushButton>
 
 #include "engine/session/UConvertSession.h"
@@ -129,8 +132,16 @@ void TConvertWizard::OpenSessionFile(const std::string& fileName) {
     ShowLoadedSession();
 }
 
-void TConvertWizard::ShowLoadedSession() {
+void TConvertWizard::ShowSummary() {
+    // Its server and user, when the window has a destination database.
+    const TAppContext* context = factory_.AppContext();
+    summaryPage_->Connection =
+        context && context->TargetDBFactory ? &factory_.TargetDB().GetConnection() : nullptr;
     summaryPage_->ShowSummary(*session_);
+}
+
+void TConvertWizard::ShowLoadedSession() {
+    ShowSummary();
     RunFrom(summaryPage_);
 }
 
@@ -146,7 +157,7 @@ void TConvertWizard::DestNext() {
     if (!viewConfiguration_->DestArea().Validate()) return;
     if (!viewConfiguration_->FieldMap().Validate()) return;
     viewConfiguration_->FieldMap().Commit();
-    summaryPage_->ShowSummary(*session_);
+    ShowSummary();
     ShowPage(summaryPage_);
 }
 

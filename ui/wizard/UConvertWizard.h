@@ -45,6 +45,8 @@ public:
     void OpenSessionFile(const std::string& fileName);
     // A loaded session opens on its summary.
     virtual void ShowLoadedSession();
+    // The summary page, told the destination's connection.
+    void ShowSummary();
 
     // Run and ShowLoadedSession only show their page and return at once (for
     // tests and screenshots, which act on the pages themselves).

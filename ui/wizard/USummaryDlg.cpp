@@ -1,5 +1,9 @@
 #include "ui/wizard/USummaryDlg.h"
 
+#include <QFontDatabase>
+
+#include "automation/URunSummary.h"
+
 #include "engine/session/UConvertSession.h"
 #include "ui_USummaryDlg.h"
 
@@ -21,7 +25,9 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent)
 TSummaryDlg::~TSummaryDlg() = default;
 
 void TSummaryDlg::ShowSummary(const TConvertSession& session) {
-    ui_->memSummary->setPlainText(QString::fromStdString(session.GetDescription()));
+    // Labels and values line up in a fixed-width font.
+    ui_->memSummary->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui_->memSummary->setPlainText(QString::fromStdString(RunSummary(session, Connection)));
 }
 
 }  // namespace velmora

@@ -14,6 +14,7 @@ class SummaryDlg;
 namespace velmora {
 
 class TConvertSession;
+class TMysqlConnection;
 
 class TSummaryDlg : public TWizardDlg {
     Q_OBJECT
@@ -21,8 +22,11 @@ class TSummaryDlg : public TWizardDlg {
 public:
     ~TSummaryDlg() override;
 
-    // The session's "From : "/"To : " description into "memSummary".
+    // The run in its user's words (RunSummary) into "memSummary".
     void ShowSummary(const TConvertSession& session);
+    // The destination's connection, for its server and user (not owned; may
+    // stay null).
+    const TMysqlConnection* Connection = nullptr;
 
     Ui::SummaryDlg& Form() const { return *ui_; }
 
