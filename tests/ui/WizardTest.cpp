@@ -722,6 +722,11 @@ TEST_F(Wizards, ASourceNamedLikeATableChoosesItAndAnotherClearsTheChoice) {
     ChooseSource(OneFile().SourcePage(),
                  dir.Write("other.ttl", "<http://x/a> <http://x/b> \"c\" .\n"));
     EXPECT_EQ(table->currentIndex(), -1);
+    // Tables are usually lower case: the existing name is chosen whatever the
+    // case of the file's.
+    ChooseSource(OneFile().SourcePage(),
+                 dir.Write("PEOPLE.ttl", "<http://x/a> <http://x/b> \"c\" .\n"));
+    EXPECT_EQ(table->currentText(), "people");
 }
 
 }  // namespace
