@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -130,6 +131,20 @@ protected:
     TDBObjectFactory factory{"Mysql"};
     std::unique_ptr<TMainForm> form;
 };
+
+// The next run opens as large as this one closed, its splitter where it was.
+TEST_F(MainForm, TheWindowsSizeAndSplitterAreRememberedBetweenRuns) {
+    form->resize(820, 610);
+    auto* split = form->findChild<QSplitter*>("splMain");
+    ASSERT_TRUE(split);
+    split->setSizes({300, 520});
+    QList<int> sizes = split->sizes();
+    form->close();
+    form.reset();
+    form = std::make_unique<TMainForm>(factory, dialogs);
+    EXPECT_EQ(form->size(), QSize(820, 610));
+    EXPECT_EQ(form->findChild<QSplitter*>("splMain")->sizes(), sizes);
+}
 
 TEST_F(MainForm, StartsWithTheLogonAndCancellingLeavesOnlyLogon) {
     auto& f = form->Form();

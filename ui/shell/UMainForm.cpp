@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/UAppSettings.h"
+#include "app/UUserStore.h"
 #include "automation/UBatchFileCreator.h"
 #include "mysql/connect/UDBLogon.h"
 #include "mysql/create_table/UTableCreator.h"
@@ -80,6 +81,30 @@ TMainForm::TMainForm(TDBObjectFactory& factory, TDialogs& dialogs, QWidget* pare
     ConnectCommands();
     UpdateState();
     setWindowTitle(kCaption);
+    RestoreLayout();
+}
+
+namespace {
+
+const std::string kWindowKey = std::string(TUserStore::kRootKey) + "\\Window";
+
+}  // namespace
+
+void TMainForm::RestoreLayout() {
+    TUserStore store = TUserStore::Default();
+    QByteArray geometry = QByteArray::fromBase64(
+        QByteArray::fromStdString(store.ReadString(kWindowKey, "MainGeometry", "")));
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    QByteArray split = QByteArray::fromBase64(
+        QByteArray::fromStdString(store.ReadString(kWindowKey, "MainSplitter", "")));
+    if (!split.isEmpty()) ui_->splMain->restoreState(split);
+}
+
+void TMainForm::SaveLayout() const {
+    TUserStore store = TUserStore::Default();
+    store.WriteString(kWindowKey, "MainGeometry", saveGeometry().toBase64().toStdString());
+    store.WriteString(kWindowKey, "MainSplitter",
+                      ui_->splMain->saveState().toBase64().toStdString());
 }
 
 TMainForm::~TMainForm() {
@@ -208,6 +233,8 @@ void TMainForm::StartUp() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The SQL windows end their runs before the connection they copied goes.
     pager_->CloseAll();
+    // The next run opens where and as large as this one closed.
+    SaveLayout();
     event->accept();
 }
 

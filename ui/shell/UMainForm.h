@@ -89,6 +89,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's place, size and splitter as the last run left them.
+    void RestoreLayout();
+    void SaveLayout() const;
     void SetIcons();
     void BuildToolBar();
     void ConnectCommands();
