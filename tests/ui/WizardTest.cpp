@@ -495,6 +495,15 @@ TEST_F(Wizards, AFolderOfThreeFilesRunsIntoOneTable) {
     RunToEnd();
     EXPECT_EQ(Count("spo"), 6);
     EXPECT_EQ(Control<QProgressBar>(wizard->ConvertPage(), "pbBatch")->maximum(), 3);
+    // Each file with its state and rows, as the run went.
+    auto* files = Control<QTableWidget>(wizard->ConvertPage(), "grdFiles");
+    ASSERT_EQ(files->rowCount(), 3);
+    Names lines;
+    for (int row = 0; row < files->rowCount(); ++row)
+        lines.push_back(files->item(row, 0)->text().toStdString() + "|" +
+                        files->item(row, 1)->text().toStdString() + "|" +
+                        files->item(row, 2)->text().toStdString());
+    EXPECT_EQ(lines, (Names{"a.ttl|done|2", "b.ttl|done|2", "c.ttl|done|2"}));
     std::string session = SaveSession("set.rin");
     ExpectHeadlessRunGivesTheSameRows(session, "spo");
 }

@@ -74,6 +74,7 @@ void TNItemConvertExecuteUIPackage::FindControls(QWidget* page) {
     else
         Batch = std::make_unique<TProgressBatchUIPackage>();
     Batch->FindControls(page);
+    BindOptional(page, grdFiles, "grdFiles");
 }
 
 void TFieldMapUIPackage::FindControls(QWidget* page) {

@@ -116,6 +116,7 @@ public:
     // "grdTables", else the progress part.
     void FindControls(QWidget* page) override;
     std::unique_ptr<TPartUIPackage> Batch;  // a TGridBatchUIPackage or TProgressBatchUIPackage
+    QTableWidget* grdFiles = nullptr;       // optional: the files and their state
 };
 
 class TFieldMapUIPackage : public TPartUIPackage {

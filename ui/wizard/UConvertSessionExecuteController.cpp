@@ -13,6 +13,8 @@
 #include "engine/session/UConvertSession.h"
 #include "mysql/connect/UDBLogon.h"
 #include "mysql/write/UDBObjectFactory.h"
+#include "rdf/sources/UFolderChoiceOptions.h"
+#include "rdf/sources/USourceSets.h"
 #include "ui/parts/UDataConvertView.h"
 #include "ui/parts/UPartServices.h"
 #include "ui/parts/UUIPackage.h"
@@ -129,6 +131,26 @@ TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() 
     Wait();
 }
 
+std::vector<TFileListObserver::TFile> TNItemConvertSessionExecuteController::RunFiles() const {
+    std::vector<TFileListObserver::TFile> files;
+    auto* set =
+        session_ ? dynamic_cast<TNItemSourceSetOptions*>(session_->SourceSetOptions) : nullptr;
+    if (!set) return files;
+    TSourceSetChoiceOptions& choice = set->Choice();
+    for (int i = 0; i < choice.FileCount(); ++i) {
+        std::string path = choice.ItemFile(i);
+        files.push_back({path, choice.RelativeName(path)});
+    }
+    return files;
+}
+
+std::string TNItemConvertSessionExecuteController::MoveFolder() const {
+    auto* set =
+        session_ ? dynamic_cast<TNItemSourceSetOptions*>(session_->SourceSetOptions) : nullptr;
+    auto* folder = set ? dynamic_cast<TFolderChoiceOptions*>(&set->Choice()) : nullptr;
+    return folder && folder->MoveFiles ? folder->MoveToFolder : std::string();
+}
+
 std::unique_ptr<TDataConvertView> TNItemConvertSessionExecuteController::CreateView() {
     auto& package = CheckedCast<TNItemConvertExecuteUIPackage>(UIPackage, "TUIPackage",
                                                                "TNItemConvertExecuteUIPackage");
@@ -139,6 +161,11 @@ std::unique_ptr<TDataConvertView> TNItemConvertSessionExecuteController::CreateV
     batchOutputer_ = std::make_unique<TProgressBatchOutputer>();
     batchOutputer_->Bind(batchDisplay_.get(), "files");
     Follow(*batchOutputer_);
+    if (package.grdFiles) {
+        fileList_ = std::make_unique<TFileListObserver>(
+            *package.grdFiles, [this] { return RunFiles(); }, [this] { return MoveFolder(); });
+        Follow(*fileList_);
+    }
     return TConvertSessionExecuteController::CreateView();
 }
 

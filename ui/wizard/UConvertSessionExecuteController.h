@@ -16,8 +16,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/parts/UPartControllers.h"
+#include "ui/wizard/UFileListObserver.h"
 
 namespace velmora {
 
@@ -59,11 +61,12 @@ protected:
     // Subscribes `target` to the run through the window thread's queue.
     void Follow(TRunObserver& target);
 
+    TConvertSession* session_ = nullptr;  // not owned
+
 private:
     void Finished(bool succeeded, const std::string& error);
 
-    TConvertSession* session_ = nullptr;  // not owned
-    std::unique_ptr<QObject> context_;    // the window thread's receiver of the run's calls
+    std::unique_ptr<QObject> context_;  // the window thread's receiver of the run's calls
     std::unique_ptr<TProgressConvertOutputer> outputer_;
     std::unique_ptr<TQtProgressDisplay> display_;
     std::unique_ptr<TOutputArea> outputArea_;
@@ -85,6 +88,12 @@ public:
 private:
     std::unique_ptr<TQtProgressDisplay> batchDisplay_;
     std::unique_ptr<TProgressBatchOutputer> batchOutputer_;
+    std::unique_ptr<TFileListObserver> fileList_;  // when the page has "grdFiles"
+
+    // The files of the session's folder, as the run reads and names them.
+    std::vector<TFileListObserver::TFile> RunFiles() const;
+    // Where the run moves its converted files; empty when they stay.
+    std::string MoveFolder() const;
 };
 
 }  // namespace velmora
