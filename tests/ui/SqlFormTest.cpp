@@ -225,9 +225,12 @@ TEST_F(SqlForm, AnEditedCellIsPostedByTheRowsKey) {
     Grid().setCurrentIndex(Cell(1, 2));
     Grid().Paste();
     EXPECT_EQ(Value("select v from " + database + ".e where id = 2"), "b") << "cached until posted";
+    Grid().setCurrentIndex(Cell(0, 2));
+    Grid().SetNull();  // the grid menu's "Set to NULL"
     form->Navigator()->PostAction()->trigger();
     EXPECT_EQ(Value("select concat(v, w) from " + database + ".e where id = 2"), "it's30");
-    EXPECT_EQ(Value("select concat(v, w) from " + database + ".e where id = 1"), "a10");
+    EXPECT_EQ(Value("select coalesce(w, 'NULL') from " + database + ".e where id = 1"), "NULL");
+    EXPECT_EQ(Value("select v from " + database + ".e where id = 1"), "a");
     EXPECT_FALSE(form->Result()->HasEdits());
 
     // A change the server refuses: its message in red, nothing changed, the edits kept.

@@ -41,9 +41,12 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), popup_(new QMenu(t
     popup_->addAction("Font", this, &TPanDBGrid::ChooseFont);
     popup_->addAction("Copy", this, &TPanDBGrid::Copy);
     popup_->addAction("Paste", this, &TPanDBGrid::Paste);
+    setNull_ = popup_->addAction("Set to NULL", this, &TPanDBGrid::SetNull);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popup_->popup(viewport()->mapToGlobal(at)); });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        setNull_->setEnabled(result_ && result_->IsColumnEditable(currentIndex().column()));
+        popup_->popup(viewport()->mapToGlobal(at));
+    });
 }
 
 TPanDBGrid::~TPanDBGrid() = default;
@@ -119,6 +122,16 @@ void TPanDBGrid::Paste() {
         return;
     }
     result_->setData(current, QApplication::clipboard()->text());
+}
+
+void TPanDBGrid::SetNull() {
+    QModelIndex current = currentIndex();
+    if (!result_ || !current.isValid()) return;
+    if (!result_->IsColumnEditable(current.column())) {
+        edit(current, QAbstractItemView::EditKeyPressed, nullptr);  // says why, once
+        return;
+    }
+    result_->SetNull(current);
 }
 
 void TPanDBGrid::ChooseFont() {

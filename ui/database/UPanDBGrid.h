@@ -48,6 +48,9 @@ public:
     // The grid pop-up's three commands.
     void Copy();
     void Paste();
+    // "Set to NULL" of the grid's menu: the current cell becomes NULL when the
+    // edits are posted.
+    void SetNull();
     void ChooseFont();
     // Columns wider than maxWidth are narrowed to it (after fitting the
     // columns to their first rows).
@@ -70,6 +73,7 @@ private:
     int indicatorWidth_ = kIndicatorStartWidth;
     bool toldReadOnly_ = false;
     QMenu* popup_;
+    QAction* setNull_ = nullptr;
 };
 
 // The record navigator: first, prior, next, last; post and cancel the cached

@@ -146,6 +146,14 @@ bool TSqlResultModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
+bool TSqlResultModel::SetNull(const QModelIndex& index) {
+    if (!index.isValid() || !IsColumnEditable(index.column())) return false;
+    if (!Value(index.row(), index.column())) return true;
+    edits_[index.row()][index.column()] = std::nullopt;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
 bool TSqlResultModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && !cursor_->AtEnd();
 }

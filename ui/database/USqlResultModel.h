@@ -45,6 +45,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The cell becomes NULL when posted (an edit cannot type one); false for a
+    // cell that may not be edited.
+    bool SetNull(const QModelIndex& index);
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
