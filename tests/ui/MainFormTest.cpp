@@ -9,14 +9,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 
@@ -131,6 +134,42 @@ protected:
     TDBObjectFactory factory{"Mysql"};
     std::unique_ptr<TMainForm> form;
 };
+
+// What is dropped on the window opens as the user means it.
+TEST_F(MainForm, DroppedFilesStartTheirWizardOrSession) {
+    std::vector<std::string> calls;
+    form->Wizards.RunOnSource = [&](const std::string& kind, const std::string& source,
+                                    const std::string& filter) {
+        calls.push_back(kind + "|" + source + "|" + filter);
+    };
+    form->Wizards.RunSession = [&](const std::string& kind, const std::string& file) {
+        calls.push_back(kind + "|" + file);
+    };
+    std::string dir = tmp.File("in");
+    std::string ttl = tmp.Write("in/a.ttl", "<http://x/a> <http://x/b> \"c\" .\n");
+    std::string nt = tmp.Write("in/b.nt", "<http://x/a> <http://x/b> \"c\" .\n");
+    std::string other = tmp.Write("elsewhere/c.nt", "");
+    std::string session = tmp.Write("s.RIN", "[Load]\n");
+
+    // Through the window's drop, as a file manager drops.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(ttl))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // The window's own handler (the application routes a real drop to it by
+    // the pointer's place).
+    static_cast<QObject*>(form.get())->event(&drop);
+    ASSERT_TRUE(test::ProcessUntil([&] { return !calls.empty(); }));
+    form->OpenDropped({dir});
+    form->OpenDropped({ttl, nt});
+    form->OpenDropped({session});
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "RdfToTable|" + ttl + "|", "RdfSetToTable|" + dir + "|*.*",
+                         "RdfSetToTable|" + dir + "|a.ttl;b.nt", "RdfSetToTable|" + session}));
+    form->OpenDropped({ttl, other});
+    EXPECT_EQ(dialogs.Messages.back(),
+              "Drop one file, one folder, or files of one folder: these lie in several folders.");
+    EXPECT_EQ(calls.size(), 4u);
+}
 
 // The next run opens as large as this one closed, its splitter where it was.
 TEST_F(MainForm, TheWindowsSizeAndSplitterAreRememberedBetweenRuns) {

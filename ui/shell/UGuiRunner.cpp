@@ -1,6 +1,7 @@
 #include "ui/shell/UGuiRunner.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <functional>
 #include <iostream>
@@ -13,9 +14,11 @@
 #include "engine/values/UNameList.h"
 #include "mysql/connect/UDBLogon.h"
 #include "mysql/write/UDBObjectFactory.h"
+#include "ui/parts/USourceSetController.h"
 #include "ui/shell/ULogonBatchFileCreateDlg.h"
 #include "ui/shell/UMainForm.h"
 #include "ui/widgets/UDialogs.h"
+#include "ui/widgets/UFileNameEdit.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UWindowSessionObjectFactory.h"
@@ -28,6 +31,22 @@ namespace {
 // a box. Before it (a failed start-up) and in headless runs nothing of Qt is
 // touched and the error goes to standard error.
 bool windowRunning = false;
+
+// The source a wizard opens with, set as the user would set it on its first
+// page: the file (loaded at once) or the folder with its filter.
+void PresetSource(TConvertWizard& wizard, const std::string& source, const std::string& filter) {
+    if (auto* folder = dynamic_cast<TNTo1Wizard*>(&wizard)) {
+        QWidget* page = folder->FolderPage();
+        if (auto* box = page->findChild<QComboBox*>("cbbFilter"))
+            box->setEditText(QString::fromStdString(filter));
+        if (auto* edit = page->findChild<TFileNameEdit*>("edtDataFolder")) {
+            edit->SetText(source);
+            emit edit->nameEntered();
+        }
+        return;
+    }
+    wizard.ViewConfiguration().SourceArea().SetFileName(source);
+}
 
 int RunMainWindow(TApp& app) {
     auto* dbApp = dynamic_cast<TDBConvertApp*>(&app);
@@ -92,6 +111,16 @@ void ConnectWizards(TMainForm& form, TWindowSessionObjectFactory& sessions,
     form.Wizards.RunNew = [newWizard, guarded](const std::string& kind,
                                                const std::string& storeType) {
         guarded([&] { newWizard(kind, storeType)->Run(); });
+    };
+    form.Wizards.RunOnSource = [newWizard, guarded](const std::string& kind,
+                                                    const std::string& source,
+                                                    const std::string& filter) {
+        guarded([&] {
+            bool oneFile = kind == TWizardEntry::kOneToOne;
+            std::unique_ptr<TConvertWizard> wizard = newWizard(kind, oneFile ? "File" : "");
+            PresetSource(*wizard, source, filter);
+            wizard->Run();
+        });
     };
     form.Wizards.RunSession = [newWizard, guarded](const std::string& kind,
                                                    const std::string& file) {

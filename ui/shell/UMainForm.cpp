@@ -2,8 +2,11 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -22,6 +25,7 @@
 #include "mysql/write/UDBFacade.h"
 #include "mysql/write/UDBObjectFactory.h"
 #include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 #include "ui/database/UDBInfoDlg.h"
 #include "ui/database/UDBObjectView.h"
 #include "ui/database/UMysqlLogonForm.h"
@@ -82,6 +86,7 @@ TMainForm::TMainForm(TDBObjectFactory& factory, TDialogs& dialogs, QWidget* pare
     UpdateState();
     setWindowTitle(kCaption);
     RestoreLayout();
+    setAcceptDrops(true);
 }
 
 namespace {
@@ -265,6 +270,53 @@ void TMainForm::Logoff() {
 void TMainForm::RunWizard(const std::string& kind, const std::string& storeType) {
     if (!Wizards.RunNew) return dialogs_.ShowError(TWizardEntry::kMissing);
     Wizards.RunNew(kind, storeType);
+    objectView_->Refresh();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) return event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    // After the drop has ended: a wizard is modal.
+    QTimer::singleShot(0, this, [this, paths] { OpenDropped(paths); });
+}
+
+void TMainForm::OpenDropped(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (paths.size() == 1) {
+        const std::string& path = paths.front();
+        std::string ext = LowerText(fs::path(path).extension().string());
+        if (ext == ".rif" || ext == ".rin")
+            return RunSession(ext == ".rin" ? TWizardEntry::kNToOne : TWizardEntry::kOneToOne,
+                              path);
+        if (!Wizards.RunOnSource) return dialogs_.ShowError(TWizardEntry::kMissing);
+        if (fs::is_directory(path, error))
+            Wizards.RunOnSource(TWizardEntry::kNToOne, path, "*.*");
+        else
+            Wizards.RunOnSource(TWizardEntry::kOneToOne, path, "");
+        objectView_->Refresh();
+        return;
+    }
+    // Several files: the folder wizard over their folder, the filter naming them.
+    std::string folder = fs::path(paths.front()).parent_path().string();
+    std::string names;
+    for (const std::string& path : paths) {
+        if (fs::path(path).parent_path().string() != folder || fs::is_directory(path, error))
+            return dialogs_.ShowMessage(
+                "Drop one file, one folder, or files of one folder: these lie in several "
+                "folders.");
+        names += (names.empty() ? "" : ";") + fs::path(path).filename().string();
+    }
+    if (!Wizards.RunOnSource) return dialogs_.ShowError(TWizardEntry::kMissing);
+    Wizards.RunOnSource(TWizardEntry::kNToOne, folder, names);
     objectView_->Refresh();
 }
 

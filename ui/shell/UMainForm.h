@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/wizard/UWizardEntry.h"
 
@@ -84,7 +85,14 @@ public:
     // QDesktopServices unless replaced. False when nothing was opened.
     std::function<bool(const std::string& url)> OpenUrl;
 
+    // Files dropped on the window: an RDF file starts the one-file wizard
+    // with it, several files of one folder or a folder the folder wizard, a
+    // session file opens that session.
+    void OpenDropped(const std::vector<std::string>& paths);
+
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -20,6 +20,12 @@ struct TWizardEntry {
     std::function<void(const std::string& kind, const std::string& storeType)> RunNew;
     // The wizard of a session kind with a saved session file loaded into it.
     std::function<void(const std::string& kind, const std::string& sessionFile)> RunSession;
+    // A new wizard of a kind with its source chosen already: the one-file
+    // kind's file, or the folder kind's folder with its filter (patterns or
+    // names joined by ";").
+    std::function<void(const std::string& kind, const std::string& source,
+                       const std::string& filter)>
+        RunOnSource;
 
     static constexpr const char* kMissing = "The conversion wizard is not part of this build.";
 };
