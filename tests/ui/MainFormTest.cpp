@@ -160,14 +160,25 @@ TEST_F(MainForm, DroppedFilesStartTheirWizardOrSession) {
     static_cast<QObject*>(form.get())->event(&drop);
     ASSERT_TRUE(test::ProcessUntil([&] { return !calls.empty(); }));
     form->OpenDropped({dir});
-    form->OpenDropped({ttl, nt});
+    std::string ttl2 = tmp.Write("in/d.ttl", "<http://x/a> <http://x/b> \"c\" .\n");
+    form->OpenDropped({ttl, ttl2});  // every .ttl of the folder
     form->OpenDropped({session});
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "RdfToTable|" + ttl + "|", "RdfSetToTable|" + dir + "|*.*",
-                         "RdfSetToTable|" + dir + "|a.ttl;b.nt", "RdfSetToTable|" + session}));
-    form->OpenDropped({ttl, other});
-    EXPECT_EQ(dialogs.Messages.back(),
-              "Drop one file, one folder, or files of one folder: these lie in several folders.");
+                         "RdfSetToTable|" + dir + "|*.ttl", "RdfSetToTable|" + session}));
+    // Not what a folder run reads: files of two kinds, of two folders, some of a kind.
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{ttl, nt}, {nt, other}, {ttl}}) {
+        if (refused.size() == 1) {
+            tmp.Write("in/e.ttl", "");
+            form->OpenDropped({ttl, ttl2});
+        } else {
+            form->OpenDropped(refused);
+        }
+        EXPECT_EQ(dialogs.Messages.back(),
+                  "Drop one file, a folder, or every file of one extension in a folder: a run "
+                  "over several files reads a whole folder (or its files of one extension).");
+    }
     EXPECT_EQ(calls.size(), 4u);
 }
 

@@ -721,6 +721,29 @@ TEST_F(Wizards, ALogFileThatCannotBeWrittenEndsTheRunWithItsError) {
     }
 }
 
+// A file or folder dropped on the main window opens its wizard on it.
+TEST_F(Wizards, ADroppedFileIsOnItsFirstPage) {
+    Open("RdfToTable", "File");
+    PresetWizardSource(*wizard, kPeople, "");
+    EXPECT_EQ(Control<TFileNameEdit>(OneFile().SourcePage(), "edtDataFile")->Text(), kPeople);
+    EXPECT_EQ(Control<QTableWidget>(OneFile().SourcePage(), "grdData")->rowCount(), 7);
+}
+
+TEST_F(Wizards, ADroppedFolderIsOnItsFirstPage) {
+    for (const char* name : {"a", "b", "c"})
+        dir.Write(std::string("drop/") + name + ".ttl", "<http://x/a> <http://x/b> \"c\" .\n");
+    Open("RdfSetToTable");
+    PresetWizardSource(*wizard, dir.File("drop"), "*.ttl");
+    EXPECT_EQ(Control<TFileNameEdit>(Folder().FolderPage(), "edtDataFolder")->Text(),
+              dir.File("drop"));
+    EXPECT_EQ(Control<QComboBox>(Folder().FolderPage(), "cbbFilter")->currentText(), "*.ttl");
+    Folder().FolderPage()->NextButton()->click();
+    ASSERT_EQ(Current(), Folder().FirstFilePage())
+        << (dialogs.Messages.empty() ? "" : dialogs.Messages[0]);
+    EXPECT_EQ(Control<TFileNameEdit>(Folder().FirstFilePage(), "edtDataFile")->Text(),
+              dir.File("drop/a.ttl"));
+}
+
 TEST_F(Wizards, ASourceNamedLikeATableChoosesItAndAnotherClearsTheChoice) {
     Table("people", "subject varchar(255), predicate varchar(255), object varchar(255)");
     Open("RdfToTable", "File");

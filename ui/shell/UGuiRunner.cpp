@@ -32,22 +32,6 @@ namespace {
 // touched and the error goes to standard error.
 bool windowRunning = false;
 
-// The source a wizard opens with, set as the user would set it on its first
-// page: the file (loaded at once) or the folder with its filter.
-void PresetSource(TConvertWizard& wizard, const std::string& source, const std::string& filter) {
-    if (auto* folder = dynamic_cast<TNTo1Wizard*>(&wizard)) {
-        QWidget* page = folder->FolderPage();
-        if (auto* box = page->findChild<QComboBox*>("cbbFilter"))
-            box->setEditText(QString::fromStdString(filter));
-        if (auto* edit = page->findChild<TFileNameEdit*>("edtDataFolder")) {
-            edit->SetText(source);
-            emit edit->nameEntered();
-        }
-        return;
-    }
-    wizard.ViewConfiguration().SourceArea().SetFileName(source);
-}
-
 int RunMainWindow(TApp& app) {
     auto* dbApp = dynamic_cast<TDBConvertApp*>(&app);
     auto* factory = dbApp ? dynamic_cast<TDBObjectFactory*>(dbApp->TargetDBFactory) : nullptr;
@@ -118,7 +102,7 @@ void ConnectWizards(TMainForm& form, TWindowSessionObjectFactory& sessions,
         guarded([&] {
             bool oneFile = kind == TWizardEntry::kOneToOne;
             std::unique_ptr<TConvertWizard> wizard = newWizard(kind, oneFile ? "File" : "");
-            PresetSource(*wizard, source, filter);
+            PresetWizardSource(*wizard, source, filter);
             wizard->Run();
         });
     };
@@ -137,6 +121,23 @@ void ConnectWizards(TMainForm& form, TWindowSessionObjectFactory& sessions,
             newWizard(kind, storeType)->OpenSessionFile(file);
         });
     };
+}
+
+// The source a wizard opens with, set as the user would set it on its first
+// page: the file (loaded at once) or the folder with its filter.
+void PresetWizardSource(TConvertWizard& wizard, const std::string& source,
+                        const std::string& filter) {
+    if (auto* folder = dynamic_cast<TNTo1Wizard*>(&wizard)) {
+        QWidget* page = folder->FolderPage();
+        if (auto* box = page->findChild<QComboBox*>("cbbFilter"))
+            box->setEditText(QString::fromStdString(filter));
+        if (auto* edit = page->findChild<TFileNameEdit*>("edtDataFolder")) {
+            edit->SetText(source);
+            emit edit->nameEntered();
+        }
+        return;
+    }
+    wizard.ViewConfiguration().SourceArea().SetFileName(source);
 }
 
 void InstallGuiHooks() {

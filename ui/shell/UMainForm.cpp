@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "app/UAppSettings.h"
@@ -273,6 +274,14 @@ void TMainForm::RunWizard(const std::string& kind, const std::string& storeType)
     objectView_->Refresh();
 }
 
+namespace {
+
+const char* const kDropOneKind =
+    "Drop one file, a folder, or every file of one extension in a folder: a run over several "
+    "files reads a whole folder (or its files of one extension).";
+
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) return event->acceptProposedAction();
@@ -305,18 +314,24 @@ void TMainForm::OpenDropped(const std::vector<std::string>& paths) {
         objectView_->Refresh();
         return;
     }
-    // Several files: the folder wizard over their folder, the filter naming them.
+    // Several files: the folder wizard reads every file of a folder with one
+    // extension, so they must be exactly those.
     std::string folder = fs::path(paths.front()).parent_path().string();
-    std::string names;
+    std::string ext = fs::path(paths.front()).extension().string();
+    std::set<std::string> dropped;
     for (const std::string& path : paths) {
-        if (fs::path(path).parent_path().string() != folder || fs::is_directory(path, error))
-            return dialogs_.ShowMessage(
-                "Drop one file, one folder, or files of one folder: these lie in several "
-                "folders.");
-        names += (names.empty() ? "" : ";") + fs::path(path).filename().string();
+        if (fs::path(path).parent_path().string() != folder ||
+            fs::path(path).extension().string() != ext || fs::is_directory(path, error))
+            return dialogs_.ShowMessage(kDropOneKind);
+        dropped.insert(fs::path(path).filename().string());
     }
+    std::set<std::string> ofThatKind;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && entry.path().extension().string() == ext)
+            ofThatKind.insert(entry.path().filename().string());
+    if (ext.empty() || dropped != ofThatKind) return dialogs_.ShowMessage(kDropOneKind);
     if (!Wizards.RunOnSource) return dialogs_.ShowError(TWizardEntry::kMissing);
-    Wizards.RunOnSource(TWizardEntry::kNToOne, folder, names);
+    Wizards.RunOnSource(TWizardEntry::kNToOne, folder, "*" + ext);
     objectView_->Refresh();
 }
 

@@ -86,8 +86,8 @@ public:
     std::function<bool(const std::string& url)> OpenUrl;
 
     // Files dropped on the window: an RDF file starts the one-file wizard
-    // with it, several files of one folder or a folder the folder wizard, a
-    // session file opens that session.
+    // with it, a folder (or all its files of one extension) the folder
+    // wizard, a session file opens that session.
     void OpenDropped(const std::vector<std::string>& paths);
 
 protected:
