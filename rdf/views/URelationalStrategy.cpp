@@ -605,7 +605,15 @@ void TRelationalStrategy::ReadNextRow() {
         RenderCell(cells_[column], text,
                    at < policies_.size() ? policies_[at] : TMultiValues::Join);
     });
-    if (!read) eof_ = true;
+    if (!read) {
+        eof_ = true;
+        return;
+    }
+    // A subject without a value of a Json column holds the empty array: a
+    // JSON column takes no empty text.
+    if (spooledApart_)
+        for (std::size_t i = 1; i < cells_.size() && i < policies_.size(); ++i)
+            if (policies_[i] == TMultiValues::Json && cells_[i].empty()) cells_[i] = "[]";
 }
 
 std::string_view TRelationalStrategy::FieldText(int index) const {

@@ -602,7 +602,8 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
                                  "@prefix ex: <http://example.org/> .\n"
                                  "ex:b1 a ex:Book ; ex:tag \"red, green\", \"blue\" ; ex:author "
                                  "\"Ann\", \"Bo \\\"B\\\"\" .\n"
-                                 "ex:b2 a ex:Book ; ex:tag \"red\" ; ex:author \"Cy\" .\n");
+                                 "ex:b2 a ex:Book ; ex:tag \"red\" ; ex:author \"Cy\" .\n"
+                                 "ex:b3 a ex:Book ; ex:author \"Di\" .\n");
     const std::string keys =
         "RdfDataMode=Relational\nRdfClassType=ex:Book\nMapColumns=1\n"
         "SelectedColumnNames=subject|ex_tag|ex_author\nDestTable=book\nLoadType=1\n";
@@ -614,14 +615,16 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
     const std::vector<Case> cases = {
         {"no key: joined",
          "",
-         {"http://example.org/b1|red, green,blue|Ann,Bo \"B\"", "http://example.org/b2|red|Cy"}},
+         {"http://example.org/b1|red, green,blue|Ann,Bo \"B\"", "http://example.org/b2|red|Cy",
+          "http://example.org/b3||Di"}},
         {"First",
          "MultiValues=First\n",
-         {"http://example.org/b1|red, green|Ann", "http://example.org/b2|red|Cy"}},
+         {"http://example.org/b1|red, green|Ann", "http://example.org/b2|red|Cy",
+          "http://example.org/b3||Di"}},
         {"Json for one column, First for the rest",
          "MultiValues=First\nMultiValueColumns=ex_tag=Json\n",
          {"http://example.org/b1|[\"red, green\",\"blue\"]|Ann",
-          "http://example.org/b2|[\"red\"]|Cy"}},
+          "http://example.org/b2|[\"red\"]|Cy", "http://example.org/b3|[]|Di"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -636,11 +639,13 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
     RunResult json = Run(OneFile(file, keys + "MultiValues=Json\n"));
     ASSERT_TRUE(json.executed) << json.log;
     EXPECT_TRUE(json.result.Succeeded(1)) << json.log;
-    EXPECT_EQ(Rows("select json_unquote(json_extract(tag, '$[0]')), "
-                   "json_unquote(json_extract(tag, '$[1]')), json_length(author), "
-                   "json_unquote(json_extract(author, '$[1]')) from velmora_import.book "
-                   "order by uri"),
-              (std::vector<std::string>{"red, green|blue|2|Bo \"B\"", "red|NULL|1|NULL"}));
+    EXPECT_EQ(
+        Rows("select json_unquote(json_extract(tag, '$[0]')), "
+             "json_unquote(json_extract(tag, '$[1]')), json_length(tag), json_length(author), "
+             "json_unquote(json_extract(author, '$[1]')) from velmora_import.book "
+             "order by uri"),
+        (std::vector<std::string>{"red, green|blue|2|2|Bo \"B\"", "red|NULL|1|1|NULL",
+                                  "NULL|NULL|0|1|NULL"}));
 }
 
 }  // namespace
