@@ -10,4 +10,9 @@ std::string TDataReader::GetClassDescription() const {
     return "DataReader class " + ClassName() + "\r\n Desc: " + GetDescription();
 }
 
+const std::vector<std::string>& TDataReader::ValueList(int) const {
+    static const std::vector<std::string> kNone;
+    return kNone;
+}
+
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/UClassRegistry.h"
 
@@ -71,6 +72,16 @@ public:
 
     // Releases the source. The reader may be opened again.
     virtual void Close() = 0;
+
+    // Lists of values a row holds beside its cells, each bound for a table of
+    // its own with one row per value (a column whose several values are kept
+    // apart): how many and their names, once the reader is open.
+    virtual int ValueListCount() const { return 0; }
+    virtual std::string ValueListName(int list) const { return {}; }
+    // The current row's key in those tables (its subject), and the values of
+    // list `list` in order; valid until the reader moves.
+    virtual std::string_view ValueListKey() const { return {}; }
+    virtual const std::vector<std::string>& ValueList(int list) const;
 
 protected:
     std::int64_t recNo_ = 0;

@@ -62,6 +62,15 @@ public:
     virtual void BeginRow() {}
     // Value of destination column `index`.
     virtual void SetValue(int index, std::string_view value) {}
+    // Before the rows of a source (BeforeWork's, and each later one's of a
+    // run that writes several sources): the value lists its rows bring (see
+    // TDataReader::ValueListCount), by name. A writer that cannot keep them
+    // throws.
+    virtual void SetValueLists(const std::vector<std::string>& names);
+    // Between BeginRow and Write: the row's key and the values of list `list`
+    // (as numbered by the last SetValueLists).
+    virtual void SetValueList(int list, std::string_view key,
+                              const std::vector<std::string>& values) {}
     // Posts the row.
     virtual void Write() {}
     // Rows are collected and posted in groups.

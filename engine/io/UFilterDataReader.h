@@ -36,6 +36,12 @@ public:
     std::int64_t SkippedRecords() override { return inner_->SkippedRecords(); }
     std::string GetDescription() const override { return inner_->GetDescription(); }
     std::string GetBadFileName() const override { return inner_->GetBadFileName(); }
+    int ValueListCount() const override { return inner_->ValueListCount(); }
+    std::string ValueListName(int list) const override { return inner_->ValueListName(list); }
+    std::string_view ValueListKey() const override { return inner_->ValueListKey(); }
+    const std::vector<std::string>& ValueList(int list) const override {
+        return inner_->ValueList(list);
+    }
 
     TDataReader& Inner() const { return *inner_; }
 

@@ -54,6 +54,7 @@ void TGridDataConverter::Init() {
     badFile_ = nullptr;
     itemDeferred_ = false;
     columnCount_ = 0;
+    valueLists_ = 0;
     readerStuck_ = false;
     // Only the entries of rows written are read: the ring is not cleared.
     if (writtenRecNos_.size() != kWriteHistory) {
@@ -195,6 +196,11 @@ void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     readerStuck_ = false;
     try {
+        std::vector<std::string> lists;
+        for (int i = 0; i < reader_->ValueListCount(); ++i)
+            lists.push_back(reader_->ValueListName(i));
+        valueLists_ = static_cast<int>(lists.size());
+        writer_->SetValueLists(lists);
         if (DestinationIsFirst() || startedWriter_ != writer_) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             writer_->BeforeWork();
@@ -261,6 +267,8 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
     }
+    for (int list = 0; list < valueLists_; ++list)
+        writer_->SetValueList(list, reader_->ValueListKey(), reader_->ValueList(list));
     NoteWrite();
     // The item before ends before its rows' outcome could be taken for this
     // item's.

@@ -140,6 +140,7 @@ private:
     TDataWriter* writer_ = nullptr;         // from the item
     TBadFileCreator* badFile_ = nullptr;    // from the item
     int columnCount_ = 0;                   // the reader's
+    int valueLists_ = 0;                    // the reader's value lists
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
     // Input row (RecNo) of each of the last rows handed to Write, as a ring:

@@ -213,6 +213,7 @@ std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::s
 }
 
 void TBatchOperateExecutor::BeginRow() {
+    rowLists_.clear();
     // Every slot of the row is set, NULL until a value arrives: no slot keeps
     // a value of an earlier row.
     std::size_t cells = (batch_.Rows + 1) * static_cast<std::size_t>(batch_.Fields);
@@ -263,6 +264,12 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
         }
         text += ") ";
         batch_.Texts.push_back(std::move(text));
+    }
+    if (!rowLists_.empty()) {
+        // Rows without lists before this one keep their places empty.
+        batch_.Lists.resize(batch_.Rows);
+        for (const TListRows& rows : rowLists_) batch_.Bytes += rows.Rows.size();
+        batch_.Lists.push_back(std::exchange(rowLists_, {}));
     }
     ++batch_.Rows;
     if (BatchFullAt(row)) ExecuteBatch();
@@ -407,6 +414,9 @@ void TBatchOperateExecutor::Close() {
     if (anyLost) Settle(pending, 0, false);
     if (lost_) return;
     try {
+        // No row came after them: they go into the run's transaction alone.
+        for (const std::string& sql : std::exchange(before_, {}))
+            writers_[0]->Connection->Execute(sql, false);
         for (auto& writer : writers_) {
             TMysqlConnection& connection = *writer->Connection;
             if (SingleTransaction()) connection.Commit();

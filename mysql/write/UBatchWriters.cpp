@@ -57,6 +57,7 @@ std::int64_t TBatchOperateExecutor::CommittedBatch(const TWriter& writer) {
 TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
     TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
     batch.Number = nextBatch_++;
+    batch.Before = std::exchange(before_, {});
     return batch;
 }
 
@@ -236,7 +237,7 @@ std::string RowText(const TTarget& target, const TBatch& batch, std::size_t r) {
 // the row-by-row retry writes every good row once). Autocommit is off for the
 // run: the batch's first statement opens its transaction. Returns the error
 // number, 0 when the batch went in whole.
-unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
+unsigned SendRows(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
     if (target.Statement && target.Bulk) {
         unsigned code = ExecuteRows(target.Statement, target.Positions, batch, 0,
                                     static_cast<unsigned>(batch.Rows), true);
@@ -257,28 +258,106 @@ unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome
     }
 }
 
+// Runs `sql` on the batch's connection: 0, or the error number with its text
+// in `message`.
+unsigned TryExecute(const TTarget& target, const std::string& sql, std::string& message) {
+    try {
+        target.Connection->Execute(sql, false);
+        return 0;
+    } catch (const TMysqlError& e) {
+        message = ServerMessage(e);
+        return std::max(1u, e.Code);
+    }
+}
+
+// The lists' rows of rows [first, first + n), one insert per table in the
+// order the tables first come.
+std::vector<std::string> ListInserts(const TBatch& batch, std::size_t first, std::size_t n) {
+    std::vector<TListRows> merged;
+    for (std::size_t r = first; r < first + n && r < batch.Lists.size(); ++r) {
+        for (const TListRows& rows : batch.Lists[r]) {
+            if (rows.Rows.empty()) continue;
+            auto same = std::find_if(merged.begin(), merged.end(),
+                                     [&](const TListRows& m) { return m.Table == rows.Table; });
+            if (same == merged.end())
+                merged.push_back(rows);
+            else
+                same->Rows += "," + rows.Rows;
+        }
+    }
+    std::vector<std::string> inserts;
+    for (const TListRows& rows : merged) inserts.push_back(TDBWriteExecutor::ListInsertSql(rows));
+    return inserts;
+}
+
+// Sends the batch's lists after its rows went in, behind the savepoint set
+// before them: a failing list takes the rows back, for the row-by-row retry.
+unsigned SendLists(const TTarget& target, const TBatch& batch, std::size_t first, std::size_t n,
+                   TOutcome& outcome, std::string& failed) {
+    for (std::string& sql : ListInserts(batch, first, n)) {
+        std::string message;
+        unsigned code = TryExecute(target, sql, message);
+        if (code == 0) continue;
+        failed = std::move(sql);
+        outcome.BatchError = message;
+        if (!RolledBackWhole(code) && !IsConnectionLost(code))
+            TryExecute(target, "rollback to savepoint velmora_rows", message);
+        return code;
+    }
+    return 0;
+}
+
+bool HasLists(const TBatch& batch, std::size_t first, std::size_t n) {
+    for (std::size_t r = first; r < first + n && r < batch.Lists.size(); ++r)
+        if (!batch.Lists[r].empty()) return true;
+    return false;
+}
+
+unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
+    bool lists = HasLists(batch, 0, batch.Rows);
+    std::string message;
+    if (lists) {
+        if (unsigned code = TryExecute(target, "savepoint velmora_rows", message)) {
+            outcome.BatchError = message;
+            return code;
+        }
+    }
+    unsigned code = SendRows(target, batch, outcome);
+    if (code || !lists) return code;
+    std::string failed;
+    return SendLists(target, batch, 0, batch.Rows, outcome, failed);
+}
+
 // The same values one row at a time, after the batch statement failed: the
 // rows that fail go to RowErrors. A row whose error rolled the whole
 // transaction back ends the batch there.
 std::optional<TLostError> SendRowByRow(const TTarget& target, const TBatch& batch,
                                        TOutcome& outcome) {
     for (std::size_t r = 0; r < batch.Rows; ++r) {
+        bool lists = HasLists(batch, r, 1);
+        std::string message;
+        if (lists) {
+            if (unsigned code = TryExecute(target, "savepoint velmora_rows", message))
+                return TLostError{message, code};
+        }
+        std::string statement;
+        unsigned code = 0;
         if (target.Statement) {
-            unsigned code =
-                ExecuteRows(target.Statement, target.Positions, batch, r, 1, target.Bulk);
-            if (code == 0) continue;
-            std::string message = mysql_stmt_error(target.Statement);
-            if (RolledBackWhole(code)) return TLostError{message, code};
-            outcome.RowErrors.push_back({r, message, target.Head + RowText(target, batch, r)});
-            continue;
+            code = ExecuteRows(target.Statement, target.Positions, batch, r, 1, target.Bulk);
+            if (code) message = mysql_stmt_error(target.Statement);
+            statement = target.Head + RowText(target, batch, r);
+        } else {
+            statement = target.Head + batch.Texts[r];
+            code = TryExecute(target, statement, message);
         }
-        std::string statement = target.Head + batch.Texts[r];
-        try {
-            target.Connection->Execute(statement, false);
-        } catch (const TMysqlError& e) {
-            if (RolledBackWhole(e.Code)) return TLostError{e.what(), e.Code};
-            outcome.RowErrors.push_back({r, ServerMessage(e), statement});
+        if (code == 0 && lists) {
+            TOutcome listOutcome;
+            code = SendLists(target, batch, r, 1, listOutcome, statement);
+            message = listOutcome.BatchError;
         }
+        if (code == 0) continue;
+        if (RolledBackWhole(code)) return TLostError{message, code};
+        outcome.RowErrors.push_back({r, message, statement});
     }
     return std::nullopt;
 }
@@ -318,6 +397,7 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
     outcome.Valid = true;
     std::optional<TLostError> lostBefore;
     try {
+        for (const std::string& sql : batch.Before) target->Connection->Execute(sql, false);
         unsigned code = SendWhole(*target, batch, outcome);
         if (code && RolledBackWhole(code))
             lostBefore = TLostError{outcome.BatchError, code};

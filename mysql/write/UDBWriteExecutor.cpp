@@ -57,6 +57,10 @@ void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
     ++errorLines_;
 }
 
+std::string TDBWriteExecutor::ListInsertSql(const TListRows& rows) {
+    return "insert into " + rows.Table + " (subject, position, value) values " + rows.Rows;
+}
+
 void TDBWriteExecutor::Lost(const std::string& message, std::int64_t pending, unsigned code) {
     lost_ = IsConnectionLost(code);
     throw TTransactionLostError(message, pending, lost_);
@@ -154,6 +158,7 @@ void TOneByOneExecutor::Prepare() {
 
 void TOneByOneExecutor::BeginRow() {
     for (auto& v : raw_) v.clear();
+    rowLists_.clear();
 }
 
 void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_view raw) {
@@ -209,9 +214,15 @@ void TOneByOneExecutor::CommitPending() {
     uncommitted_.clear();
 }
 
-void TOneByOneExecutor::EndRow(std::int64_t row) {
-    lastRow_ = row;
-    if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
+void TOneByOneExecutor::ExecuteRow(std::string& failed) {
+    for (std::string& sql : before_) {
+        failed = sql;
+        connection_->Execute(sql, false);
+    }
+    before_.clear();
+    failed = sql_;
+    bool lists = !rowLists_.empty() && inTransaction_;
+    if (lists) connection_->Execute("savepoint velmora_row", false);
     try {
         for (std::size_t i = 0; i < markerPositions_.size(); ++i) {
             const auto& v = values_[markerPositions_[i]];
@@ -219,6 +230,33 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
                              v ? std::optional<std::string_view>(*v) : std::nullopt);
         }
         statement_->Execute();
+        for (const TListRows& rows : rowLists_) {
+            if (replaceLists_) {
+                failed = "delete from " + rows.Table + " where subject = " + rows.Key;
+                connection_->Execute(failed, false);
+            }
+            if (rows.Rows.empty()) continue;
+            failed = ListInsertSql(rows);
+            connection_->Execute(failed, false);
+        }
+    } catch (const TMysqlError& e) {
+        // The row's statement may have gone in before one of its lists failed.
+        if (lists && !RolledBackWhole(e.Code) && !IsConnectionLost(e.Code)) {
+            try {
+                connection_->Execute("rollback to savepoint velmora_row", false);
+            } catch (const TMysqlError&) {
+            }
+        }
+        throw;
+    }
+}
+
+void TOneByOneExecutor::EndRow(std::int64_t row) {
+    lastRow_ = row;
+    if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
+    std::string failed = sql_;
+    try {
+        ExecuteRow(failed);
     } catch (const TMysqlError& e) {
         if (inTransaction_ && RolledBackWhole(e.Code)) {
             // The open transaction is gone with this row: its rows were never
@@ -228,16 +266,16 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
             uncommitted_.clear();
             inTransaction_ = false;
             dateValues_.clear();
-            Lost(sql_ + "\r\n" + e.what(), pending, e.Code);
+            Lost(failed + "\r\n" + e.what(), pending, e.Code);
         }
         if (!inTransaction_ && IsConnectionLost(e.Code)) {
             dateValues_.clear();
-            Lost(sql_ + "\r\n" + e.what(), 1, e.Code);
+            Lost(failed + "\r\n" + e.what(), 1, e.Code);
         }
         if (row <= 20 && !dateValues_.empty())
             TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
         dateValues_.clear();
-        throw std::runtime_error(sql_ + "\r\n" + e.what());
+        throw std::runtime_error(failed + "\r\n" + e.what());
     } catch (const std::exception& e) {
         if (row <= 20 && !dateValues_.empty())
             TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateValues_);
@@ -255,7 +293,13 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
 void TOneByOneExecutor::Close() {
     statement_.reset();
     dateValues_.clear();
-    if (!inTransaction_ || lost_) return;
+    if (lost_) return;
+    try {
+        for (const std::string& sql : std::exchange(before_, {})) connection_->Execute(sql, false);
+    } catch (const TMysqlError& e) {
+        Lost(e.what(), SingleTransaction() ? TTransactionLostError::kAllRows : 0, e.Code);
+    }
+    if (!inTransaction_) return;
     CommitPending();
     inTransaction_ = false;
     connection_->SetAutocommit(true);

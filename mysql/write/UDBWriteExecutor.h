@@ -41,6 +41,16 @@ class TMysqlConnection;
 class TMysqlStatement;
 class TSqlCreator;
 
+// What the value list of one row puts into its table (see
+// TDataWriter::SetValueList): the table's qualified name, the row's key as a
+// literal, and its values as literal row texts "(key,1,value),(key,2,value)"
+// (empty for none).
+struct TListRows {
+    std::string Table;
+    std::string Key;
+    std::string Rows;
+};
+
 class TDBWriteExecutor {
 public:
     static constexpr int kMaxErrorLines = 50;
@@ -91,6 +101,19 @@ public:
     // Ends a failed run: rolls back what is not committed.
     virtual void Abort();
 
+    // Statements that go first into the transaction of the next rows written
+    // (emptying a table of values for a Replace); run by Close when no row
+    // follows.
+    void AddBefore(std::string sql) { before_.push_back(std::move(sql)); }
+    // Between BeginRow and EndRow: what the row's value lists put into their
+    // tables, in the row's transaction (a row whose lists fail is not written).
+    void AddRowList(TListRows rows) { rowLists_.push_back(std::move(rows)); }
+    // Before Prepare: each row's lists replace the key's earlier rows in their
+    // tables (Update, Upsert) instead of adding to them.
+    void SetReplaceLists(bool replace) { replaceLists_ = replace; }
+    // "insert into <table> (subject, position, value) values " and the rows.
+    static std::string ListInsertSql(const TListRows& rows);
+
     // The rows rejected since the last call.
     std::vector<TRejectedRow> TakeRejectedRows() { return std::exchange(rejected_, {}); }
     bool SingleTransaction() const { return singleTransaction_; }
@@ -131,6 +154,9 @@ protected:
     std::int64_t errorCount_ = 0;
     std::vector<TRejectedRow> rejected_;  // not yet taken
     bool lost_ = false;                   // the connection is gone: nothing more is sent
+    std::vector<std::string> before_;     // see AddBefore
+    std::vector<TListRows> rowLists_;     // of the row being filled
+    bool replaceLists_ = false;
 
 private:
     bool singleTransaction_ = false;
@@ -159,6 +185,10 @@ private:
     // Commits the open transaction; on failure the uncommitted rows are
     // rejected as of unknown fate and TTransactionLostError is raised.
     void CommitPending();
+    // Runs the statements waiting to go first, then the row: its statement and
+    // its lists' (behind a savepoint, so that a failing list takes the row
+    // back with it). Returns the statement that failed, through `failed`.
+    void ExecuteRow(std::string& failed);
 
     std::string sql_;
     std::string dateValues_;  // the row's date values, for diagnostics
@@ -221,6 +251,10 @@ public:
         std::vector<char> Null;           // rows x fields: the slot is NULL
         std::vector<std::string> Texts;   // literal row texts (per-record dates only)
         std::size_t Bytes = 0;            // of the values given
+        // Per row, what its value lists put into their tables (empty without
+        // lists); and the statements that go first into the batch's transaction.
+        std::vector<std::vector<TListRows>> Lists;
+        std::vector<std::string> Before;
     };
 
     // What became of one batch.

@@ -6,6 +6,7 @@
 
 #include "engine/io/UTableStruct.h"
 #include "engine/values/UDBFieldTypeMap.h"
+#include "log/ULog.h"
 #include "mysql/connect/UMysqlConnection.h"
 #include "mysql/write/UDBWriteExecutor.h"
 #include "mysql/write/USqlCreator.h"
@@ -82,7 +83,68 @@ void TUniDBWriter::BeforeWork() {
         reconnect = ParseServerList(connection_->Server, connection_->Port).size() > 1 ? 60 : 0;
     executor_->SetReconnectSeconds(reconnect);
     executor_->SetWriters(TableStruct->Writers);
+    std::string load = LowerText(TableStruct->LoadType);
+    executor_->SetReplaceLists(load == "update" || load == "upsert");
     executor_->Prepare();
+    listTablesReady_.clear();
+    // The lists' literals are made while a batch may be out on the connection.
+    escape_ = connection_->DetachedEscaper();
+    if (!escape_)
+        escape_ = [c = connection_](std::string_view text) { return c->EscapeString(text); };
+    BindValueLists();
+}
+
+std::string TUniDBWriter::ListTableName(const std::string& name) const {
+    return creator_->SiblingTableName(TableStruct->TableName + "_" + name);
+}
+
+void TUniDBWriter::SetValueLists(const std::vector<std::string>& names) {
+    listNames_ = names;
+    if (executor_) BindValueLists();
+}
+
+void TUniDBWriter::BindValueLists() {
+    listTables_.clear();
+    if (listNames_.empty()) return;
+    std::unique_ptr<TMysqlConnection> own;
+    for (const std::string& name : listNames_) {
+        std::string qualified = ListTableName(name);
+        listTables_.push_back(qualified);
+        if (listTablesReady_.count(qualified)) continue;
+        if (!own) {
+            own = std::make_unique<TMysqlConnection>();
+            own->TakeSettingsOf(*connection_);
+            own->Connect();
+        }
+        std::string create = "create table if not exists " + qualified +
+                             " (subject text not null, position int not null, value longtext, "
+                             "key ix_subject (subject(255), position)) engine=InnoDB";
+        try {
+            own->Execute(create);
+        } catch (const TMysqlError& e) {
+            throw std::runtime_error(create + "\r\n" +
+                                     (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
+        }
+        TLog::Global().Info("The values of column " + name + " go to the table " + qualified +
+                            ", one row per value.");
+        // The old rows go with the table's, when the new ones are committed.
+        if (executor_->SingleTransaction()) executor_->AddBefore("delete from " + qualified);
+        listTablesReady_[qualified] = true;
+    }
+}
+
+void TUniDBWriter::SetValueList(int list, std::string_view key,
+                                const std::vector<std::string>& values) {
+    if (list < 0 || list >= static_cast<int>(listTables_.size())) return;
+    std::string quotedKey = "'" + escape_(key) + "'";
+    listRows_.clear();
+    int position = 0;
+    for (const std::string& value : values) {
+        if (position) listRows_ += ',';
+        listRows_ +=
+            "(" + quotedKey + "," + std::to_string(++position) + ",'" + escape_(value) + "')";
+    }
+    executor_->AddRowList({listTables_[static_cast<std::size_t>(list)], quotedKey, listRows_});
 }
 
 void TUniDBWriter::AfterWork() {

@@ -11,6 +11,8 @@
 // never leaves the table half replaced: the server keeps the old rows until the
 // commit, and a second Replace waits for the first one's locks.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ public:
     void AfterWork() override;
     void BeginRow() override;
     void SetValue(int index, std::string_view value) override;
+    // Each list's values go to the table "<table>_<list>" beside the table,
+    // one row per value (subject, position from 1, value), created when
+    // missing. Replace empties those tables in the run's transaction, Update
+    // and Upsert replace the subject's rows there, Append adds to them.
+    void SetValueLists(const std::vector<std::string>& names) override;
+    void SetValueList(int list, std::string_view key,
+                      const std::vector<std::string>& values) override;
+    // The qualified name of list `name`'s table.
+    std::string ListTableName(const std::string& name) const;
     // The row goes to the executor. One by one, the row count grows only when the
     // row was written; in batches it grows with every row taken.
     void Write() override;
@@ -73,13 +84,23 @@ public:
     const std::string& Strategy() const { return strategy_; }
 
 protected:
+    // Makes the tables of the lists named last ready for the run under way
+    // (created by a connection of their own: a table made on the run's
+    // connection would commit its transaction).
+    void BindValueLists();
+
     std::unique_ptr<TDBWriteExecutor> executor_;  // of the run under way
     std::int64_t rowCount_ = 0;  // rows taken (batches) or written (one by one) in the run
     std::string strategy_;
     TMysqlConnection* connection_ = nullptr;
     std::unique_ptr<TSqlCreator> creator_;
-    bool emptyPending_ = false;           // Replace: the table is emptied before the first row
-    std::vector<TRejectedRow> rejected_;  // left by an executor that is gone
+    bool emptyPending_ = false;            // Replace: the table is emptied before the first row
+    std::vector<TRejectedRow> rejected_;   // left by an executor that is gone
+    std::vector<std::string> listNames_;   // the value lists of the source, by number
+    std::vector<std::string> listTables_;  // their tables' qualified names
+    std::map<std::string, bool> listTablesReady_;          // tables made ready in this run
+    std::string listRows_;                                 // reused row texts
+    std::function<std::string(std::string_view)> escape_;  // of the lists' literals
 };
 
 class TMysqlWriter : public TUniDBWriter {

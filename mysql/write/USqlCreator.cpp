@@ -173,6 +173,10 @@ std::string TSqlCreator::GetTableName() const {
     return dialect_->GetQualifiedName(table.SchemaName, table.TableName);
 }
 
+std::string TSqlCreator::SiblingTableName(std::string_view name) const {
+    return dialect_->GetQualifiedName(CheckedTable().SchemaName, name);
+}
+
 std::string TSqlCreator::QuoteName(std::string_view name) const {
     CheckedTable();
     return dialect_->QuoteName(name);

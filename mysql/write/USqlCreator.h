@@ -89,6 +89,8 @@ public:
     std::string BuildBatchInsertSql();
     std::string BuildDeleteSql() const { return "delete from " + GetTableName(); }
     std::string GetTableName() const;
+    // Another table of the table's schema, qualified.
+    std::string SiblingTableName(std::string_view table) const;
     std::string QuoteName(std::string_view name) const;
 
     // The statement with the marker of field `position` replaced by the literal

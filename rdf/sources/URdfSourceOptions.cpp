@@ -41,8 +41,9 @@ std::map<std::string, TMultiValues> ReadColumnPolicies(const std::string& file,
         if (equals != std::string::npos && equals > 0)
             policy = MultiValuesOf(Trim(part.substr(equals + 1)));
         if (!policy)
-            throw TSessionFileError::BadValue(file, "MultiValueColumns", part,
-                                              "is not column=Join, column=First or column=Json");
+            throw TSessionFileError::BadValue(
+                file, "MultiValueColumns", part,
+                "is not column=Join, column=First, column=Json or column=Table");
         byColumn[Trim(part.substr(0, equals))] = *policy;
     }
     return byColumn;
@@ -103,7 +104,8 @@ void TRdfSourceOptions::LoadFromFile(const std::string& file, const std::string&
     std::string multi = ini.ReadString(section, "MultiValues", "");
     std::optional<TMultiValues> policy = multi.empty() ? TMultiValues::Join : MultiValuesOf(multi);
     if (!policy)
-        throw TSessionFileError::BadValue(file, "MultiValues", multi, "is not Join, First or Json");
+        throw TSessionFileError::BadValue(file, "MultiValues", multi,
+                                          "is not Join, First, Json or Table");
     MultiValues = *policy;
     MultiValueColumns = ReadColumnPolicies(file, ini.ReadString(section, "MultiValueColumns", ""));
     // The window keeps a downloaded file for the user to look at; a command-line

@@ -5,8 +5,9 @@
 // prefixed name of the file's) and "PrefixedNames" ("Keep": objects written as
 // prefixed names stay so; absent or "Expand": they are stored whole),
 // "MultiValues" (how a Relational cell holds several values of its column:
-// "Join" with "," when absent, "First", "Json") and "MultiValueColumns" (the
-// same for some columns by their name: "tag=Json;author=First"). Sessions
+// "Join" with "," when absent, "First", "Json", "Table": the first, and every
+// value a row of the table "<table>_<column>") and "MultiValueColumns" (the
+// same for some columns by their name: "tag=Json;author=Table"). Sessions
 // that join everywhere get neither key, as before the keys.
 
 #include <map>

@@ -312,6 +312,19 @@ TMultiValues TRdfFileStruct::ColumnPolicy(const std::string& displayName) const 
     return it == multiValuesByColumn_.end() ? multiValues_ : it->second;
 }
 
+std::vector<int> TRdfFileStruct::TableColumns() const {
+    std::vector<int> columns;
+    if (!relationalCurrent_) return columns;
+    for (std::size_t i = 1; i < displayColumns_.size(); ++i)
+        if (ColumnPolicy(displayColumns_[i]) == TMultiValues::Table)
+            columns.push_back(static_cast<int>(i));
+    return columns;
+}
+
+const std::vector<std::string>& TRdfFileStruct::ColumnValues(int column) const {
+    return relational_->ColumnValues(static_cast<std::size_t>(column));
+}
+
 void TRdfFileStruct::ApplyColumnPolicies() {
     std::vector<TMultiValues> policies(displayColumns_.size(), TMultiValues::Join);
     for (std::size_t i = 1; i < displayColumns_.size(); ++i)

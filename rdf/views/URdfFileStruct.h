@@ -63,6 +63,10 @@ public:
     // the class is set.
     void SetMultiValues(TMultiValues policy, std::map<std::string, TMultiValues> byColumn = {});
     TMultiValues ColumnPolicy(const std::string& displayName) const;
+    // Relational view: the display columns whose policy is Table, by number,
+    // and the current row's values of one of them.
+    std::vector<int> TableColumns() const;
+    const std::vector<std::string>& ColumnValues(int column) const;
     // Relational view: characters of the class's longest subject.
     std::int64_t LongestSubject() const;
     // Sets the class in the Relational view (chosen before) and profiles it

@@ -29,10 +29,12 @@ void TRdfReader::Open() {
         CheckClassInFile();
         columnNames_ = struct_->DisplayColumns();
         longestSubject_ = struct_->LongestSubject();
+        tableColumns_ = struct_->TableColumns();
         WarnOfAmbiguousColumns();
     } else {
         columnNames_ = struct_->Columns();
         longestSubject_ = -1;
+        tableColumns_.clear();
     }
     total_ = struct_->GetRecordCount();
     struct_->OpenQuery();
@@ -103,6 +105,20 @@ std::int64_t TRdfReader::SkippedRecords() {
 
 bool TRdfReader::IsStreaming() const {
     return struct_ && struct_->IsPartial();
+}
+
+std::string TRdfReader::ValueListName(int list) const {
+    int column = tableColumns_.at(static_cast<std::size_t>(list));
+    return columnNames_.at(static_cast<std::size_t>(column));
+}
+
+std::string_view TRdfReader::ValueListKey() const {
+    return struct_ ? struct_->FieldText(0) : std::string_view();
+}
+
+const std::vector<std::string>& TRdfReader::ValueList(int list) const {
+    if (!struct_) return TDataReader::ValueList(list);
+    return struct_->ColumnValues(tableColumns_.at(static_cast<std::size_t>(list)));
 }
 
 std::string_view TRdfReader::GetColumnValue(int index) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rdf/files/UFileReader.h"
 #include "rdf/views/URelationalStrategy.h"
@@ -44,6 +45,12 @@ public:
     bool IsStreaming() const override;
     std::int64_t SkippedRecords() override;
     std::string_view GetColumnValue(int index) override;
+    // Relational view: a list for each column whose policy is Table, named as
+    // the column, keyed by the subject.
+    int ValueListCount() const override { return static_cast<int>(tableColumns_.size()); }
+    std::string ValueListName(int list) const override;
+    std::string_view ValueListKey() const override;
+    const std::vector<std::string>& ValueList(int list) const override;
 
     // Relational view: the characters of the longest subject, as the last
     // Open found them (kept after Close); -1 in the S-P-O view.
@@ -67,6 +74,7 @@ private:
     std::int64_t total_ = 0;
     std::int64_t longestSubject_ = -1;
     std::shared_ptr<TRdfFileStruct> struct_;
+    std::vector<int> tableColumns_;  // the display columns of the value lists
 };
 
 }  // namespace velmora

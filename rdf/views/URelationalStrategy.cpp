@@ -115,8 +115,9 @@ void RenderCell(std::string& out, std::string_view cell, TMultiValues policy) {
     bool first = true;
     if (policy == TMultiValues::Json) out.push_back('[');
     ForEachValue(cell, [&](std::string_view value) {
-        if (policy == TMultiValues::First && !first) return;
-        if (!first && policy != TMultiValues::First) out.push_back(',');
+        bool one = policy == TMultiValues::First || policy == TMultiValues::Table;
+        if (one && !first) return;
+        if (!first) out.push_back(',');
         if (policy == TMultiValues::Json)
             AppendJsonString(out, value);
         else
@@ -262,7 +263,8 @@ void TRelationalStrategy::PrepareColumns() {
 }
 
 std::optional<TMultiValues> MultiValuesOf(std::string_view word) {
-    for (TMultiValues policy : {TMultiValues::Join, TMultiValues::First, TMultiValues::Json})
+    for (TMultiValues policy :
+         {TMultiValues::Join, TMultiValues::First, TMultiValues::Json, TMultiValues::Table})
         if (SameTextIgnoringCase(word, MultiValuesWord(policy))) return policy;
     return std::nullopt;
 }
@@ -273,6 +275,8 @@ const char* MultiValuesWord(TMultiValues policy) {
             return "First";
         case TMultiValues::Json:
             return "Json";
+        case TMultiValues::Table:
+            return "Table";
         default:
             return "Join";
     }
@@ -594,6 +598,8 @@ void TRelationalStrategy::Next() {
 
 void TRelationalStrategy::ReadNextRow() {
     for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
+    values_.resize(cells_.size());
+    for (auto& values : values_) values.clear();
     bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
         int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
         if (column <= 0 || column >= static_cast<int>(cells_.size())) return;
@@ -602,8 +608,10 @@ void TRelationalStrategy::ReadNextRow() {
             cells_[at].assign(text);
             return;
         }
-        RenderCell(cells_[column], text,
-                   at < policies_.size() ? policies_[at] : TMultiValues::Join);
+        TMultiValues policy = at < policies_.size() ? policies_[at] : TMultiValues::Join;
+        RenderCell(cells_[column], text, policy);
+        if (policy == TMultiValues::Table)
+            ForEachValue(text, [&](std::string_view value) { values_[at].emplace_back(value); });
     });
     if (!read) {
         eof_ = true;
@@ -614,6 +622,11 @@ void TRelationalStrategy::ReadNextRow() {
     if (spooledApart_)
         for (std::size_t i = 1; i < cells_.size() && i < policies_.size(); ++i)
             if (policies_[i] == TMultiValues::Json && cells_[i].empty()) cells_[i] = "[]";
+}
+
+const std::vector<std::string>& TRelationalStrategy::ColumnValues(std::size_t column) const {
+    static const std::vector<std::string> kNone;
+    return eof_ || column >= values_.size() ? kNone : values_[column];
 }
 
 std::string_view TRelationalStrategy::FieldText(int index) const {

@@ -32,12 +32,13 @@ class TTripleSpool;
 class TTripleTable;
 
 // How a cell holds several values of its column ("MultiValues"): joined with
-// "," (as always), the first in document order, or a JSON array of them all
-// (every cell of the column, one value or more).
-enum class TMultiValues { Join, First, Json };
+// "," (as always), the first in document order, a JSON array of them all
+// (every cell of the column, one value or more), or the first with every value
+// kept apart for a table of its own (one row per value).
+enum class TMultiValues { Join, First, Json, Table };
 
-// The policy a word names ("Join", "First", "Json"; any case); none for
-// another word.
+// The policy a word names ("Join", "First", "Json", "Table"; any case); none
+// for another word.
 std::optional<TMultiValues> MultiValuesOf(std::string_view word);
 const char* MultiValuesWord(TMultiValues policy);
 
@@ -94,6 +95,10 @@ public:
     // Cells of column i that join several values of which one holds the
     // separator "," itself: such a cell cannot be split into its values again.
     std::int64_t AmbiguousCells(std::size_t column) const;
+    // The values of column i in the current row, in document order, for a
+    // column whose policy is Table; empty for another column.
+    const std::vector<std::string>& ColumnValues(std::size_t column) const;
+
     // Characters of the longest subject of the class (as prepared last).
     std::int64_t LongestSubject() const { return longestSubject_; }
 
@@ -139,8 +144,9 @@ private:
     TColumnList spooledColumns_;  // the columns the spool was read with
     bool replaying_ = false;      // a view is open
     bool eof_ = true;
-    std::vector<std::string> cells_;           // the current row: subject, then one cell per column
-    std::size_t rowWidth_ = 1;                 // columns of the last PrepareColumns
+    std::vector<std::string> cells_;  // the current row: subject, then one cell per column
+    std::vector<std::vector<std::string>> values_;  // the current row's values of Table columns
+    std::size_t rowWidth_ = 1;                      // columns of the last PrepareColumns
     std::int64_t recordCount_ = 0;             // subjects of the class, counted by PrepareColumns
     std::uint64_t groupedGeneration_ = ~0ull;  // table generation SubjectsGrouped answered for
     bool grouped_ = false;

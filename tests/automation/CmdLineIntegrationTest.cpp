@@ -225,9 +225,10 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
          "RdfDataMode=Sideways is not a view (S-P-O or Relational)"},
         {head + "LoadType=0\nPrefixedNames=Sometimes\n",
          "PrefixedNames=Sometimes is not Keep or Expand"},
-        {head + "LoadType=0\nMultiValues=Table\n", "MultiValues=Table is not Join, First or Json"},
+        {head + "LoadType=0\nMultiValues=Rows\n",
+         "MultiValues=Rows is not Join, First, Json or Table"},
         {head + "LoadType=0\nMultiValueColumns=tag=Json;author\n",
-         "MultiValueColumns=author is not column=Join, column=First or column=Json"},
+         "MultiValueColumns=author is not column=Join, column=First, column=Json or column=Table"},
         {head + "LoadType=0\n[Load]\nLoadType=1\n",
          "line 9: a second section [Load] (the first is at line 1); a session file has one of "
          "each"},

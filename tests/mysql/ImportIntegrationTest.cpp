@@ -648,5 +648,81 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
                                   "NULL|NULL|0|1|NULL"}));
 }
 
+// "Table": the main table's cell holds the first value and every value is a
+// row of "<table>_<column>" (subject, position, value), created when missing,
+// written in the same transaction as the row. Append adds, Replace empties the
+// child table with the main one, Upsert (one statement a row) replaces a
+// subject's child rows; a row the server refuses leaves no child rows.
+TEST_F(Import, SeveralValuesOfAColumnInATableOfTheirOwn) {
+    auto books = [&](const std::string& name, const std::string& body) {
+        return tmp.Write(name, "@prefix ex: <http://example.org/> .\n" + body);
+    };
+    std::string first = books("b1.ttl",
+                              "ex:b1 a ex:Book ; ex:tag \"red, green\", \"blue\" ; ex:author "
+                              "\"Ann\" .\n"
+                              "ex:b2 a ex:Book ; ex:tag \"it's\" ; ex:author \"Cy\" .\n"
+                              "ex:b3 a ex:Book ; ex:author \"Di\" .\n");
+    auto session = [&](const std::string& file, const std::string& load) {
+        return OneFile(file,
+                       "RdfDataMode=Relational\nRdfClassType=ex:Book\nMapColumns=1\n"
+                       "SelectedColumnNames=subject|ex_tag|ex_author\nDestTable=shelf\n"
+                       "MultiValueColumns=ex_tag=Table\n" +
+                           load);
+    };
+    const std::string children =
+        "select subject, position, value from velmora_import.shelf_ex_tag "
+        "order by subject, position";
+    Admin().Execute("drop table if exists velmora_import.shelf_ex_tag");
+    Table("shelf", "uri varchar(255) primary key, tag text, author text");
+
+    RunResult append = Run(session(first, "LoadType=0\n"));
+    ASSERT_TRUE(append.executed) << append.log;
+    EXPECT_TRUE(append.result.Succeeded(1)) << append.log;
+    EXPECT_EQ(Rows("select uri, tag from velmora_import.shelf order by uri"),
+              (std::vector<std::string>{"http://example.org/b1|red, green",
+                                        "http://example.org/b2|it's", "http://example.org/b3|"}));
+    const std::vector<std::string> firstChildren = {"http://example.org/b1|1|red, green",
+                                                    "http://example.org/b1|2|blue",
+                                                    "http://example.org/b2|1|it's"};
+    EXPECT_EQ(Rows(children), firstChildren);
+
+    // Appending the same subjects again: every row is refused by the key, and
+    // so none of their values is added a second time.
+    RunResult again = Run(session(first, "LoadType=0\n"));
+    EXPECT_EQ(again.result.Items.at(0).ErrorRows, 3) << again.log;
+    EXPECT_EQ(Rows(children), firstChildren);
+
+    std::string second = books("b2.ttl",
+                               "ex:b2 a ex:Book ; ex:tag \"x\", \"y\" ; ex:author \"Cy\" .\n"
+                               "ex:b4 a ex:Book ; ex:tag \"z\" ; ex:author \"Eve\" .\n");
+    RunResult upsert = Run(session(second, "LoadType=3\nUpdateKey=uri\n"));
+    EXPECT_TRUE(upsert.result.Succeeded(1)) << upsert.log;
+    EXPECT_EQ(Rows(children),
+              (std::vector<std::string>{"http://example.org/b1|1|red, green",
+                                        "http://example.org/b1|2|blue", "http://example.org/b2|1|x",
+                                        "http://example.org/b2|2|y", "http://example.org/b4|1|z"}));
+
+    RunResult replace = Run(session(second, "LoadType=1\n"));
+    EXPECT_TRUE(replace.result.Succeeded(1)) << replace.log;
+    EXPECT_EQ(Rows("select uri, tag from velmora_import.shelf order by uri"),
+              (std::vector<std::string>{"http://example.org/b2|x", "http://example.org/b4|z"}));
+    EXPECT_EQ(Rows(children),
+              (std::vector<std::string>{"http://example.org/b2|1|x", "http://example.org/b2|2|y",
+                                        "http://example.org/b4|1|z"}));
+
+    // A child table that is there already is written as it is; a value it
+    // refuses takes its row back with it, in a batch and one row at a time.
+    for (const char* load : {"LoadType=0\n", "LoadType=3\nUpdateKey=uri\n"}) {
+        SCOPED_TRACE(load);
+        Table("shelf", "uri varchar(255) primary key, tag text, author text");
+        Table("shelf_ex_tag", "subject text, position int, value varchar(4)");
+        RunResult refused = Run(session(first, load));
+        EXPECT_EQ(refused.result.Items.at(0).ErrorRows, 1) << refused.log;
+        EXPECT_EQ(Rows("select uri from velmora_import.shelf order by uri"),
+                  (std::vector<std::string>{"http://example.org/b2", "http://example.org/b3"}));
+        EXPECT_EQ(Rows(children), std::vector<std::string>{"http://example.org/b2|1|it's"});
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -85,6 +85,41 @@ TEST_F(RdfReaderTest, RelationalRowsUseDisplayNamesAndFileNameColumn) {
     EXPECT_EQ(rows[0].back(), "people");
 }
 
+// A Table column's cell is its first value; its values, each whole, come as
+// the row's list keyed by the subject. Only Table columns have lists.
+TEST_F(RdfReaderTest, TableColumnsBringEveryValueAsTheRowsList) {
+    TempDir tmp;
+    std::string file = tmp.Write("tags.ttl",
+                                 "@prefix ex: <http://example.org/> .\n"
+                                 "ex:a a ex:T ; ex:tag \"x, y\", \"z\" ; ex:n \"1\", \"2\" .\n"
+                                 "ex:b a ex:T ; ex:n \"3\" .\n");
+    TRdfReader reader;
+    reader.SetFileName(file);
+    reader.SetDataViewMode("Relational");
+    reader.SetClassType("ex:T");
+    reader.SetMultiValues(TMultiValues::Join, {{"ex_tag", TMultiValues::Table}});
+    reader.Open();
+    ASSERT_EQ(reader.ValueListCount(), 1);
+    EXPECT_EQ(reader.ValueListName(0), "ex_tag");
+    EXPECT_EQ(reader.ValueListKey(), "http://example.org/a");
+    EXPECT_EQ(reader.ValueList(0), (std::vector<std::string>{"x, y", "z"}));
+    EXPECT_EQ(reader.GetValue(2), "x, y");
+    EXPECT_EQ(reader.GetValue(3), "1,2") << "the other column still joins";
+    reader.Next();
+    EXPECT_EQ(reader.ValueListKey(), "http://example.org/b");
+    EXPECT_TRUE(reader.ValueList(0).empty());
+    reader.Close();
+
+    reader.SetMultiValues(TMultiValues::Table, {});
+    reader.Open();
+    EXPECT_EQ(reader.ValueListCount(), 3) << "every column but the subject";
+    reader.Close();
+    reader.SetDataViewMode("S-P-O");
+    reader.Open();
+    EXPECT_EQ(reader.ValueListCount(), 0);
+    reader.Close();
+}
+
 TEST_F(RdfReaderTest, FileChecksAndNames) {
     TempDir tmp;
     TRdfReader reader;
