@@ -293,6 +293,23 @@ TTurtleLoader::TVerb TTurtleLoader::ReadVerb() {
     return verb;
 }
 
+namespace {
+
+const char* ShorthandDatatype(TTurtleToken::TType type) {
+    switch (type) {
+        case TTurtleToken::kInteger:
+            return "http://www.w3.org/2001/XMLSchema#integer";
+        case TTurtleToken::kDecimal:
+            return "http://www.w3.org/2001/XMLSchema#decimal";
+        case TTurtleToken::kDouble:
+            return "http://www.w3.org/2001/XMLSchema#double";
+        default:
+            return "http://www.w3.org/2001/XMLSchema#boolean";
+    }
+}
+
+}  // namespace
+
 void TTurtleLoader::ReadObject(const TContext& context, const TVerb& verb) {
     switch (token_.type) {
         case TTurtleToken::kIri:
@@ -304,12 +321,17 @@ void TTurtleLoader::ReadObject(const TContext& context, const TVerb& verb) {
             Advance();
             return;
         case TTurtleToken::kBlankLabel:
+            Add(context, verb, token_.text, "", "");
+            Advance();
+            return;
         case TTurtleToken::kInteger:
         case TTurtleToken::kDecimal:
         case TTurtleToken::kDouble:
         case TTurtleToken::kTrue:
         case TTurtleToken::kFalse:
-            Add(context, verb, token_.text, "", "");
+            // A number or truth value written bare is a typed literal: the
+            // same statement as "1"^^xsd:integer in any syntax.
+            Add(context, verb, token_.text, "", ShorthandDatatype(token_.type));
             Advance();
             return;
         case TTurtleToken::kString:

@@ -152,8 +152,12 @@ bool TRdfSourceOptions::HoldsJson(int column) const {
     if (DataViewMode != TRdfFileStruct::kModeRelational || column <= 0) return false;
     std::vector<std::string> names = GetOriginColumnNames();
     if (column >= static_cast<int>(names.size())) return false;
-    auto it = MultiValueColumns.find(names[static_cast<std::size_t>(column)]);
-    return (it == MultiValueColumns.end() ? MultiValues : it->second) == TMultiValues::Json;
+    return ColumnPolicy(names[static_cast<std::size_t>(column)]) == TMultiValues::Json;
+}
+
+TMultiValues TRdfSourceOptions::ColumnPolicy(const std::string& column) const {
+    auto it = MultiValueColumns.find(column);
+    return it == MultiValueColumns.end() ? MultiValues : it->second;
 }
 
 std::string TRdfSourceOptions::GetSourceText() const {

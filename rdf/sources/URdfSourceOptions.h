@@ -40,6 +40,8 @@ public:
     // The URL when set; otherwise the file, " DataMode: " and the mode, and in
     // the relational view " ClassType: " and the class.
     std::string GetSourceText() const override;
+    // The policy of a column by its name: its own, else MultiValues.
+    TMultiValues ColumnPolicy(const std::string& column) const;
     // Relational columns whose policy is Json.
     bool HoldsJson(int column) const override;
     std::int64_t SubjectKeyLength() const override;

@@ -1,5 +1,7 @@
 #include "rdf/views/URdfProfile.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/values/UConvertUtil.h"
@@ -39,6 +41,30 @@ std::string FlagText(const TColumnProfile& column, std::int64_t subjects) {
         if (!text.empty()) text += ' ';
         text += flag;
     }
+    return text;
+}
+
+std::string FlagWords(const TColumnProfile& column, std::int64_t subjects) {
+    std::vector<std::string> words;
+    for (const std::string& flag : column.Flags(subjects)) {
+        if (flag == "multi")
+            words.push_back(
+                fmt::format("several values on {} {}, up to {} on one", column.MultiSubjects,
+                            column.MultiSubjects == 1 ? "subject" : "subjects", column.MaxValues));
+        else if (flag == "separator")
+            words.push_back("a value holds \",\": joined values cannot be split again");
+        else if (flag == "mixed")
+            words.push_back(fmt::format("values of {} datatypes",
+                                        column.Datatypes.size() + (column.Plain > 0 ? 1 : 0)));
+        else if (flag == "sparse")
+            words.push_back(fmt::format("filled on {:.0f}% of the subjects",
+                                        100.0 * column.FilledShare(subjects)));
+        else if (flag == "long")
+            words.push_back(
+                fmt::format("a value of {} characters, too long for a key", column.Longest));
+    }
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : "; ") + word;
     return text;
 }
 

@@ -86,5 +86,8 @@ private:
 
 // "yes" words of one profile as the report's flag column: space-separated.
 std::string FlagText(const TColumnProfile& column, std::int64_t subjects);
+// The same flags said in words, "; " between them ("several values on 2
+// subjects, up to 3 on one; ..."); empty without flags.
+std::string FlagWords(const TColumnProfile& column, std::int64_t subjects);
 
 }  // namespace velmora

@@ -265,6 +265,9 @@ const std::string kLastDotMissing =
     "a last statement that lacks only its final \".\" at the end of the file is stored "
     "(with a warning) rather than lost";
 const std::map<std::string, std::string> kTurtleExceptions = {
+    {"turtle-syntax-number-08",
+     "the reference (serdi) drops the datatype of a number written just before the "
+     "statement's \".\" (\"123.\"); the grammar makes it xsd:integer, as rapper says"},
     {"LITERAL1_ascii_boundaries", kNulEndsText},
     {"LITERAL_LONG1_ascii_boundaries", kNulEndsText},
     {"LITERAL2_ascii_boundaries", kNulEndsText},

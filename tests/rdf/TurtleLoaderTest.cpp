@@ -13,6 +13,9 @@ using test::Row;
 using test::TempDir;
 
 const std::string kEx = "http://example.org/";
+// The datatypes of numbers written bare.
+const std::string kInteger = "http://www.w3.org/2001/XMLSchema#integer";
+const std::string kDecimal = "http://www.w3.org/2001/XMLSchema#decimal";
 
 struct TurtleCase {
     const char* name;
@@ -70,35 +73,35 @@ INSTANTIATE_TEST_SUITE_P(
         TurtleCase{
             "NestedBlankNodesComposeOuterToInner",
             kPrefix + "ex:a ex:addr [ ex:geo [ ex:lat 48.8 ; ex:lon 2.3 ] ; ex:city \"P\"@fr ] .\n",
-            {{kEx + "a", "ex_addr_ex_geo_ex_lat", "48.8", "", ""},
-             {kEx + "a", "ex_addr_ex_geo_ex_lon", "2.3", "", ""},
+            {{kEx + "a", "ex_addr_ex_geo_ex_lat", "48.8", "", kDecimal},
+             {kEx + "a", "ex_addr_ex_geo_ex_lon", "2.3", "", kDecimal},
              {kEx + "a", "ex_addr_ex_city_fr", "P", "", "fr"}}},
         TurtleCase{"EmptyBlankNodeObjectIsALabel",
                    kPrefix + "ex:a ex:p [] .\n",
                    {{kEx + "a", "ex_p", "_:genid1", "", ""}}},
         TurtleCase{"BlankNodeSubjectGetsALabel",
                    kPrefix + "[ ex:p 1 ] ex:q 2 .\n[] ex:r 3 .\n",
-                   {{"_:genid1", "ex_p", "1", "", ""},
-                    {"_:genid1", "ex_q", "2", "", ""},
-                    {"_:genid2", "ex_r", "3", "", ""}}},
+                   {{"_:genid1", "ex_p", "1", "", kInteger},
+                    {"_:genid1", "ex_q", "2", "", kInteger},
+                    {"_:genid2", "ex_r", "3", "", kInteger}}},
         TurtleCase{
             "CollectionObjectGivesARowPerMember",
             kPrefix + "ex:a ex:list ( ex:x \"y\" 3 ) ; ex:none () .\n",
             {{kEx + "a", "ex_list", kEx + "x", "", ""},
              {kEx + "a", "ex_list", "y", "", ""},
-             {kEx + "a", "ex_list", "3", "", ""},
+             {kEx + "a", "ex_list", "3", "", kInteger},
              {kEx + "a", "ex_none", "http://www.w3.org/1999/02/22-rdf-syntax-ns#nil", "", ""}}},
         TurtleCase{"CollectionSubjectIsStoredAsItsList",
                    kPrefix + "( 1 ) ex:p 2 .\n",
-                   {{"_:genid1", "first", "1", "", ""},
+                   {{"_:genid1", "first", "1", "", kInteger},
                     {"_:genid1", "rest", "http://www.w3.org/1999/02/22-rdf-syntax-ns#nil", "", ""},
-                    {"_:genid1", "ex_p", "2", "", ""}}},
+                    {"_:genid1", "ex_p", "2", "", kInteger}}},
         TurtleCase{"OneLineStatementWithEverySeparator",
                    kPrefix + "<http://x/a> a ex:Person ; ex:name \"Ann\", \"Anna\" ; ex:age 42 .\n",
                    {{"http://x/a", "a", kEx + "Person", "", ""},
                     {"http://x/a", "ex_name", "Ann", "", ""},
                     {"http://x/a", "ex_name", "Anna", "", ""},
-                    {"http://x/a", "ex_age", "42", "", ""}}},
+                    {"http://x/a", "ex_age", "42", "", kInteger}}},
         TurtleCase{"IriWithAtSignAndManyStatementsOnALine",
                    kPrefix + "ex:s1 ex:p <mailto:a@b.org> ; ex:q \"x\" . ex:s2 ex:p ex:o .\n",
                    {{kEx + "s1", "ex_p", "mailto:a@b.org", "", ""},
@@ -138,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         TurtleCase{
             "PrefixRedeclaredMidDocument",
             "@prefix p: <http://one/> .\np:s p:x 1 .\n@prefix p: <http://two/> .\np:s p:x 2 .\n",
-            {{"http://one/s", "p_x", "1", "", ""}, {"http://two/s", "p_x", "2", "", ""}}},
+            {{"http://one/s", "p_x", "1", "", kInteger},
+             {"http://two/s", "p_x", "2", "", kInteger}}},
 
         TurtleCase{"SubjectAndObjectExpanded",
                    kPrefix + "ex:a ex:p ex:b .\n",
@@ -164,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kEx + "a", "rdf_type", kEx + "Person", "", ""}}},
         TurtleCase{"BaseAndSparqlPrefixLines",
                    "@base <http://base/> .\nPREFIX ex: <http://example.org/>\nex:a ex:p 1 .\n",
-                   {{kEx + "a", "ex_p", "1", "", ""}}}),
+                   {{kEx + "a", "ex_p", "1", "", kInteger}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TurtleLoader, OnlyPrefixesAndCommentsLoadNothing) {

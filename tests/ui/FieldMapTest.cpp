@@ -12,6 +12,7 @@
 #include "engine/io/UTableStruct.h"
 #include "mysql/write/UTableDestOptions.h"
 #include "rdf/sources/UFileSourceOptions.h"
+#include "rdf/sources/URdfSourceOptions.h"
 #include "support/TempDir.h"
 #include "ui/UiTestSupport.h"
 #include "ui/parts/UTableFieldMapController.h"
@@ -36,15 +37,19 @@ public:
 
 // The destination page's column map over a source and a table's fields.
 struct FieldMap {
-    FieldMap(const Names& columns, const Names& fields) : factory(dialogs) {
+    FieldMap(const Names& columns, const Names& fields) : FieldMap(fields, nullptr) {
         source.SetColumns(columns);
+        controller.RefreshFromDest();
+    }
+    // Over another source, prepared already.
+    FieldMap(const Names& fields, TSourceOptions* other) : factory(dialogs) {
         dest.TableStruct->DBFieldNames.Assign(fields);
         package.FindControls(&page);
         controller.Services = &factory;
-        controller.SetSource(&source);
+        controller.SetSource(other ? other : &source);
         controller.SetDestOptions(&dest);
         controller.Init(&package);
-        controller.RefreshFromDest();
+        if (other) controller.RefreshFromDest();
     }
     Names Mapped() const {
         Names fields;
@@ -100,9 +105,11 @@ TEST(FieldMap, TheGridHasTheFiveColumnsAndANameOutsideTheTableIsNoField) {
     FieldMap map({"Name"}, {"NAME"});
     QStringList headers;
     for (int column = 0; column < map.Grid()->columnCount(); ++column)
-        headers << map.Grid()->horizontalHeaderItem(column)->text();
+        if (!map.Grid()->isColumnHidden(column))
+            headers << map.Grid()->horizontalHeaderItem(column)->text();
     EXPECT_EQ(headers, QStringList({"Include", "File Column", "Table Field", "Date/Number Format",
-                                    "NULLIF"}));
+                                    "NULLIF"}))
+        << "\"Several Values\" only for the Relational view of an RDF file";
     EXPECT_FALSE(map.Grid()->item(0, V::kFileColumn)->flags() & Qt::ItemIsEditable);
     map.Grid()->item(0, V::kFieldName)->setText("GONE");
     EXPECT_EQ(map.controller.MapView().GetDestField(0), "");
@@ -168,6 +175,54 @@ TEST(FieldMap, TheGridGoesIntoTheModelsAndComesBack) {
     EXPECT_EQ(map.Mapped(), (Names{"S", "TITLE", "", "YEAR"}));
     EXPECT_FALSE(map.controller.MapView().Included(2));
     EXPECT_EQ(map.controller.MapView().Cell(3, V::kNullIf), "n/a");
+}
+
+// The Relational view of an RDF file: each column's policy for several values
+// (the session's, or its own), saved only where it differs from the
+// session's; the profile read in the background marks the flagged columns.
+TEST(FieldMap, RelationalColumnsShowTheirPolicyAndTheirProfilesFlags) {
+    test::TempDir tmp;
+    TRdfSourceOptions rdf;
+    rdf.DataViewMode = "Relational";
+    rdf.SetFileName(tmp.Write("books.ttl",
+                              "@prefix ex: <http://example.org/> .\n"
+                              "ex:b1 a ex:Book ; ex:tag \"red, green\", \"blue\" ; ex:n 1 .\n"
+                              "ex:b2 a ex:Book ; ex:tag \"red\" ; ex:n \"2\" .\n"));
+    rdf.SetClassType("ex:Book");
+    rdf.MultiValues = TMultiValues::First;
+    rdf.MultiValueColumns = {{"ex_tag", TMultiValues::Json}, {"elsewhere", TMultiValues::Table}};
+    rdf.Prepare();
+    FieldMap map({"uri", "type", "tag", "n"}, &rdf);
+    ASSERT_FALSE(map.Grid()->isColumnHidden(V::kMultiValues));
+    TFieldMapView& view = map.controller.MapView();
+    ASSERT_EQ(view.RowCount(), 4);
+    EXPECT_EQ(view.Cell(2, V::kFileColumn), "ex_tag");
+    EXPECT_EQ(view.Cell(2, V::kMultiValues), "Json");
+    EXPECT_EQ(view.Cell(3, V::kMultiValues), "First");
+    EXPECT_FALSE(map.Grid()->item(0, V::kMultiValues)->flags() & Qt::ItemIsEnabled)
+        << "the subject has one value";
+
+    bool shown = false;
+    map.controller.OnFlagsShown = [&] { shown = true; };
+    ASSERT_TRUE(test::ProcessUntil([&] { return shown; }));
+    EXPECT_EQ(view.Flags(2),
+              "several values on 1 subject, up to 2 on one; a value holds \",\": joined values "
+              "cannot be split again");
+    EXPECT_EQ(view.Flags(3), "values of 2 datatypes");
+    EXPECT_EQ(view.Flags(0), "");
+    EXPECT_FALSE(map.Grid()->item(2, V::kFileColumn)->icon().isNull());
+    EXPECT_TRUE(map.Grid()->item(0, V::kFileColumn)->icon().isNull());
+
+    map.Grid()->item(2, V::kMultiValues)->setText("Table");
+    map.Grid()->item(3, V::kMultiValues)->setText("Join");
+    map.controller.SaveOptions();
+    EXPECT_EQ(rdf.MultiValueColumns,
+              (std::map<std::string, TMultiValues>{{"elsewhere", TMultiValues::Table},
+                                                   {"ex_n", TMultiValues::Join},
+                                                   {"ex_tag", TMultiValues::Table}}));
+    map.Grid()->item(3, V::kMultiValues)->setText("First");
+    map.controller.SaveOptions();
+    EXPECT_FALSE(rdf.MultiValueColumns.count("ex_n")) << "the session's own policy again";
 }
 
 TEST(FieldMap, AStoredFieldBeyondTheStoredItemsFailsTheLoad) {

@@ -1,19 +1,10 @@
 #include "ui/parts/UProfileDlg.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <thread>
-
 #include "automation/UProfileReport.h"
-#include "rdf/views/URdfFileStruct.h"
+#include "ui/parts/UProfileJob.h"
 #include "ui_UProfileDlg.h"
 
 namespace velmora {
-
-// Shared with the worker, which may outlive a dialog closed while it reads.
-struct TProfileDlg::TWork {
-    std::atomic<bool> stop{false};
-};
 
 TProfileDlg::TProfileDlg(std::string fileName, std::string classType, bool keepPrefixedNames,
                          QWidget* parent)
@@ -29,38 +20,18 @@ TProfileDlg::TProfileDlg(std::string fileName, std::string classType, bool keepP
 }
 
 TProfileDlg::~TProfileDlg() {
-    if (work_) work_->stop = true;
+    if (work_) work_->Stop();
 }
 
 void TProfileDlg::Start(bool keepPrefixedNames) {
-    work_ = std::make_shared<TWork>();
     running_ = true;
     ui_->btnStop->setEnabled(true);
     ui_->lblStatus->setText(
         QString::fromStdString("Reading " + fileName_ + " for the class " + classType_ + " ..."));
-    QPointer<TProfileDlg> self(this);
-    std::thread([self, work = work_, file = fileName_, classType = classType_, keepPrefixedNames] {
-        std::string html, error;
-        try {
-            TRdfFileStruct structure;
-            structure.SetKeepPrefixedNames(keepPrefixedNames);
-            structure.Build(file);
-            structure.SetDataViewMode(TRdfFileStruct::kModeRelational);
-            html = ProfileHtml({structure.Profile(classType, &work->stop)}, file);
-        } catch (const TProfileStopped&) {
-            error = "Stopped.";
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        if (work->stop) return;  // the dialog has gone or no longer waits
-        // The pointer is only read on the window's thread.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, html, error] {
-                if (self) self->Done(html, error);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    work_ = TProfileJob::Start(fileName_, classType_, keepPrefixedNames, this,
+                               [this](const TClassProfile* profile, const std::string& error) {
+                                   Done(profile ? ProfileHtml({*profile}, fileName_) : "", error);
+                               });
 }
 
 void TProfileDlg::Done(const std::string& html, const std::string& error) {
@@ -79,7 +50,7 @@ void TProfileDlg::Done(const std::string& html, const std::string& error) {
 
 void TProfileDlg::StopWork() {
     if (!running_) return;
-    work_->stop = true;
+    work_->Stop();
     Done({}, "Stopped.");
 }
 

@@ -5,7 +5,6 @@
 // stops it too. The report is the same page profile= writes as HTML.
 
 #include <QDialog>
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,8 @@ class ProfileDlg;
 }
 
 namespace velmora {
+
+class TProfileJob;
 
 class TProfileDlg : public QDialog {
     Q_OBJECT
@@ -32,7 +33,6 @@ signals:
     void finished();
 
 private:
-    struct TWork;
     void Start(bool keepPrefixedNames);
     void Done(const std::string& html, const std::string& error);
     void StopWork();
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<Ui::ProfileDlg> ui_;
     std::string fileName_;
     std::string classType_;
-    std::shared_ptr<TWork> work_;
+    std::shared_ptr<TProfileJob> work_;
     bool running_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "ui/parts/UTableFieldMapController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -11,6 +13,8 @@
 #include "engine/io/UTableStruct.h"
 #include "mysql/write/UTableDestOptions.h"
 #include "rdf/sources/UFileSourceOptions.h"
+#include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/views/URdfFileStruct.h"
 #include "text/UStringUtil.h"
 #include "ui/parts/UPartServices.h"
 #include "ui/parts/UUIPackage.h"
@@ -46,9 +50,10 @@ std::string Underscored(std::string name) {
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& package, TDialogs& dialogs)
     : TDataConvertView(dialogs), package_(package) {
     QTableWidget* grid = package_.grdFields;
-    grid->setColumnCount(5);
-    grid->setHorizontalHeaderLabels(
-        {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
+    grid->setColumnCount(6);
+    grid->setHorizontalHeaderLabels({"Include", "File Column", "Table Field", "Date/Number Format",
+                                     "NULLIF", "Several Values"});
+    grid->setColumnHidden(kMultiValues, true);
     grid->verticalHeader()->hide();
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,7 +113,7 @@ void TFieldMapView::SetRowCount(int rows) {
         auto* name = new QTableWidgetItem();
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         grid->setItem(row, kFileColumn, name);
-        for (int column : {kFieldName, kDataFormat, kNullIf})
+        for (int column : {kFieldName, kDataFormat, kNullIf, kMultiValues})
             grid->setItem(row, column, new QTableWidgetItem());
     }
 }
@@ -128,6 +133,20 @@ std::string TFieldMapView::Cell(int row, TColumn column) const {
 void TFieldMapView::SetCell(int row, TColumn column, const std::string& text) {
     QSignalBlocker quiet(Grid());
     Grid()->item(row, column)->setText(Q(text));
+}
+
+void TFieldMapView::SetFlags(int row, const std::string& words) {
+    QSignalBlocker quiet(Grid());
+    QTableWidgetItem* item = Grid()->item(row, kFileColumn);
+    item->setIcon(words.empty()
+                      ? QIcon()
+                      : QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    item->setToolTip(Q(words));
+    item->setData(Qt::AccessibleDescriptionRole, Q(words));
+}
+
+std::string TFieldMapView::Flags(int row) const {
+    return Grid()->item(row, kFileColumn)->toolTip().toStdString();
 }
 
 bool TFieldMapView::IsValid() {
@@ -175,6 +194,12 @@ TTableFieldMapView::TTableFieldMapView(TFieldMapUIPackage& package, TDialogs& di
         kFieldName, new TComboDelegate([this, choices] { return choices(fields_); }, false, grid));
     grid->setItemDelegateForColumn(
         kDataFormat, new TComboDelegate([this, choices] { return choices(formats_); }, true, grid));
+    grid->setItemDelegateForColumn(kMultiValues,
+                                   new TComboDelegate(
+                                       [] {
+                                           return QStringList{"Join", "First", "Json", "Table"};
+                                       },
+                                       false, grid));
     // Filling the grid blocks its signals: only the user's choices come here.
     QObject::connect(grid, &QTableWidget::itemChanged, grid, [this](QTableWidgetItem* item) {
         if (item->column() == kFieldName && OnFieldChosen)
@@ -209,7 +234,57 @@ void TTableFieldMapView::ShowNullIfColumn(bool shown) {
     Grid()->setColumnHidden(kNullIf, !shown);
 }
 
+void TTableFieldMapView::ShowMultiValuesColumn(bool shown) {
+    Grid()->setColumnHidden(kMultiValues, !shown);
+    if (shown) Grid()->setColumnWidth(kNullIf, 90);
+}
+
 // --- the controller ---
+
+TTableFieldMapController::~TTableFieldMapController() {
+    if (profileJob_) profileJob_->Stop();
+}
+
+TRdfSourceOptions* TTableFieldMapController::RelationalSource() const {
+    auto* rdf = dynamic_cast<TRdfSourceOptions*>(Source);
+    return rdf && rdf->DataViewMode == TRdfFileStruct::kModeRelational ? rdf : nullptr;
+}
+
+void TTableFieldMapController::StartProfile() {
+    TRdfSourceOptions* rdf = RelationalSource();
+    if (!rdf || rdf->SourceFile().empty()) return;
+    std::string key = rdf->SourceFile() + '\n' + rdf->ClassType() + '\n' +
+                      (rdf->KeepPrefixedNames ? "keep" : "expand");
+    if (key == profileKey_) {
+        if (profile_) ShowFlags();
+        return;
+    }
+    if (profileJob_) profileJob_->Stop();
+    profileKey_ = key;
+    profile_.reset();
+    // The flags are a help, not a step: a file that cannot be profiled just
+    // shows none.
+    profileJob_ = TProfileJob::Start(rdf->SourceFile(), rdf->ClassType(), rdf->KeepPrefixedNames,
+                                     MapView().Grid(),
+                                     [this](const TClassProfile* profile, const std::string&) {
+                                         profileJob_.reset();
+                                         if (!profile) return;
+                                         profile_ = *profile;
+                                         ShowFlags();
+                                     });
+}
+
+void TTableFieldMapController::ShowFlags() {
+    TTableFieldMapView& view = MapView();
+    for (int row = 0; row < view.RowCount(); ++row) {
+        std::string name = view.Cell(row, TFieldMapView::kFileColumn);
+        std::string words;
+        for (const TColumnProfile& column : profile_->Columns)
+            if (column.Column == name) words = FlagWords(column, profile_->Subjects);
+        view.SetFlags(row, words);
+    }
+    if (OnFlagsShown) OnFlagsShown();
+}
 
 std::unique_ptr<TDataConvertView> TTableFieldMapController::CreateView() {
     auto& package = CheckedCast<TFieldMapUIPackage>(UIPackage, "TUIPackage", "TFieldMapUIPackage");
@@ -244,11 +319,20 @@ void TTableFieldMapController::FillSourceRows() {
     std::vector<std::string> names =
         Source ? Source->GetOriginColumnNames() : std::vector<std::string>();
     view.SetRowCount(static_cast<int>(names.size()));
+    TRdfSourceOptions* rdf = RelationalSource();
+    view.ShowMultiValuesColumn(rdf != nullptr);
     for (int row = 0; row < view.RowCount(); ++row) {
         view.SetIncluded(row, true);
         view.SetCell(row, TFieldMapView::kFileColumn, names[row]);
         view.SetCell(row, TFieldMapView::kNullIf, "NULL");
+        // The subject is always one value.
+        if (rdf && row > 0)
+            view.SetCell(row, TFieldMapView::kMultiValues,
+                         MultiValuesWord(rdf->ColumnPolicy(names[row])));
+        else
+            view.Grid()->item(row, TFieldMapView::kMultiValues)->setFlags(Qt::NoItemFlags);
     }
+    StartProfile();
 }
 
 void TTableFieldMapController::FillDestChoices() {
@@ -294,6 +378,18 @@ void TTableFieldMapController::SaveOptions() {
     TTableFieldMapView& view = MapView();
     TFileSourceOptions* source = FileSource();
     if (source) source->MapColumns = view.MappingOn();
+    // A column's own policy is kept only where it differs from the session's.
+    if (TRdfSourceOptions* rdf = RelationalSource()) {
+        for (int row = 1; row < view.RowCount(); ++row) {
+            std::string name = view.Cell(row, TFieldMapView::kFileColumn);
+            std::optional<TMultiValues> policy =
+                MultiValuesOf(view.Cell(row, TFieldMapView::kMultiValues));
+            if (policy && *policy != rdf->MultiValues)
+                rdf->MultiValueColumns[name] = *policy;
+            else
+                rdf->MultiValueColumns.erase(name);
+        }
+    }
     if (!view.MappingOn() || !table_) return;
     if (source) {
         source->SelectedIndexes.clear();

@@ -1,7 +1,10 @@
 #pragma once
 // The column map of the destination page: one grid row per source column,
 // with its "Include" box, its name, the table field it goes to (a pick list of
-// the table's fields), a date format and the text that stands for NULL.
+// the table's fields), a date format and the text that stands for NULL; for
+// the Relational view of an RDF file also how the column holds several values
+// ("Several Values": Join, First, Json, Table), and a warning icon on each
+// column whose profile (read in the background) has a flag, said in its tooltip.
 //
 // The grid is rebuilt from the source after every source or destination
 // change and mapped automatically (same name ignoring case, then the name
@@ -11,11 +14,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/parts/UDataConvertView.h"
 #include "ui/parts/UPartControllers.h"
+#include "ui/parts/UProfileJob.h"
 
 class QTableWidget;
 
@@ -23,11 +28,12 @@ namespace velmora {
 
 class TFieldMapUIPackage;
 class TFileSourceOptions;
+class TRdfSourceOptions;
 class TTableDestOptions;
 
 class TFieldMapView : public TDataConvertView {
 public:
-    enum TColumn { kInclude, kFileColumn, kFieldName, kDataFormat, kNullIf };
+    enum TColumn { kInclude, kFileColumn, kFieldName, kDataFormat, kNullIf, kMultiValues };
 
     // The package must outlive the view. "Select All" and "Select None" tick
     // or clear every "Include" and report a change; an optional
@@ -48,6 +54,9 @@ public:
     void SetIncluded(int row, bool included);
     std::string Cell(int row, TColumn column) const;
     void SetCell(int row, TColumn column, const std::string& text);
+    // The warning icon and tooltip of a row's column name (none for empty words).
+    void SetFlags(int row, const std::string& words);
+    std::string Flags(int row) const;
     // Whether the mapping is on (always, without "cbMapColumns").
     bool MappingOn() const;
     void SetMappingOn(bool on);
@@ -76,6 +85,7 @@ public:
     // Hides the format column and widens the name columns when empty.
     void SetFormatChoices(const std::vector<std::string>& formats);
     void ShowNullIfColumn(bool shown);
+    void ShowMultiValuesColumn(bool shown);
 
     // Called with the row whose "Table Field" the user chose.
     std::function<void(int row)> OnFieldChosen;
@@ -87,6 +97,7 @@ private:
 
 class TTableFieldMapController : public TFieldMapController {
 public:
+    ~TTableFieldMapController() override;
     std::unique_ptr<TDataConvertView> CreateView() override;
     void SetDestOptions(TDestOptions* dest) override;
 
@@ -113,9 +124,24 @@ public:
 
     TTableFieldMapView& MapView() const { return static_cast<TTableFieldMapView&>(*View); }
 
+    // The profile the flags come from, once read (null before).
+    const TClassProfile* Profile() const { return profile_ ? &*profile_ : nullptr; }
+    // Called when the flags are shown (for tests: the profile is read on a
+    // worker thread).
+    std::function<void()> OnFlagsShown;
+
 private:
     TFileSourceOptions* FileSource() const;
+    // The RDF source in the Relational view; null for any other.
+    TRdfSourceOptions* RelationalSource() const;
+    // Profiles the source's class in the background, once per file and class,
+    // and marks the rows when it is read.
+    void StartProfile();
+    void ShowFlags();
     TTableDestOptions* table_ = nullptr;
+    std::shared_ptr<TProfileJob> profileJob_;
+    std::string profileKey_;  // file and class of the profile read or being read
+    std::optional<TClassProfile> profile_;
 };
 
 }  // namespace velmora
