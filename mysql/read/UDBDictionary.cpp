@@ -121,6 +121,28 @@ std::vector<std::string> TDBDictionary::GetUniqueKeyColumns(const std::string& s
             list.find(',') == std::string::npos)
             columns.push_back(list);
     }
+    if (columns.empty()) return columns;
+    // A key on a column the server computes from one other column (a hash of
+    // a subject too long for a key) is reached through that column: rows
+    // cannot name the computed one.
+    auto generated = OpenConnection().QueryBound(
+        "SELECT COLUMN_NAME, GENERATION_EXPRESSION FROM INFORMATION_SCHEMA.COLUMNS "
+        "WHERE TABLE_SCHEMA=? AND TABLE_NAME=? AND GENERATION_EXPRESSION IS NOT NULL",
+        {SchemaOrDefault(schema), NormalizeName(table)});
+    for (const auto& row : generated) {
+        std::string expression = Text(row[1]);
+        std::vector<std::string> named;
+        for (std::size_t open = expression.find('`'); open != std::string::npos;) {
+            std::size_t close = expression.find('`', open + 1);
+            if (close == std::string::npos) break;
+            named.push_back(expression.substr(open + 1, close - open - 1));
+            open = expression.find('`', close + 1);
+        }
+        for (std::string& column : columns)
+            if (column == Text(row[0]))
+                column = named.size() == 1 ? named.front() : std::string();
+    }
+    std::erase(columns, std::string());
     return columns;
 }
 

@@ -648,6 +648,37 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
                                   "NULL|NULL|0|1|NULL"}));
 }
 
+// A table keyed on a hash of subjects too long for a key (as Velmora creates
+// it) takes Upsert and Update by the subject: the server finds the row through
+// the hash.
+TEST_F(Import, UpsertAndUpdateBySubjectOfATableKeyedOnItsHash) {
+    const std::string subject = "http://example.org/" + std::string(1000, 'x');
+    auto file = [&](const std::string& name, const std::string& title) {
+        return tmp.Write(name + ".nt", "<" + subject + "> <http://example.org/title> \"" + title +
+                                           "\" .\n<http://example.org/b> "
+                                           "<http://example.org/title> \"" +
+                                           title + " too\" .\n");
+    };
+    Table("hashed",
+          "subject text not null, title text, subject_hash char(64) as (sha2(subject, 256)) "
+          "stored, unique key uk_subject_hash (subject_hash)");
+    auto session = [&](const std::string& source, const std::string& load) {
+        return OneFile(source,
+                       "RdfDataMode=Relational\nMapColumns=1\nSelectedColumnNames=subject|title\n"
+                       "DestTable=hashed\nUpdateKey=subject\n" +
+                           load);
+    };
+    for (const auto& [title, load] : std::vector<std::pair<std::string, std::string>>{
+             {"one", "LoadType=3\n"}, {"two", "LoadType=3\n"}, {"three", "LoadType=2\n"}}) {
+        SCOPED_TRACE(load + title);
+        RunResult run = Run(session(file(title, title), load));
+        EXPECT_TRUE(run.result.Succeeded(1)) << run.log;
+        EXPECT_EQ(Rows("select length(subject), title from velmora_import.hashed order by title"),
+                  (std::vector<std::string>{std::to_string(subject.size()) + "|" + title,
+                                            "20|" + title + " too"}));
+    }
+}
+
 // "Table": the main table's cell holds the first value and every value is a
 // row of "<table>_<column>" (subject, position, value), created when missing,
 // written in the same transaction as the row. Append adds, Replace empties the

@@ -255,7 +255,9 @@ TEST_F(TableCreation, SubjectKeyAndJsonColumnsOfAView) {
     auto result = Create(*books, "long_subjects");
     ASSERT_TRUE(result.Created) << result.Error;
     EXPECT_TRUE(result.IndexErrors.empty());
-    EXPECT_EQ(dictionary.GetUniqueKeyColumns(db_, "long_subjects"), Names{"subject_hash"});
+    EXPECT_EQ(dictionary.GetUniqueKeyColumns(db_, "long_subjects"), Names{"subject"})
+        << "the hash's key is reached through the column it is computed from";
+    EXPECT_EQ(dictionary.GetUniqueKeyColumns(db_, "keyed"), Names{"subject"});
     EXPECT_EQ(Column("select DATA_TYPE from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA='" + db_ +
                      "' and TABLE_NAME='long_subjects' and COLUMN_NAME in ('tag', "
                      "'subject') order by COLUMN_NAME"),

@@ -526,6 +526,8 @@ TEST_F(Wizards, TheDestinationPageChecksItsChoicesAndCancelClosesWithoutAsking) 
     EXPECT_TRUE(key->isVisible());
     EXPECT_TRUE(Control<QWidget>(page, "lblUpdateKey")->isVisible());
     EXPECT_EQ(key->itemText(0), "id") << "the unique key comes first";
+    EXPECT_EQ(key->currentText(), "id") << "and is offered";
+    key->setCurrentIndex(-1);
     dialogs.Messages.clear();
     next->click();
     EXPECT_EQ(dialogs.Messages, Names{"select update key"});

@@ -188,18 +188,28 @@ void TDestTableView::FillUpdateKeys() {
     std::string table = Text(package_.cbbDestTable);
     if (table.empty()) return;
     std::vector<std::string> keys = dictionary_.GetUniqueKeyColumns(schema_, table);
+    offeredKey_ = keys.empty() ? std::string() : keys.front();
     std::set<QString> listed;
     for (const std::string& key : keys) listed.insert(Q(key).toLower());
     for (const std::string& field : dictionary_.GetFieldNames(schema_, table))
         if (listed.insert(Q(field).toLower()).second) keys.push_back(field);
     FillBox(box, keys);
     box->setCurrentIndex(-1);
+    OfferUpdateKey();
+}
+
+void TDestTableView::OfferUpdateKey() {
+    QComboBox* box = package_.cbbUpdateKey;
+    if (NeedsUpdateKey(Text(package_.cbbLoadType)) && box->currentIndex() < 0 &&
+        !offeredKey_.empty())
+        SelectText(box, offeredKey_);
 }
 
 void TDestTableView::ShowUpdateKey() {
     bool shown = NeedsUpdateKey(Text(package_.cbbLoadType));
     package_.lblUpdateKey->setVisible(shown);
     package_.cbbUpdateKey->setVisible(shown);
+    OfferUpdateKey();
 }
 
 void TDestTableView::EnableSqlFile() {

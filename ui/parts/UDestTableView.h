@@ -84,6 +84,9 @@ public:
     void FillUpdateKeys();
     // The update key is shown for "Update" and "Upsert" only.
     void ShowUpdateKey();
+    // With Update or Upsert and no key chosen, chooses the table's first
+    // unique key (the subject of a table made from a Relational view).
+    void OfferUpdateKey();
     // The SQL file controls are enabled for "SQL File" only.
     void EnableSqlFile();
     // "Create New Table": the create-table dialog over the source's sample,
@@ -109,6 +112,7 @@ private:
     TDestTableUIPackage& package_;
     TDBDictionary& dictionary_;
     std::string schema_;
+    std::string offeredKey_;  // the table's first unique key column; empty for none
     std::unique_ptr<TDestTableCreator> creator_;
     TSourceOptions* source_ = nullptr;
 };
