@@ -7,6 +7,7 @@
 #include "engine/values/UConvertUtil.h"
 #include "log/ULog.h"
 #include "text/UFileUtil.h"
+#include "text/UJsonText.h"
 
 namespace velmora {
 
@@ -44,9 +45,11 @@ void TBadFileCreator::Init(TDataReader& reader) {
     writer_->RemoveLineBreaks = false;
     writer_->WriteHeader = reader.HasColumnNames();
     columnCount_ = reader.GetColumnCount();
+    listCount_ = reader.ValueListCount();
     std::vector<std::string> names;
-    names.reserve(columnCount_ + 1);
+    names.reserve(columnCount_ + listCount_ + 1);
     for (int i = 0; i < columnCount_; ++i) names.push_back(reader.GetColumnName(i));
+    for (int i = 0; i < listCount_; ++i) names.push_back(reader.ValueListName(i) + " values");
     names.push_back(kReasonColumn);
     writer_->Columns = names;
     writer_->FieldNames = std::move(names);
@@ -97,8 +100,9 @@ void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
     try {
         if (!EnsureOpen()) return;
         writer_->BeginRow();
-        for (int i = 0; i < columnCount_; ++i) writer_->WriteValue(i, valueAt(i));
-        writer_->WriteValue(columnCount_, reason);
+        int cells = columnCount_ + listCount_;
+        for (int i = 0; i < cells; ++i) writer_->WriteValue(i, valueAt(i));
+        writer_->WriteValue(cells, reason);
         writer_->EndRow();
         hasContent_ = true;
     } catch (...) {
@@ -108,7 +112,12 @@ void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
 
 void TBadFileCreator::WriteRow(const std::string& reason) {
     if (!reader_) return;
-    Append([this](int i) { return std::string(reader_->GetValue(i)); }, reason);
+    Append(
+        [this](int i) {
+            return i < columnCount_ ? std::string(reader_->GetValue(i))
+                                    : JsonArrayOf(reader_->ValueList(i - columnCount_));
+        },
+        reason);
 }
 
 void TBadFileCreator::WriteRejected(const TRejectedRow& row) {

@@ -2,7 +2,9 @@
 // The rejected-row file of one conversion item: the rows that could not be
 // written, as CSV (RFC 4180: comma-separated, every value quoted, inner quotes
 // doubled, line breaks kept inside the quotes), UTF-8 with a byte-order mark, a
-// header line of column names when the source has names. Every row ends with
+// header line of column names when the source has names. A source whose rows
+// bring value lists (several values of a column kept apart) adds a column per
+// list, "<list> values", holding its values as a JSON array. Every row ends with
 // the column "Reject Reason": why it was rejected, so that rows refused by the
 // server and rows whose fate is unknown can be told apart. Both write
 // strategies put their rows here in this one form.
@@ -74,6 +76,7 @@ private:
     TDataReader* reader_ = nullptr;       // the item's reader, not owned
     std::unique_ptr<TTxtWriter> writer_;  // encoding "UTF-8 + BOM"
     int columnCount_ = 0;                 // the reader's columns, without the reason
+    int listCount_ = 0;                   // the reader's value lists, a JSON array each
     bool initialized_ = false;            // Init ran for the current item
 };
 

@@ -19,6 +19,7 @@ class TTableStruct;  // column names and types of a source or destination table
 // A row a writer could not write, or cannot tell whether it wrote: the values
 // it was given, in column order, and why.
 struct TRejectedRow {
+    // The row's values, then its value lists' (a JSON array each).
     std::vector<std::string> Values;
     std::string Reason;
     // Its commit was under way when the connection went: it may be in the

@@ -292,7 +292,8 @@ void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* rea
     for (std::size_t r = 0; r < b.Rows; ++r) {
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(r * b.Fields);
         rejected_.push_back(
-            {{first, first + b.Fields}, std::move(reasons[r]), unknown && !refused[r]});
+            {RejectedValues({first, first + b.Fields}, r < b.Lists.size() ? &b.Lists[r] : nullptr),
+             std::move(reasons[r]), unknown && !refused[r]});
     }
 }
 

@@ -435,7 +435,9 @@ std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
         AddError(number, e.Message, e.Statement);
         numbers += " " + std::to_string(number);
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(e.Index * b.Fields);
-        rejected_.push_back({{first, first + b.Fields}, e.Message});
+        rejected_.push_back({RejectedValues({first, first + b.Fields},
+                                            e.Index < b.Lists.size() ? &b.Lists[e.Index] : nullptr),
+                             e.Message});
         ++errorCount_;
     }
     return numbers;

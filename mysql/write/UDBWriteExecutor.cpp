@@ -22,6 +22,7 @@
 #include "mysql/write/USqlCreator.h"
 #include "mysql/write/UTableDestOptions.h"
 #include "mysql/write/UWriteExecutorDetail.h"
+#include "text/UJsonText.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -55,6 +56,13 @@ void TDBWriteExecutor::AddError(std::int64_t number, const std::string& message,
     errors_.push_back(line);
     TLog::Global().Error(line);
     ++errorLines_;
+}
+
+std::vector<std::string> RejectedValues(std::vector<std::string> fields,
+                                        const std::vector<TListRows>* lists) {
+    if (lists)
+        for (const TListRows& list : *lists) fields.push_back(JsonArrayOf(list.Values));
+    return fields;
 }
 
 std::string TDBWriteExecutor::ListInsertSql(const TListRows& rows) {
@@ -286,7 +294,7 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
     // A run in one transaction keeps no rows: losing it means loading all of
     // them again.
     if (!inTransaction_ || SingleTransaction()) return;
-    uncommitted_.push_back(raw_);
+    uncommitted_.push_back(RejectedValues(raw_, &rowLists_));
     if ((row + 1) % batchSize_ == 0) CommitPending();
 }
 

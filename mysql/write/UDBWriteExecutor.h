@@ -44,12 +44,17 @@ class TSqlCreator;
 // What the value list of one row puts into its table (see
 // TDataWriter::SetValueList): the table's qualified name, the row's key as a
 // literal, and its values as literal row texts "(key,1,value),(key,2,value)"
-// (empty for none).
+// (empty for none); the values as given, for a rejected row.
 struct TListRows {
     std::string Table;
     std::string Key;
     std::string Rows;
+    std::vector<std::string> Values;
 };
+
+// A rejected row's values: the fields', then each list's as a JSON array.
+std::vector<std::string> RejectedValues(std::vector<std::string> fields,
+                                        const std::vector<TListRows>* lists);
 
 class TDBWriteExecutor {
 public:

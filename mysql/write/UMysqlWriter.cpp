@@ -144,7 +144,8 @@ void TUniDBWriter::SetValueList(int list, std::string_view key,
         listRows_ +=
             "(" + quotedKey + "," + std::to_string(++position) + ",'" + escape_(value) + "')";
     }
-    executor_->AddRowList({listTables_[static_cast<std::size_t>(list)], quotedKey, listRows_});
+    executor_->AddRowList(
+        {listTables_[static_cast<std::size_t>(list)], quotedKey, listRows_, values});
 }
 
 void TUniDBWriter::AfterWork() {

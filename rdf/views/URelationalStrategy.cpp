@@ -12,6 +12,7 @@
 #include "rdf/triples/UTripleSpool.h"
 #include "rdf/triples/UTripleTable.h"
 #include "rdf/views/URdfProfile.h"
+#include "text/UJsonText.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -73,40 +74,6 @@ void ForEachValue(std::string_view cell, OnValue onValue) {
         onValue(cell.substr(at, n));
         at += n;
     }
-}
-
-// A JSON string of text (UTF-8 kept as it is).
-void AppendJsonString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static const char kHex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out.push_back(kHex[(c >> 4) & 0xF]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out.push_back('"');
 }
 
 // The cell as the column's policy writes it, from its values kept apart.

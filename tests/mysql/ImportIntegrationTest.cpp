@@ -752,6 +752,16 @@ TEST_F(Import, SeveralValuesOfAColumnInATableOfTheirOwn) {
         EXPECT_EQ(Rows("select uri from velmora_import.shelf order by uri"),
                   (std::vector<std::string>{"http://example.org/b2", "http://example.org/b3"}));
         EXPECT_EQ(Rows(children), std::vector<std::string>{"http://example.org/b2|1|it's"});
+        // The refused row keeps every value of its list, for loading again.
+        std::string rejected = ReadBytes(tmp.File("b1_bad.txt"));
+        EXPECT_NE(rejected.find("\"subject\",\"ex_tag\",\"ex_author\",\"ex_tag values\","
+                                "\"Reject Reason\""),
+                  std::string::npos)
+            << rejected;
+        EXPECT_NE(rejected.find("\"http://example.org/b1\",\"red, green\",\"Ann\","
+                                "\"[\"\"red, green\"\",\"\"blue\"\"]\",\"Data too long"),
+                  std::string::npos)
+            << rejected;
     }
 }
 
