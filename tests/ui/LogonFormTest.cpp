@@ -380,6 +380,8 @@ TEST_F(LogonForm, TheLogonObjectShowsTheDialogTheWindowGivesIt) {
             f.edPassword->setText(QString::fromStdString(server.password));
             f.cbbDatabase->setEditText("mysql");
             f.btnConnect->click();
+            // A logon that failed keeps the dialog open: the test fails, not hangs.
+            if (shown->isVisible()) shown->reject();
         });
     };
     answer(false);
