@@ -193,23 +193,28 @@ void TBatchOperateExecutor::OpenWriters(const TTarget& target) {
     }
 }
 
-std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::string_view raw) {
-    std::string field = FieldName(fieldNames_, position);
-    TFieldType type = fieldTypes_[position];
-    if (IsNullWordValue(raw) || creator_->IsNullValue(field, raw)) return std::nullopt;
+std::optional<std::string> write_detail::SlotValueOf(TSqlCreator& creator, const std::string& field,
+                                                     TFieldType type, int position,
+                                                     std::string_view raw) {
+    if (IsNullWordValue(raw) || creator.IsNullValue(field, raw)) return std::nullopt;
     if (IsLobType(type)) return std::string(raw);
     if (IsIntegerType(type) || IsFloatType(type)) {
         std::string v = Trim(raw);
         if (IsNoNumber(v)) return std::nullopt;
-        return creator_->ParseNumber(position, v, "DB");
+        return creator.ParseNumber(position, v, "DB");
     }
     if (type == TFieldType::Boolean) return std::string(BooleanText(Trim(raw)) ? "1" : "0");
     if (IsDateTimeType(type)) {
         std::string v = Trim(raw);
         if (IsNoNumber(v)) return std::nullopt;
-        return creator_->ConvertDate(field, v);
+        return creator.ConvertDate(field, v);
     }
     return std::string(raw);
+}
+
+std::optional<std::string> TBatchOperateExecutor::SlotValue(int position, std::string_view raw) {
+    return SlotValueOf(*creator_, FieldName(fieldNames_, position), fieldTypes_[position], position,
+                       raw);
 }
 
 void TBatchOperateExecutor::BeginRow() {

@@ -10,6 +10,7 @@
 #include "mysql/connect/UMysqlConnection.h"
 #include "mysql/write/UDBWriteExecutor.h"
 #include "mysql/write/USqlCreator.h"
+#include "mysql/write/UWriteExecutorDetail.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -92,6 +93,22 @@ void TUniDBWriter::BeforeWork() {
     if (!escape_)
         escape_ = [c = connection_](std::string_view text) { return c->EscapeString(text); };
     BindValueLists();
+}
+
+void TUniDBWriter::PrepareValues() {
+    if (!TableStruct || TableStruct->FieldNames.Empty())
+        throw std::runtime_error("FieldNames is not init.");
+    creator_->Prepare();
+}
+
+std::optional<std::string> TUniDBWriter::ConvertedValue(int position, std::string_view raw) {
+    const std::vector<std::string>& names = TableStruct->FieldNames.Items();
+    return write_detail::SlotValueOf(*creator_, write_detail::FieldName(&names, position),
+                                     creator_->GetFieldType(position), position, raw);
+}
+
+TFieldType TUniDBWriter::FieldType(int position) const {
+    return creator_->GetFieldType(position);
 }
 
 std::string TUniDBWriter::ListTableName(const std::string& name) const {

@@ -14,10 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/io/UDBWriter.h"
+#include "engine/values/UFieldType.h"
 
 namespace velmora {
 
@@ -44,6 +46,13 @@ public:
     void SetValueLists(const std::vector<std::string>& names) override;
     void SetValueList(int list, std::string_view key,
                       const std::vector<std::string>& values) override;
+    // Without a run: makes the statement builder ready, so that
+    // ConvertedValue gives what a row's field would be sent as.
+    void PrepareValues();
+    // The value field `position` would be sent as for `raw` (nullopt: NULL);
+    // throws why it could not be converted.
+    std::optional<std::string> ConvertedValue(int position, std::string_view raw);
+    TFieldType FieldType(int position) const;
     // The qualified name of list `name`'s table.
     std::string ListTableName(const std::string& name) const;
     // The row goes to the executor. One by one, the row count grows only when the

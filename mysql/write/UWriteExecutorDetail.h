@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 
 #include "engine/values/UFieldType.h"
 #include "mysql/connect/UMysqlConnection.h"
+
+namespace velmora {
+class TSqlCreator;
+}
 
 namespace velmora::write_detail {
 
@@ -40,6 +45,12 @@ inline std::string FieldName(const std::vector<std::string>* names, int position
     return names && position >= 0 && position < static_cast<int>(names->size()) ? (*names)[position]
                                                                                 : "";
 }
+
+// The value field `position` (named `field`, of type `type`) is sent as for
+// the text `raw`: NULL (nullopt) for a null marker, a number or date as the
+// field's format reads it. Throws what the parsers throw.
+std::optional<std::string> SlotValueOf(TSqlCreator& creator, const std::string& field,
+                                       TFieldType type, int position, std::string_view raw);
 
 inline std::string ServerMessage(const TMysqlError& e) {
     return e.ServerMessage.empty() ? e.what() : e.ServerMessage;

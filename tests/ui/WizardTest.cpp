@@ -321,6 +321,48 @@ TEST_F(Wizards, OneFileRunsIntoItsTableAndTheSavedSessionRunsTheSameHeadless) {
     EXPECT_TRUE(dialogs.Questions.empty());
 }
 
+// The summary's preview: the table's fields as headers, the first rows as they
+// will be written (numbers and dates as the server takes them, a null marker
+// as NULL), and a value that would fail marked with the reason.
+TEST_F(Wizards, TheSummaryPreviewsTheRowsAsTheyWillBeWritten) {
+    Table("items", "subject varchar(255), a varchar(255), ex_n int, ex_d date, ex_note varchar(9)");
+    std::string file = dir.Write("items.ttl",
+                                 "@prefix ex: <http://example.org/> .\n"
+                                 "ex:a a ex:Item ; ex:n \"12\" ; ex:d \"2024-01-31\" ; "
+                                 "ex:note \"NULL\" .\n"
+                                 "ex:b a ex:Item ; ex:n \"many\" ; ex:d \"2024-02-01\" ; "
+                                 "ex:note \"x\" .\n");
+    Open("RdfToTable", "File");
+    ChooseSource(OneFile().SourcePage(), file, "http://example.org/Item");
+    OneFile().SourcePage()->NextButton()->click();
+    ASSERT_EQ(Current(), wizard->DestPage());
+    ChooseTable("items");
+    wizard->DestPage()->NextButton()->click();
+    ASSERT_EQ(Current(), wizard->SummaryPage());
+
+    auto* grid = Control<QTableWidget>(wizard->SummaryPage(), "grdPreview");
+    Names headers;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        headers.push_back(grid->horizontalHeaderItem(column)->text().toStdString());
+    EXPECT_EQ(headers, (Names{"subject", "a", "ex_n", "ex_d", "ex_note"}));
+    ASSERT_EQ(grid->rowCount(), 2);
+    Names rows;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        std::string line;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            line += (column ? "|" : "") + grid->item(row, column)->text().toStdString();
+        rows.push_back(line);
+    }
+    EXPECT_EQ(rows, (Names{"http://example.org/a|http://example.org/Item|12|2024-01-31|NULL",
+                           "http://example.org/b|http://example.org/Item|many|2024-02-01|x"}));
+    EXPECT_TRUE(grid->item(0, 2)->toolTip().isEmpty());
+    EXPECT_EQ(grid->item(1, 2)->toolTip().toStdString(), "\"many\" is not a whole number");
+    EXPECT_FALSE(grid->item(1, 2)->icon().isNull());
+    EXPECT_EQ(Control<QLabel>(wizard->SummaryPage(), "lblPreview")->text().toStdString(),
+              "Preview: the first 2 rows as they will be written; 1 value would fail (marked, "
+              "the reason in its tooltip)");
+}
+
 TEST_F(Wizards, AUrlSourceGoesIntoANewTableMadeWithTheCreateTableDialog) {
     const char* http = std::getenv("VELMORA_TEST_HTTP_URL");
     if (!http) GTEST_SKIP() << "no test HTTP server: run through scripts/test.sh";

@@ -1,7 +1,9 @@
 #pragma once
 // The summary page: what the session converts from and to, which rows, the
-// errors to allow and the log file; the preview form adds a (here always
-// empty) preview grid.
+// errors to allow and the log file; the preview form adds the first rows as
+// they will be written (the table's fields as headers, each value after the
+// column map and its conversion; a value that would fail is marked and says
+// why in its tooltip).
 
 #include <memory>
 
@@ -22,8 +24,11 @@ class TSummaryDlg : public TWizardDlg {
 public:
     ~TSummaryDlg() override;
 
-    // The run in its user's words (RunSummary) into "memSummary".
-    void ShowSummary(const TConvertSession& session);
+    // The run in its user's words (RunSummary) into "memSummary", and the
+    // preview when the page has one.
+    void ShowSummary(TConvertSession& session);
+    // Rows the preview shows at most.
+    static constexpr int kPreviewRows = 20;
     // The destination's connection, for its server and user (not owned; may
     // stay null).
     const TMysqlConnection* Connection = nullptr;
@@ -35,6 +40,8 @@ protected:
     TSummaryDlg(bool withPreview, QWidget* parent);
 
 private:
+    void ShowPreview(TConvertSession& session);
+
     std::unique_ptr<Ui::SummaryDlg> ui_;
 };
 
