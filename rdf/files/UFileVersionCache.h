@@ -83,6 +83,14 @@ public:
         return std::any_of(entries_.begin(), entries_.end(),
                            [&](const Entry& e) { return !e.building && e.fileName == fileName; });
     }
+    // Forgets the file's value, unless it is being built.
+    void Forget(const std::string& fileName) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return !e.building && e.fileName == fileName; }),
+            entries_.end());
+    }
     // Forgets every value; a build under way still ends in the cache.
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -8,12 +8,32 @@
 
 namespace velmora {
 
+namespace {
+
+thread_local TLoadProgressHook* currentHook = nullptr;
+
+}  // namespace
+
+TLoadProgressHook::TLoadProgressHook(TTold told) : told_(std::move(told)), outer_(currentHook) {
+    currentHook = this;
+}
+
+TLoadProgressHook::~TLoadProgressHook() {
+    currentHook = outer_;
+}
+
+void TLoadProgressHook::Tell(std::int64_t count, const char* what) {
+    if (currentHook && currentHook->told_) currentHook->told_(count, what);
+}
+
 void TRdfLoader::AddTriple(std::string_view subject, std::string_view predicate,
                            std::string_view object, std::string_view graphName,
                            std::string_view objectDatatype, std::string_view predicateIri) {
     table_->Append(StripAngleBrackets(subject), StripAngleBrackets(predicate),
                    StripAngleBrackets(object), StripAngleBrackets(graphName),
                    StripAngleBrackets(objectDatatype), StripAngleBrackets(predicateIri));
+    if (++rowsAdded_ % TLoadProgressHook::kRows == 0)
+        TLoadProgressHook::Tell(rowsAdded_, "statements");
 }
 
 namespace {

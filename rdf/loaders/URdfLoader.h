@@ -7,6 +7,8 @@
 // all four alive for as long as the loader and frees the loader.
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,33 @@
 #include "rdf/triples/UTripleTable.h"
 
 namespace velmora {
+
+// A load ended because its user asked (see TLoadProgressHook).
+struct TLoadStopped : std::runtime_error {
+    TLoadStopped() : std::runtime_error("Stopped.") {}
+};
+
+// Told, on the thread that loads, every kRows statements a loader stores (and
+// every kRows subjects the Relational view reads): how many so far and of
+// what ("statements", "subjects"). It may end the read by throwing
+// (TLoadStopped); the structure being read is then not to be used. One hook
+// a thread, installed for the hook's lifetime.
+class TLoadProgressHook {
+public:
+    static constexpr std::int64_t kRows = 65536;
+    using TTold = std::function<void(std::int64_t count, const char* what)>;
+    explicit TLoadProgressHook(TTold told);
+    ~TLoadProgressHook();
+    TLoadProgressHook(const TLoadProgressHook&) = delete;
+    TLoadProgressHook& operator=(const TLoadProgressHook&) = delete;
+
+    // Tells the thread's hook, if any.
+    static void Tell(std::int64_t count, const char* what);
+
+private:
+    TTold told_;
+    TLoadProgressHook* outer_;
+};
 
 class TRdfLoader {
 public:
@@ -64,6 +93,8 @@ protected:
                 std::string_view graphName, std::string_view objectDatatype,
                 std::string_view predicateIri = {}) {
         table_->Append(subject, predicate, object, graphName, objectDatatype, predicateIri);
+        if (++rowsAdded_ % TLoadProgressHook::kRows == 0)
+            TLoadProgressHook::Tell(rowsAdded_, "statements");
     }
     // Counts a statement that could not be read and logs a warning that names
     // the file, the line and what was expected there.
@@ -79,6 +110,7 @@ protected:
     bool keepPrefixedNames_ = false;
     int estimatedTotal_ = 0;
     std::int64_t skippedStatements_ = 0;
+    std::int64_t rowsAdded_ = 0;  // stored by this loader, for the progress hook
 
 private:
     std::int64_t warnings_ = 0;  // logged or not; past a limit only counted

@@ -132,6 +132,10 @@ void TRdfFileStructCache::ReadAhead(const std::string& fileName) {
     });
 }
 
+void TRdfFileStructCache::Forget(const std::string& fileName) {
+    Cache().Forget(fileName);
+}
+
 void TRdfFileStructCache::Clear() {
     FinishReadAhead();
     {

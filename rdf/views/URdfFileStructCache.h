@@ -36,6 +36,9 @@ public:
     static std::size_t Size();
     static bool Contains(const std::string& fileName);
     static void Clear();
+    // Drops the file's structure (one whose read was stopped half way); a
+    // holder keeps its copy.
+    static void Forget(const std::string& fileName);
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "log/ULog.h"
 #include "rdf/files/USpoolFile.h"
 #include "rdf/files/USqliteDB.h"
+#include "rdf/loaders/URdfLoader.h"
 #include "rdf/triples/URdfUtil.h"
 #include "rdf/triples/UTripleSpool.h"
 #include "rdf/triples/UTripleTable.h"
@@ -477,6 +478,8 @@ bool TRelationalStrategy::ReadSubjects(Rows& scan, bool checkOrder) {
         pivot.EndSubject();
         if (!ofClass) continue;
         ++recordCount_;
+        if (recordCount_ % TLoadProgressHook::kRows == 0)
+            TLoadProgressHook::Tell(recordCount_, "subjects");
         longestSubject_ = std::max(longestSubject_, static_cast<std::int64_t>(CharCount(subject)));
         pivot.Keep(subject, *spool_);
     }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -21,10 +22,12 @@
 #include <fstream>
 
 #include "rdf/sources/URdfSourceOptions.h"
+#include "rdf/views/URdfFileStruct.h"
 #include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 #include "ui/PageFixtures.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parts/ULoadProgress.h"
 #include "ui/parts/UProfileDlg.h"
 #include "ui/parts/URdfSourceView.h"
 #include "ui/widgets/UFileNameEdit.h"
@@ -214,6 +217,39 @@ TEST(RdfSourcePage, RelationalIsOfferedOnlyForFilesUpTo20MiB) {
         EXPECT_EQ(p.View().GetMode(), "S-P-O");
         EXPECT_EQ(p.Grid()->rowCount(), 100);
     }
+    TRdfFileStructCache::Clear();
+}
+
+// A long read shows how far it has come and stops when asked: the page is
+// cleared and says so, and the half-read file is not kept; read again, it is
+// whole.
+TEST(RdfSourcePage, ALongReadShowsItsProgressAndStopsWhenAsked) {
+    TempDir dir;
+    TRdfFileStructCache::Clear();
+    std::string file = WriteNTriples(dir, "long.nt", 150000);
+    TLoadProgress::ShowAfterMs = 0;
+    std::string label;
+    test::WhenModal<QProgressDialog>([&](QProgressDialog* dialog) {
+        label = dialog->labelText().toStdString();
+        dialog->cancel();
+    });
+    RdfPage p;
+    p.Choose(file);
+    EXPECT_EQ(label, "Reading " + file + ": 65536 statements");
+    EXPECT_EQ(p.Preview()->toPlainText().toStdString(),
+              "Stopped: " + file + " was not read whole.");
+    EXPECT_EQ(p.Grid()->rowCount(), 0);
+    EXPECT_EQ(p.View().FileStruct(), nullptr);
+    EXPECT_FALSE(TRdfFileStructCache::Contains(file));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is gone";
+
+    TLoadProgress::ShowAfterMs = 60000;
+    RdfPage again;
+    again.Choose(file);
+    EXPECT_EQ(again.Grid()->rowCount(), 100);
+    ASSERT_NE(again.View().FileStruct(), nullptr);
+    EXPECT_EQ(again.View().FileStruct()->GetRecordCount(), 150000);
+    TLoadProgress::ShowAfterMs = 500;
     TRdfFileStructCache::Clear();
 }
 

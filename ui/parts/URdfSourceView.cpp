@@ -16,6 +16,7 @@
 #include "rdf/views/URdfFileStructCache.h"
 #include "text/UFileLineCountCache.h"
 #include "text/UFileUtil.h"
+#include "ui/parts/ULoadProgress.h"
 #include "ui/parts/UProfileDlg.h"
 #include "ui/widgets/UDialogs.h"
 #include "ui/widgets/UFileNameEdit.h"
@@ -114,6 +115,20 @@ void TRdfSourceView::ClearPage() {
     if (package_.lblJoinNote) package_.lblJoinNote->hide();
 }
 
+bool TRdfSourceView::Reading(const std::string& name, const std::function<void()>& read) {
+    try {
+        TLoadProgress progress(package_.Page, name);
+        read();
+        return true;
+    } catch (const TLoadStopped&) {
+        // What was read half way is of no use to anyone.
+        TRdfFileStructCache::Forget(name);
+        ClearPage();
+        package_.edtFileData->setPlainText(Q("Stopped: " + name + " was not read whole."));
+        return false;
+    }
+}
+
 void TRdfSourceView::SetFileName(const std::string& name) {
     ClearPage();
     if (TFileNameEdit* edit = package_.edtDataFile) {
@@ -131,8 +146,11 @@ void TRdfSourceView::LoadFile(const std::string& name) {
         return;
     }
     TWaitCursor wait;
-    struct_ = TRdfFileStructCache::GetFileStruct(name);
-    struct_->SetKeepPrefixedNames(KeepPrefixedNames());
+    if (!Reading(name, [&] {
+            struct_ = TRdfFileStructCache::GetFileStruct(name);
+            struct_->SetKeepPrefixedNames(KeepPrefixedNames());
+        }))
+        return;
     sampleSize_ = struct_->RdfKind() == "jsonld" ? kJsonLdSampleSize : kSampleSize;
     QString preview = Q(FilePreviewText(name, TFileLineCountCache::GetLineCount(name)));
     package_.edtFileData->setPlainText(preview.replace("\r\n", "\n"));
@@ -249,7 +267,7 @@ void TRdfSourceView::ApplyMode() {
     if (!struct_) return;
     {
         TWaitCursor wait;
-        struct_->SetDataViewMode(GetMode());
+        if (!Reading(struct_->FileName(), [&] { struct_->SetDataViewMode(GetMode()); })) return;
     }
     if (!relational) {
         ShowSample();
@@ -269,7 +287,7 @@ void TRdfSourceView::ApplyClassType() {
     if (!struct_) return;
     {
         TWaitCursor wait;
-        struct_->SetClassType(GetClassType());
+        if (!Reading(struct_->FileName(), [&] { struct_->SetClassType(GetClassType()); })) return;
         ShowSample();
     }
     Changed(package_.cbbRdfClassType);

@@ -4,6 +4,7 @@
 // rows. TRdfSourceUIPackage finds the controls, TRdfSourceView drives them and
 // TRdfSourceController moves them to and from the TRdfSourceOptions model.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ public:
 
 private:
     void ClearPage();
+    // Runs a read of the file that may take long with its progress shown; a
+    // read stopped by its user clears the page and says so (false).
+    bool Reading(const std::string& name, const std::function<void()>& read);
     void LoadFile(const std::string& name);
     void ApplyMode();
     void ApplyClassType();
