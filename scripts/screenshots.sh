@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders each page and dialog of the window to a PNG, so anyone can look at
 # them without a display: scripts/screenshots.sh [FOLDER] (default
-# build/screenshots). The private test servers (scripts/test-services.sh, all
+# build/screenshots), once as they are, once with a dark palette (FOLDER/dark)
+# and once at scale 2 (FOLDER/scale2), as users' desktops show them. The private test servers (scripts/test-services.sh, all
 # on 127.0.0.1) give the URL page a download and the SQL window, "View Data" and
 # the logon dialog a MariaDB to show.
 set -euo pipefail
@@ -18,6 +19,10 @@ set -a
 . "$services/env"
 set +a
 
-mkdir -p "$out"
+mkdir -p "$out" "$out/dark" "$out/scale2"
 XDG_CONFIG_HOME="$services/config" QT_QPA_PLATFORM=offscreen \
   "$build/tests/ui/ui_screenshots" "$out"
+XDG_CONFIG_HOME="$services/config" QT_QPA_PLATFORM=offscreen \
+  "$build/tests/ui/ui_screenshots" "$out/dark" dark
+XDG_CONFIG_HOME="$services/config" QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 \
+  "$build/tests/ui/ui_screenshots" "$out/scale2"

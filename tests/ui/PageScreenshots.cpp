@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -426,12 +427,39 @@ bool SaveWizards(const std::filesystem::path& out, test::TScriptedDialogs& dialo
 
 }  // namespace
 
+// A dark desktop, as a user's system palette may be (Fusion draws with the
+// palette it is given).
+void UseDarkPalette() {
+    QApplication::setStyle("Fusion");
+    QPalette dark;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::ToolTipBase, base);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::BrightText, Qt::red);
+    dark.setColor(QPalette::Link, QColor(90, 160, 255));
+    dark.setColor(QPalette::Highlight, QColor(50, 110, 190));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    QApplication::setPalette(dark);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_screenshots FOLDER\n");
+        std::fprintf(stderr, "usage: ui_screenshots FOLDER [dark]\n");
         return 2;
     }
+    if (argc > 2 && std::string(argv[2]) == "dark") UseDarkPalette();
     std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     const std::string data = std::string(VELMORA_TEST_DATA) + "/ui/people.ttl";

@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -197,7 +199,9 @@ void TSqlForm::SaveSql() {
 
 void TSqlForm::SetInfo(const std::string& text, bool red) {
     QPalette palette = ui_->memInfo->palette();
-    palette.setColor(QPalette::Text, red ? QColor(Qt::red) : QColor(Qt::black));
+    // Not black: the text follows the desktop's palette, a dark one included.
+    palette.setColor(QPalette::Text,
+                     red ? QColor(Qt::red) : QApplication::palette().color(QPalette::Text));
     ui_->memInfo->setPalette(palette);
     ui_->memInfo->setPlainText(QString::fromStdString(text));
     ui_->memInfo->show();

@@ -116,6 +116,8 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && edits_.count(index.row()))
         return QColor(255, 250, 205);  // an edited row waits to be posted
+    // Dark text on that light yellow, whatever the desktop's palette.
+    if (role == Qt::ForegroundRole && edits_.count(index.row())) return QColor(Qt::black);
     return {};
 }
 

@@ -236,7 +236,13 @@ void TTableFieldMapView::ShowNullIfColumn(bool shown) {
 
 void TTableFieldMapView::ShowMultiValuesColumn(bool shown) {
     Grid()->setColumnHidden(kMultiValues, !shown);
-    if (shown) Grid()->setColumnWidth(kNullIf, 90);
+    if (!shown) return;
+    // Six columns share the page's width: the last one keeps its header whole.
+    bool formats = !formats_.empty();
+    for (int column : {kFileColumn, kFieldName})
+        Grid()->setColumnWidth(column, formats ? 135 : 200);
+    Grid()->setColumnWidth(kDataFormat, 145);
+    Grid()->setColumnWidth(kNullIf, 70);
 }
 
 // --- the controller ---
