@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev libgl-dev libqscintilla2-qt6-dev
   python3 serdi raptor2-utils clang libclang-rt-14-dev clang-format time bc
   locales cron cmark galera-4 rsync xvfb xdotool
+  at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

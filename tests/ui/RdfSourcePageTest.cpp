@@ -136,11 +136,11 @@ TEST(RdfSourcePage, ProfileOfTheChosenClass) {
 // clicks nothing.
 TEST(RdfSourcePage, TheViewFollowsARadioButtonToggledThroughAccessibility) {
     RdfPage p;
-    // The file name set as a screen reader sets it, then Enter.
+    // The file name set whole as a screen reader sets it is read at once: no
+    // Enter, no leaving the line.
     QLineEdit* line = p.FileEdit()->LineEdit();
     QAccessible::queryAccessibleInterface(line)->setText(QAccessible::Value,
                                                          QString::fromStdString(kPeople));
-    QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(p.Grid()->rowCount(), 7);
     EXPECT_EQ(p.changes, 1);
     QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(p.Modes()->Button(1));

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <utility>
 
 #include "ui/widgets/UDialogs.h"
 
@@ -23,6 +24,14 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     connect(edit_, &QLineEdit::textChanged, this, &TFileNameEdit::textChanged);
     connect(browse_, &QToolButton::clicked, this, [this] { Browse(); });
     connect(edit_, &QLineEdit::editingFinished, this, [this] { TakeTypedName(); });
+    // A name set whole from outside (the accessibility interface of a screen
+    // reader, voice control or a test tool) is settled as it arrives: taken at
+    // once. Typing (textEdited) waits for Enter or leaving the line.
+    // (A line edit tells textEdited before textChanged.)
+    connect(edit_, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (!std::exchange(typed_, false)) TakeTypedName();
+    });
     edit_->installEventFilter(this);
 }
 
