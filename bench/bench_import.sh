@@ -25,6 +25,11 @@ sql() { mariadb --no-defaults -h "$VELMORA_TEST_MYSQL_HOST" -P "$VELMORA_TEST_MY
 logon=(mysql_server="$VELMORA_TEST_MYSQL_HOST" mysql_port="$VELMORA_TEST_MYSQL_PORT"
        mysql_username=root mysql_password="$VELMORA_TEST_MYSQL_PASSWORD" mysql_database=bench mysql_unicode=true)
 sql -e "create database bench character set utf8mb4"
+# Users' servers run MariaDB's durable default (the log flushed at every
+# commit); the test servers flush once a second. Every figure is taken
+# durable; the folder's also the other way, where a commit per file shows.
+durable() { sql -e "set global innodb_flush_log_at_trx_commit = $1"; }
+durable 1
 now() { date +%s.%N; }
 . "$root/bench/lib.sh"
 
@@ -188,11 +193,16 @@ folder_run() {  # folder_run DIR FILES TRIPLES: prints "<best seconds> <peak MB 
 }
 folder_dir="$data/folder-1000x100"
 folder_run "$folder_dir" 1000 100000
-many=$(best 3 /usr/bin/time -f '%M' -o "$work/rss-many" "$velmora" session="$work/folder.rin" logfile="$work/folder.log" "${logon[@]}")
-one=$(best 3 "$velmora" session="$work/one.rif" logfile="$work/one.log" "${logon[@]}")
-rows=$(sql -N -e "select count(*) from bench.folder")
-printf 'Folder of 1000 files x 100 statements: %.2fs, the same in one file %.2fs, ratio %.2f (target <= 1.50); %d rows after 3 + 3 runs, peak memory %d MB\n' \
-  "$many" "$one" "$(echo "$many / $one" | bc -l)" "$rows" "$(( $(cat "$work/rss-many") / 1024 ))"
+for flush in 2 1; do
+  durable "$flush"
+  words=$([ "$flush" = 1 ] && echo "durable server" || echo "log flushed once a second")
+  sql -e "truncate table bench.folder"
+  many=$(best 3 /usr/bin/time -f '%M' -o "$work/rss-many" "$velmora" session="$work/folder.rin" logfile="$work/folder.log" "${logon[@]}")
+  one=$(best 3 "$velmora" session="$work/one.rif" logfile="$work/one.log" "${logon[@]}")
+  rows=$(sql -N -e "select count(*) from bench.folder")
+  printf 'Folder of 1000 files x 100 statements (%s): %.2fs, the same in one file %.2fs, ratio %.2f (target <= 1.50); %d rows after 3 + 3 runs, peak memory %d MB\n' \
+    "$words" "$many" "$one" "$(echo "$many / $one" | bc -l)" "$rows" "$(( $(cat "$work/rss-many") / 1024 ))"
+done
 # What the server itself needs for the rows of the folder as one transaction
 # per file (the unit a folder run commits and reports), against the same rows
 # in transactions of 1 000: MariaDB's own client, the rows read back from the

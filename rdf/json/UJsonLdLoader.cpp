@@ -2,8 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <stdexcept>
 
+#include "rdf/json/UJsonFormatDetector.h"
+#include "rdf/json/UJsonGraphStream.h"
 #include "rdf/json/UJsonNodeCache.h"
 #include "rdf/json/UJsonObjectReader.h"
 #include "rdf/triples/URdfUtil.h"
@@ -87,9 +90,69 @@ TJsonLdLoader::~TJsonLdLoader() = default;
 void TJsonLdLoader::LoadStructure() {
     estimatedTotal_ = 0;
     blankNodeCounter_ = 0;
-    reader_ = TJsonNodeCache::GetJsonReader(fileName_);
-    root_ = &reader_->ParsedValue();
+    streamed_ = Streamable();
+    if (!streamed_) {
+        reader_ = TJsonNodeCache::GetJsonReader(fileName_);
+        root_ = &reader_->ParsedValue();
+    }
     WalkRoot();
+}
+
+bool TJsonLdLoader::Streamable() {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(fileName_, ec);
+    if (ec || size < StreamFromBytes) return false;
+    // Files of one object per line keep their own reader.
+    TJsonFormatDetector& detector = TJsonFormatDetector::Instance();
+    if (detector.IsOneObjectPerLine(fileName_) || detector.IsMultiLineObjects(fileName_))
+        return false;
+    pending_ = std::make_unique<TJsonGraphStream>(fileName_);
+    if (pending_->Layout() != TJsonGraphStream::TLayout::None) return true;
+    pending_.reset();
+    return false;
+}
+
+bool TJsonLdLoader::WalkStreamed() {
+    std::unique_ptr<TJsonGraphStream> stream =
+        pending_ ? std::move(pending_) : std::make_unique<TJsonGraphStream>(fileName_);
+    if (stream->Layout() == TJsonGraphStream::TLayout::None) return false;
+    constexpr unsigned kFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const bool graph = stream->Layout() == TJsonGraphStream::TLayout::Graph;
+    std::string rootSubject;
+    if (graph) {
+        // The root holds only the context: it gives the aliases and takes the
+        // first blank label, as in the walk of the whole document.
+        std::string text = stream->ContextText().empty()
+                               ? std::string("{}")
+                               : "{\"@context\":" + stream->ContextText() + "}";
+        rapidjson::Document root;
+        root.Parse<kFlags>(text.data(), text.size());
+        if (root.HasParseError()) return false;
+        ReadContext(root);
+        rootSubject = NodeSubject(root);
+    }
+    std::string text;
+    while (stream->Next(text)) {
+        // A document of its own for each node: a reused one would keep every
+        // node's memory.
+        rapidjson::Document node;
+        node.Parse<kFlags>(text.data(), text.size());
+        if (node.HasParseError()) return false;
+        if (graph)
+            WalkGraphNode(rootSubject, node);
+        else
+            Walk("", "", node);
+    }
+    return true;
+}
+
+void TJsonLdLoader::WalkGraphNode(const std::string& rootSubject, const rapidjson::Value& node) {
+    walkSubject_ = rootSubject;
+    stack_.clear();
+    keyArena_.clear();
+    PushNode(-1, Key("@graph"), node, false);
+    RunWalk();
 }
 
 bool TJsonLdLoader::HasMore() {
@@ -111,7 +174,16 @@ void TJsonLdLoader::WalkRoot() {
     // same subjects as the first load.
     blankNodeCounter_ = 0;
     rowsAdded_ = 0;
-    if (root_) Walk("", "", *root_);
+    if (streamed_ && !WalkStreamed()) {
+        // A node the parser refuses: the whole document is read, and tells.
+        streamed_ = false;
+        table_->Clear();
+        blankNodeCounter_ = 0;
+        rowsAdded_ = 0;
+        reader_ = TJsonNodeCache::GetJsonReader(fileName_);
+        root_ = &reader_->ParsedValue();
+    }
+    if (!streamed_ && root_) Walk("", "", *root_);
     table_->Flush();
     estimatedTotal_ = rowsAdded_;
 }
@@ -122,6 +194,10 @@ void TJsonLdLoader::Walk(const std::string& subject, std::string_view key,
     stack_.clear();
     keyArena_.clear();
     Visit(-1, Key(key), value);
+    RunWalk();
+}
+
+void TJsonLdLoader::RunWalk() {
     while (!stack_.empty()) {
         std::size_t top = stack_.size() - 1;
         switch (stack_[top].kind) {

@@ -8,12 +8,16 @@
 //
 // The parsed value comes from TJsonNodeCache (for a file of one object per line:
 // its first object only). There are no chunks: every load walks the whole value.
+// A large document of many node objects (a top-level array, or "@context" and
+// "@graph") is read a node object at a time instead (TJsonGraphStream): the
+// same statements, in the same order, with one node in memory.
 // The walk keeps its own stack, so nesting depth is bounded by memory, not by
 // the call stack.
 
 #include <rapidjson/fwd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +27,7 @@
 
 namespace velmora {
 
+class TJsonGraphStream;
 class TJsonObjectReader;
 
 class TJsonLdLoader : public TRdfLoader {
@@ -53,6 +58,12 @@ public:
     bool AddStatement(std::string_view subject, std::string_view key, std::string_view object);
 
     int BlankNodeCounter() const { return blankNodeCounter_; }
+    // Whether the last load read the document a node object at a time.
+    bool Streamed() const { return streamed_; }
+
+    // Documents of at least this many bytes are read a node object at a time
+    // when their layout allows it.
+    static inline std::uint64_t StreamFromBytes = 20971520;
 
 private:
     // A key handed down the walk: a member name (or literal) that outlives the
@@ -84,6 +95,17 @@ private:
 
     // The walk of the whole root value, counting rows into the estimate.
     void WalkRoot();
+    // Whether the document is to be streamed (a stream positioned on its
+    // first node is kept for the first walk).
+    bool Streamable();
+    // Walks the document a node object at a time; false (nothing to be kept)
+    // when a node cannot be parsed: the whole document is read then.
+    bool WalkStreamed();
+    // Walks one element of "@graph" as the whole walk does, its parent being
+    // the document's root node.
+    void WalkGraphNode(const std::string& rootSubject, const rapidjson::Value& node);
+    // Steps through the frames on the stack until it is empty.
+    void RunWalk();
     void Visit(int subjectOwner, Key key, const rapidjson::Value& value);
     void PushNode(int parentOwner, Key key, const rapidjson::Value& node, bool link);
     void StepArray(std::size_t index);
@@ -100,6 +122,8 @@ private:
     const rapidjson::Value* root_ = nullptr;     // owned by reader_
     std::shared_ptr<TJsonObjectReader> reader_;  // shared with TJsonNodeCache
     int rowsAdded_ = 0;
+    bool streamed_ = false;
+    std::unique_ptr<TJsonGraphStream> pending_;  // positioned for the first streamed walk
 
     std::string walkSubject_;   // subject of the value Walk was called for
     std::vector<Frame> stack_;  // open containers, innermost last

@@ -32,8 +32,8 @@ void TRdfLoader::AddTriple(std::string_view subject, std::string_view predicate,
     table_->Append(StripAngleBrackets(subject), StripAngleBrackets(predicate),
                    StripAngleBrackets(object), StripAngleBrackets(graphName),
                    StripAngleBrackets(objectDatatype), StripAngleBrackets(predicateIri));
-    if (++rowsAdded_ % TLoadProgressHook::kRows == 0)
-        TLoadProgressHook::Tell(rowsAdded_, "statements");
+    if (++progressRows_ % TLoadProgressHook::kRows == 0)
+        TLoadProgressHook::Tell(progressRows_, "statements");
 }
 
 namespace {

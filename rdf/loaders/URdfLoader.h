@@ -93,8 +93,8 @@ protected:
                 std::string_view graphName, std::string_view objectDatatype,
                 std::string_view predicateIri = {}) {
         table_->Append(subject, predicate, object, graphName, objectDatatype, predicateIri);
-        if (++rowsAdded_ % TLoadProgressHook::kRows == 0)
-            TLoadProgressHook::Tell(rowsAdded_, "statements");
+        if (++progressRows_ % TLoadProgressHook::kRows == 0)
+            TLoadProgressHook::Tell(progressRows_, "statements");
     }
     // Counts a statement that could not be read and logs a warning that names
     // the file, the line and what was expected there.
@@ -110,7 +110,7 @@ protected:
     bool keepPrefixedNames_ = false;
     int estimatedTotal_ = 0;
     std::int64_t skippedStatements_ = 0;
-    std::int64_t rowsAdded_ = 0;  // stored by this loader, for the progress hook
+    std::int64_t progressRows_ = 0;  // stored by this loader, for the progress hook
 
 private:
     std::int64_t warnings_ = 0;  // logged or not; past a limit only counted

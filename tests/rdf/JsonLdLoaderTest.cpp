@@ -52,6 +52,27 @@ TEST_P(JsonLdRules, StoresRowsByTheWalkRules) {
     EXPECT_FALSE(loader.HasMore());
 }
 
+// A large document is read a node object at a time where its layout allows:
+// every case stores the same rows and classes as when read whole.
+TEST_P(JsonLdRules, ReadNodeByNodeStoresTheSameRows) {
+    const JsonLdCase& c = GetParam();
+    TempDir tmp;
+    LoaderHarness h;
+    const auto whole = TJsonLdLoader::StreamFromBytes;
+    TJsonLdLoader::StreamFromBytes = 0;
+    auto& loader = h.Load<TJsonLdLoader>(tmp.Write("doc.jsonld", c.document));
+    TJsonLdLoader::StreamFromBytes = whole;
+    EXPECT_EQ(h.Rows(), c.rows);
+    EXPECT_EQ(h.classes.Items(), c.classes);
+    EXPECT_EQ(loader.EstimatedTotal(), static_cast<int>(c.rows.size()));
+    std::vector<Row> first = h.Rows();
+    loader.Restart();
+    EXPECT_EQ(h.Rows(), first) << "a reload reads the nodes again";
+    if (std::string(c.name) == "GraphNodesWithIdentifiers") {
+        EXPECT_TRUE(loader.Streamed());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     JsonLd, JsonLdRules,
     ::testing::Values(
