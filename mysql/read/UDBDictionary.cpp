@@ -139,8 +139,7 @@ std::vector<std::string> TDBDictionary::GetUniqueKeyColumns(const std::string& s
             open = expression.find('`', close + 1);
         }
         for (std::string& column : columns)
-            if (column == Text(row[0]))
-                column = named.size() == 1 ? named.front() : std::string();
+            if (column == Text(row[0])) column = named.size() == 1 ? named.front() : std::string();
     }
     std::erase(columns, std::string());
     return columns;

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "rdf/loaders/UXmlDocCache.h"
+#include "rdf/loaders/UXmlStream.h"
 #include "rdf/triples/URdfUtil.h"
 #include "text/UStringUtil.h"
 
@@ -323,15 +325,30 @@ xmlNode* TXmlLoader::FirstTopLevel() const {
 }
 
 void TXmlLoader::LoadStructure() {
-    document_ = TXmlDocCache::GetDocument(fileName_);
     names_.clear();
     topLevelElements_ = 0;
     rootScope_ = TScope();
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(fileName_, ec);
+    if (!ec && size >= StreamFromBytes) {
+        document_.reset();
+        ResetDocumentState();
+        OpenStream();
+        stream_->Read(loadAll_ ? -1 : kChunkElements);
+        table_->Flush();
+        // The share of the file read so far stands for the share of its rows.
+        double read = static_cast<double>(std::max<std::uint64_t>(stream_->BytesRead(), 1));
+        estimatedTotal_ = static_cast<int>(
+            std::lround(static_cast<double>(rowsAdded_) *
+                        std::max(1.0, static_cast<double>(stream_->FileSize()) / read)));
+        return;
+    }
+    stream_.reset();
+    document_ = TXmlDocCache::GetDocument(fileName_);
     ResetDocumentState();
     xmlNode* root = xmlDocGetRootElement(document_.get());
     if (!root) return;
-    RegisterNamespaces();
-    if (next_ != root) EnterScope(root, "", rootScope_.lang, rootScope_.base);
+    EnterRoot(root);
     for (xmlNode* e = next_; e; e = FirstElement(e->next)) ++topLevelElements_;
     ProcessElements(loadAll_ ? -1 : kChunkElements);
     estimatedTotal_ = descriptionsProcessed_ == 0
@@ -340,18 +357,49 @@ void TXmlLoader::LoadStructure() {
                                                          descriptionsProcessed_ * rowsAdded_));
 }
 
+bool TXmlLoader::EnterRoot(xmlNode* root) {
+    RegisterNamespaces(root);
+    std::string_view rdfLocal = RdfLocalName(root->ns, root->name);
+    bool wrapper = rdfLocal == "RDF" || (rdfLocal.empty() && !root->ns);
+    if (wrapper) EnterScope(root, "", rootScope_.lang, rootScope_.base);
+    return wrapper;
+}
+
+void TXmlLoader::OpenStream() {
+    // A namespace a description declares for itself goes with it: names
+    // worked out under it may not be looked up by its address again.
+    stream_ = std::make_unique<TXmlStream>(
+        fileName_, [this](xmlNode* root) { return EnterRoot(root); },
+        [this](xmlNode* element, bool namespaces) {
+            ProcessDescription(element);
+            ++descriptionsProcessed_;
+            if (namespaces) names_.clear();
+        });
+}
+
 bool TXmlLoader::HasMore() {
+    if (stream_) return !stream_->Finished();
     return descriptionsProcessed_ < topLevelElements_;
 }
 
 void TXmlLoader::LoadNextChunk() {
     table_->Clear();
     if (!HasMore()) return;
+    if (stream_) {
+        stream_->Read(kChunkElements);
+        table_->Flush();
+        return;
+    }
     ProcessElements(kChunkElements);
 }
 
 void TXmlLoader::Restart() {
     ResetDocumentState();
+    if (stream_) {
+        names_.clear();
+        rootScope_ = TScope();
+        OpenStream();
+    }
     LoadNextChunk();
 }
 
@@ -366,8 +414,11 @@ void TXmlLoader::ProcessElements(int limit) {
 }
 
 void TXmlLoader::RegisterNamespaces() {
-    xmlNode* root = xmlDocGetRootElement(document_.get());
-    if (!root) return;
+    if (xmlNode* root = document_ ? xmlDocGetRootElement(document_.get()) : nullptr)
+        RegisterNamespaces(root);
+}
+
+void TXmlLoader::RegisterNamespaces(const xmlNode* root) {
     for (const xmlNs* ns = root->nsDef; ns; ns = ns->next)
         prefixes_->Set(ns->prefix ? std::string(Chars(ns->prefix)) : std::string("xmlns"),
                        std::string(Chars(ns->href)));

@@ -27,10 +27,13 @@
 // What the grammar forbids is skipped with a warning naming the line.
 //
 // The document comes from TXmlDocCache and is shared with every other loader
-// of the same unchanged file; chunks limit only the rows in t_spo.
+// of the same unchanged file; chunks limit only the rows in t_spo. A large file
+// is read a top-level element at a time instead (TXmlStream): the same rows,
+// with one description in memory.
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +45,8 @@
 #include "rdf/loaders/URdfLoader.h"
 
 namespace velmora {
+
+class TXmlStream;
 
 class TXmlLoader : public TRdfLoader {
 public:
@@ -67,6 +72,10 @@ public:
     void ProcessDescription(xmlNode* element);
 
     int DescriptionsProcessed() const { return descriptionsProcessed_; }
+    // Whether the document is being read a top-level element at a time.
+    bool Streamed() const { return stream_ != nullptr; }
+    // Files of at least this many bytes are read a top-level element at a time.
+    static inline std::uint64_t StreamFromBytes = 20971520;
     // Number of top-level descriptions of the document.
     int TopLevelElements() const { return topLevelElements_; }
 
@@ -109,6 +118,12 @@ private:
     struct TAttributes;
 
     xmlNode* FirstTopLevel() const;
+    // The namespaces and scope of a document element; whether it only wraps
+    // the descriptions (rdf:RDF, or an element without a namespace).
+    bool EnterRoot(xmlNode* root);
+    void RegisterNamespaces(const xmlNode* root);
+    // A new stream over the file, its document element not read yet.
+    void OpenStream();
     // Processes top-level elements from next_ on; all of them when limit < 0.
     void ProcessElements(int limit);
     void ResetDocumentState();
@@ -150,7 +165,8 @@ private:
     TProperty* FindProperty(std::string_view name, std::string_view datatype);
     void Skip(const xmlNode* element, std::string_view what);
 
-    std::shared_ptr<xmlDoc> document_;  // shared with TXmlDocCache
+    std::shared_ptr<xmlDoc> document_;    // shared with TXmlDocCache
+    std::unique_ptr<TXmlStream> stream_;  // a large file, read as it is processed
     // Rows of the description being processed, in order of first appearance;
     // only the first propertyCount_ entries are in use, the rest keep their
     // buffers for the next description.

@@ -4,6 +4,8 @@
 // bad statement.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -88,6 +90,51 @@ TEST_F(XmlConformance, EvaluationTestsStoreTheViewOfTheExpectedGraph) {
     // The suite as shipped: a manifest the reader misread must not pass by
     // finding nothing.
     EXPECT_EQ(total, 126);
+}
+
+// Read a top-level element at a time (as a large file is), every document of
+// the suite stores the same rows, classes and skipped statements as when it
+// is parsed whole, or fails with the same error.
+TEST_F(XmlConformance, ReadElementByElementEveryDocumentStoresTheSameRows) {
+    struct Outcome {
+        std::vector<Row> rows;
+        std::vector<std::string> classes;
+        std::int64_t skipped = 0;
+        std::string error;
+        bool streamed = false;
+    };
+    auto load = [](const std::string& path, std::uint64_t streamFrom) {
+        const auto saved = TXmlLoader::StreamFromBytes;
+        TXmlLoader::StreamFromBytes = streamFrom;
+        Outcome out;
+        LoaderHarness h;
+        try {
+            auto& loader = h.Load<TXmlLoader>(path);
+            out.rows = h.Rows();
+            out.classes = h.classes.Items();
+            out.skipped = loader.SkippedStatements();
+            out.streamed = loader.Streamed();
+        } catch (const std::exception& e) {
+            out.error = e.what();
+        }
+        TXmlLoader::StreamFromBytes = saved;
+        TXmlDocCache::Clear();
+        return out;
+    };
+    int compared = 0;
+    for (const ManifestEntry& e : SuiteEntries()) {
+        SCOPED_TRACE(e.name);
+        std::string path = SuitePath(e.action);
+        Outcome whole = load(path, UINT64_MAX);
+        Outcome streamed = load(path, 0);
+        EXPECT_TRUE(streamed.streamed || !streamed.error.empty());
+        EXPECT_EQ(streamed.error, whole.error);
+        EXPECT_EQ(streamed.rows, whole.rows);
+        EXPECT_EQ(streamed.classes, whole.classes);
+        EXPECT_EQ(streamed.skipped, whole.skipped);
+        ++compared;
+    }
+    EXPECT_GT(compared, 150);
 }
 
 // What the rest of a negative test's document may store: the rows of its

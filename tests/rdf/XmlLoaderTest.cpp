@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <filesystem>
 
 #include "LoaderTestSupport.h"
@@ -43,10 +45,18 @@ protected:
 TEST_P(XmlRules, StoresRowsByTheDescriptionRules) {
     const XmlCase& c = GetParam();
     TempDir tmp;
-    LoaderHarness h;
-    h.Load<TXmlLoader>(tmp.Write("doc.rdf", c.document));
-    EXPECT_EQ(h.Rows(), c.rows);
-    EXPECT_EQ(h.classes.Items(), c.classes);
+    std::string path = tmp.Write("doc.rdf", c.document);
+    for (std::uint64_t streamFrom : {std::uint64_t{UINT64_MAX}, std::uint64_t{0}}) {
+        SCOPED_TRACE(streamFrom == 0 ? "read element by element" : "parsed whole");
+        const auto saved = TXmlLoader::StreamFromBytes;
+        TXmlLoader::StreamFromBytes = streamFrom;
+        LoaderHarness h;
+        h.Load<TXmlLoader>(path);
+        TXmlLoader::StreamFromBytes = saved;
+        EXPECT_EQ(h.Rows(), c.rows);
+        EXPECT_EQ(h.classes.Items(), c.classes);
+        TXmlDocCache::Clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -469,6 +479,47 @@ TEST(XmlLoader, ChunksOf200TopLevelElementsAndRestart) {
     EXPECT_EQ(h.Rows().front().s, "s0");
     EXPECT_EQ(h.Rows()[8], (Row{"_:genid1", kEx + "p", "_:genid2", "", ""}))
         << "a restart gives the same labels";
+}
+
+// A large file is read a top-level element at a time: its chunks hold about as
+// many elements (a chunk ends with the block the parser was given), and
+// chunk after chunk they store the rows of the whole document, in order, blank
+// labels counting on; a restart reads it again from the start.
+TEST(XmlLoader, ReadElementByElementChunksStoreTheSameRows) {
+    TempDir tmp;
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += i % 10 == 9 ? "<rdf:Description><ex:p><rdf:Description/></ex:p></rdf:Description>\n"
+                            : "<rdf:Description rdf:about=\"s" + std::to_string(i) +
+                                  "\" xml:lang=\"en\"><ex:p>v " + std::to_string(i) +
+                                  "</ex:p></rdf:Description>\n";
+    std::string path = tmp.Write("big.rdf", Doc(body));
+    auto chunks = [&](std::uint64_t streamFrom, bool& streamed) {
+        const auto saved = TXmlLoader::StreamFromBytes;
+        TXmlLoader::StreamFromBytes = streamFrom;
+        LoaderHarness h;
+        auto& loader = h.Load<TXmlLoader>(path, false);
+        streamed = loader.Streamed();
+        std::vector<Row> rows = h.Rows();
+        int count = 1;
+        for (; loader.HasMore(); ++count) {
+            loader.LoadNextChunk();
+            for (const Row& row : h.Rows()) rows.push_back(row);
+        }
+        loader.Restart();
+        EXPECT_EQ(h.Rows().front().s, "s0");
+        TXmlLoader::StreamFromBytes = saved;
+        TXmlDocCache::Clear();
+        return std::make_pair(rows, count);
+    };
+    bool streamed = false, whole = true;
+    auto [byElement, streamedChunks] = chunks(0, streamed);
+    auto [byDocument, wholeChunks] = chunks(UINT64_MAX, whole);
+    EXPECT_TRUE(streamed);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(byElement, byDocument);
+    EXPECT_EQ(wholeChunks, 10);
+    EXPECT_GE(streamedChunks, 5) << "chunks of a few hundred elements, not one";
 }
 
 TEST(XmlLoader, LoadAllReadsEveryElement) {

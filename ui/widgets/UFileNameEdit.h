@@ -61,7 +61,7 @@ private:
     bool TakeTypedName();
 
     QLineEdit* edit_;
-    QString taken_;  // the name last set or entered
+    QString taken_;       // the name last set or entered
     bool typed_ = false;  // the change under way is the user's typing
     QToolButton* browse_;
     TKind kind_ = TKind::OpenFile;
