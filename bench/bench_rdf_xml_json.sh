@@ -4,7 +4,8 @@
 #    N-Triples (target: ratio <= 1.50);
 #  - a 50 MB JSON-LD document loaded whole, against Python's json.load of the
 #    same file (target: ratio <= 1.00);
-#  - the peak memory of reading a 50 MB and a 300 MB JSON-LD "@graph".
+#  - the peak memory of reading a 50 MB and a 300 MB JSON-LD "@graph", and
+#    the 100 MB RDF/XML document (read a description at a time).
 # Times are the best wall-clock time of RUNS runs of each whole process.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,10 @@ velmora="${VELMORA_BUILD_DIR:-$root/build}/velmora"
 export XDG_CONFIG_HOME="$data/config"
 big="$data/jsonld-${BENCH_JSONLD_MB:-300}mb.jsonld"
 [ -f "$big" ] || python3 "$root/bench/gen_rdf.py" jsonld "${BENCH_JSONLD_MB:-300}" "$big"
+{ /usr/bin/time -f '%e %M' "$velmora" preview="$xml" rows=0 > /dev/null; } 2> "$data/time.out"
+read -r secs kb < <(tail -1 "$data/time.out")
+printf 'rdfxml  preview rows=0 of %.0f MB: %.2fs, peak memory %d MB (target < 150)\n' \
+  "$(mb "$xml")" "$secs" "$(( kb / 1024 ))"
 for file in "$json" "$big"; do
   { /usr/bin/time -f '%e %M' "$velmora" preview="$file" rows=0 > /dev/null; } 2> "$data/time.out"
   read -r secs kb < <(tail -1 "$data/time.out")
