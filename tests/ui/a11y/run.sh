@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 velmora="${VELMORA_BINARY:-$root/build/velmora}"
 : "${VELMORA_TEST_MYSQL_HOST:?run through scripts/test.sh}"
-for tool in Xvfb dbus-launch /usr/bin/python3; do
+for tool in Xvfb xdotool dbus-launch /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: no pyatspi"; exit 77; }
@@ -27,8 +27,14 @@ trap cleanup EXIT
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
+# The display takes clients once a client can ask it something (on a busy
+# machine that comes a moment after it names itself).
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "the virtual display $DISPLAY takes no client:"; cat "$work/xvfb.log"; exit 1
+fi
 eval "$(dbus-launch --sh-syntax)"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents"
