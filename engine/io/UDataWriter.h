@@ -25,6 +25,9 @@ struct TRejectedRow {
     // Its commit was under way when the connection went: it may be in the
     // destination as well.
     bool FateUnknown = false;
+    // Which row of the run it is (0 for the first Write after BeforeWork);
+    // -1 when the writer does not tell.
+    std::int64_t Row = -1;
 };
 
 // Up to 10 rows of a source, each a list of texts in the source's column order.
@@ -87,12 +90,12 @@ public:
     // one would have.
     virtual bool CanPost() const { return false; }
     virtual void Post() { Flush(); }
-    // Waits for the rows posted and reports them as Flush would (a failure
-    // raised the same way); the rows written since stay collected.
-    virtual void WaitPosted() {}
-    // Whether the next Write, the row's values set, would wait for rows sent
-    // earlier (a Post's among them).
-    virtual bool NextWriteWaits() const { return false; }
+    // Rows handed to Write since BeforeWork, and how many of them, from the
+    // first, have a known fate (written, or reported rejected): rows still
+    // collected or out are not settled. A writer that writes each row as it
+    // comes settles them all.
+    virtual std::int64_t RowsTaken() const { return 0; }
+    virtual std::int64_t RowsSettled() const { return RowsTaken(); }
     // Finishes after the last row.
     virtual void AfterWork() {}
     // Finishes a run that failed: a writer that holds the whole run in one

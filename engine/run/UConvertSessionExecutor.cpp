@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -249,15 +250,14 @@ void TConvertSessionExecutor::RunItems() {
     converter_->SetRerunSession(itemCount_ == 1 ? convertSession_->FileName : std::string());
     Message("Start Convert");
 
-    // An item whose last rows were still being written when the next one
-    // started; it is reported once they are, before the next item's rows.
-    std::optional<std::pair<int, TItemNames>> deferred;
+    // Items that ended with rows whose fate was not known yet, oldest first;
+    // each is reported once they are, before any later item.
+    std::deque<std::pair<int, TItemNames>> waiting;
     std::exception_ptr reportFailure;  // an observer's, which fails the run
     converter_->SetDeferredItemHandler([&](const TGridDataConverter::TDeferredOutcome& outcome) {
-        // An item that failed after its rows went out was reported then.
-        if (!deferred) return;
-        auto [index, names] = std::move(*deferred);
-        deferred.reset();
+        if (waiting.empty()) return;
+        auto [index, names] = std::move(waiting.front());
+        waiting.pop_front();
         try {
             if (outcome.Error)
                 ItemFailed(names, MessageOf(outcome.Error), {}, outcome.StepCount, outcome.Status);
@@ -274,7 +274,7 @@ void TConvertSessionExecutor::RunItems() {
             // A run that ends by an error leaves nothing behind for the next.
             converter.SetDeferredItemHandler(nullptr);
             try {
-                converter.FinishDeferredItem();
+                converter.FinishDeferredItems();
             } catch (...) {
                 TLog::Global().Debug("the last rows of an item after the run failed: " +
                                      CurrentExceptionMessage());
@@ -285,23 +285,24 @@ void TConvertSessionExecutor::RunItems() {
     int entered = 0;
     for (int i = 0; i < itemCount_; ++i) {
         if (stop_.stop_requested()) {
-            converter_->FinishDeferredItem();
+            converter_->FinishDeferredItems();
             NoteStop();
             break;
         }
         ++entered;
         std::string name;
         if (!ConfigItem(i, name)) continue;
-        if (convertSession_->IsItemEnabled() && !ExecuteItem(name, reportFailure)) continue;
-        // An item that did not get to its rows: the one before it ends first.
-        if (deferred) converter_->FinishDeferredItem();
-        if (converter_->HasDeferredItem()) {
-            deferred.emplace(i, ItemNames(name));
+        bool enabled = convertSession_->IsItemEnabled();
+        if (enabled && !ExecuteItem(name, reportFailure)) continue;
+        if (enabled && converter_->ItemDeferred()) {
+            waiting.emplace_back(i, ItemNames(name));
             continue;
         }
+        // An item that did not get to its rows: the ones before it end first.
+        converter_->FinishDeferredItems();
         ItemDone(i, ItemNames(name), converter_->Status(), converter_->IsStopped());
     }
-    converter_->FinishDeferredItem();
+    converter_->FinishDeferredItems();
     FinishSharedWork();
     ReportRunEnd(entered, word);
 }
@@ -313,7 +314,7 @@ bool TConvertSessionExecutor::ConfigItem(int index, std::string& name) {
         return true;
     } catch (...) {
         std::string message = CurrentExceptionMessage();
-        converter_->FinishDeferredItem();
+        converter_->FinishDeferredItems();
         ConvertFailed(message, fmt::format("ConvertSession.ConfigOne({})", index));
         if (name.empty()) name = "Item on index: " + std::to_string(index);
         tally_.Failed.push_back(name);
@@ -335,7 +336,7 @@ bool TConvertSessionExecutor::ExecuteItem(const std::string& name,
         std::int64_t steps = converter_->StepCount();
         TConvertStatus status = converter_->Status();
         TItemNames names = ItemNames(name);
-        converter_->FinishDeferredItem();  // the item before ends first
+        converter_->FinishDeferredItems();  // the items before end first
         ItemFailed(names, message, step, steps, status);
         return false;
     }

@@ -47,44 +47,60 @@ bool TGridDataConverter::DestinationIsLast() const {
     return !SharedDestination() || item_->DestOptions->IsLast;
 }
 
+// What the converter knows of one item, kept until its rows are settled.
+struct TGridDataConverter::TItemRun : TItemRecord {
+    TBadFileCreator* BadFile = nullptr;           // the item's, or OwnBadFile
+    std::unique_ptr<TBadFileCreator> OwnBadFile;  // taken from the item when it was deferred
+    TDataWriter* Writer = nullptr;
+    // Input row (RecNo) of each of the last rows handed to Write, as a ring
+    // that grows up to the rows a writer can hold without knowing their fate.
+    std::vector<std::int64_t> WrittenRecNos;
+    std::int64_t Writes = 0;           // rows handed to Write
+    std::int64_t FirstWriteRecNo = 1;  // input row of the first of them
+    std::int64_t WriterRejected = 0;   // of those, rows the writer rejected
+    std::int64_t FateUnknown = 0;      // of those, rows whose commit was under way when lost
+    std::int64_t FirstRow = 0;         // the writer's rows [FirstRow, EndRow) are the item's
+    std::int64_t EndRow = 0;           // set when it is deferred
+    std::int64_t RecNo = 0;            // the reader's RecNo when it was deferred
+    std::int64_t StepCount = 0;
+};
+
+std::unique_ptr<TItemRecord> TGridDataConverter::NewItemState() const {
+    return std::make_unique<TItemRun>();
+}
+
+TGridDataConverter::TItemRun& TGridDataConverter::Run() const {
+    return static_cast<TItemRun&>(State());
+}
+
 void TGridDataConverter::Init() {
     if (!item_) throw TConvertError("TGridDataConverter has no ConvertItem.");
     reader_ = nullptr;
     writer_ = nullptr;
-    badFile_ = nullptr;
     itemDeferred_ = false;
     columnCount_ = 0;
     valueLists_ = 0;
     readerStuck_ = false;
-    // Only the entries of rows written are read: the ring is not cleared.
-    if (writtenRecNos_.size() != kWriteHistory) {
-        if (spareRecNos_.size() == kWriteHistory)
-            writtenRecNos_.swap(spareRecNos_);
-        else
-            writtenRecNos_.assign(kWriteHistory, 0);
-    }
-    writes_ = 0;
-    firstWriteRecNo_ = 1;
-    writerRejected_ = 0;
-    fateUnknown_ = 0;
+    running_ = &Run();
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     item_->Prepare();
     Debug("TGridDataConverter.Init DataReader");
     reader_ = item_->Reader;
     Debug("TGridDataConverter.Init DataWriter");
     writer_ = item_->Writer;
+    running_->Writer = writer_;
     Debug("TGridDataConverter.Init BadFileCreator");
-    badFile_ = item_->BadFileCreator.get();
+    running_->BadFile = item_->BadFileCreator.get();
     errorsToAllow_ = item_->MiscOptions ? item_->MiscOptions->ErrorsToAllow : 0;
-    status_.SourceDesc = reader_->GetDescription();
-    status_.DestDesc = writer_->GetDescription();
+    ItemStatus().SourceDesc = reader_->GetDescription();
+    ItemStatus().DestDesc = writer_->GetDescription();
     Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     Debug("TGridDataConverter.Init DataReader.Open");
     reader_->Open();
     Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     item_->DoAfterDataReaderOpen();
     Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
-    badFile_->StartCreate();
+    running_->BadFile->StartCreate();
     columnCount_ = reader_->GetColumnCount();
 }
 
@@ -94,105 +110,115 @@ bool TGridDataConverter::SkipConvert() {
 }
 
 void TGridDataConverter::CalcTotalRows() {
-    status_.TotalRows = reader_->GetTotalRows();
-    Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
+    ItemStatus().TotalRows = reader_->GetTotalRows();
+    Debug("CalcTotalRows: " + std::to_string(ItemStatus().TotalRows));
 }
-
-// The state of an item that FinishDeferredItem needs, kept while the next
-// item is prepared.
-struct TGridDataConverter::TItemRun {
-    TConvertStatus Status;
-    int ErrorLogCount = 0;
-    std::unique_ptr<TBadFileCreator> BadFile;
-    std::vector<std::int64_t> WrittenRecNos;
-    std::int64_t Writes = 0;
-    std::int64_t FirstWriteRecNo = 1;
-    std::int64_t WriterRejected = 0;
-    std::int64_t FateUnknown = 0;
-    std::int64_t RecNo = 0;
-    std::int64_t StepCount = 0;
-    TDataWriter* Writer = nullptr;
-};
 
 // Out of line: TItemRun is complete only here.
 TGridDataConverter::TGridDataConverter() = default;
 TGridDataConverter::~TGridDataConverter() = default;
 
+namespace {
+// Deferred items at most: each holds a little memory, and a folder of many
+// tiny files would otherwise gather them for a whole batch.
+constexpr std::size_t kMaxDeferredItems = 256;
+}  // namespace
+
 bool TGridDataConverter::CanDefer() const {
     // A destination that is refreshed for the next item would change under
     // the rows still out.
-    return deferredHandler_ && !deferred_ && SharedDestination() && !DestinationIsLast() &&
-           !IsStopped() && writer_->CanPost() && !item_->DestOptions->NeedRefreshAfterNTo1First();
+    return deferredHandler_ && SharedDestination() && !DestinationIsLast() && !IsStopped() &&
+           pending_.size() < kMaxDeferredItems && writer_->CanPost() &&
+           !item_->DestOptions->NeedRefreshAfterNTo1First();
 }
 
 void TGridDataConverter::Defer() {
-    auto run = std::make_unique<TItemRun>();
-    run->Status = status_;
-    run->ErrorLogCount = errorLogCount_;
-    // The item's rejected-row file stays open for the rows still out; the
+    TItemRun& run = *running_;
+    // The item's rejected-row file stays open for its rows still out; the
     // next item gets a file of its own.
-    run->BadFile = std::move(item_->BadFileCreator);
+    run.OwnBadFile = std::move(item_->BadFileCreator);
     item_->BadFileCreator = std::make_unique<TBadFileCreator>();
-    run->WrittenRecNos.swap(writtenRecNos_);
-    run->Writes = writes_;
-    run->FirstWriteRecNo = firstWriteRecNo_;
-    run->WriterRejected = writerRejected_;
-    run->FateUnknown = fateUnknown_;
-    run->RecNo = RecNo();
-    run->StepCount = StepCount();
-    run->Writer = writer_;
-    deferred_ = std::move(run);
+    run.EndRow = writer_->RowsTaken();
+    run.RecNo = RecNo();
+    run.StepCount = StepCount();
+    std::unique_ptr<TItemRecord> state = TakeCurrent();
+    pending_.emplace_back(static_cast<TItemRun*>(state.release()));
     itemDeferred_ = true;
 }
 
-void TGridDataConverter::SwapItemState(TItemRun& run) {
-    std::swap(status_, run.Status);
-    std::swap(errorLogCount_, run.ErrorLogCount);
-    writtenRecNos_.swap(run.WrittenRecNos);
-    std::swap(writes_, run.Writes);
-    std::swap(firstWriteRecNo_, run.FirstWriteRecNo);
-    std::swap(writerRejected_, run.WriterRejected);
-    std::swap(fateUnknown_, run.FateUnknown);
+bool TGridDataConverter::HoldsEvents(const TItemRecord& state) const {
+    return !pending_.empty() && &state != pending_.front().get();
+}
+
+void TGridDataConverter::BeforeItemEvent() {
+    // The current item's end (or a stop) comes after the ends of the items
+    // before it.
+    if (&State() == running_) FinishDeferredItems();
 }
 
 std::string TGridDataConverter::CurrentRowText() const {
-    return reader_ ? reader_->GetCurrentRowText() : " Row " + std::to_string(tailRecNo_);
+    return reader_ && &Run() == running_ ? reader_->GetCurrentRowText()
+                                         : " Row " + std::to_string(Run().RecNo);
 }
 
-void TGridDataConverter::FinishDeferredItem() {
-    if (!deferred_) return;
-    std::unique_ptr<TItemRun> run = std::move(deferred_);
+void TGridDataConverter::FinishOldest(std::int64_t lost, const TTransactionLostError* error) {
+    std::unique_ptr<TItemRun> run = std::move(pending_.front());
+    TItemRecord* before = &State();
+    SetState(run.get());
+    // Its events held back while the items before it ended go first.
+    ReleaseEvents(*run);
     TDeferredOutcome outcome;
     outcome.StepCount = run->StepCount;
-    // The deferred item's state stands in for the current item's while it is
-    // finished; its source is closed already.
-    TDataReader* reader = std::exchange(reader_, nullptr);
-    TBadFileCreator* badFile = std::exchange(badFile_, run->BadFile.get());
-    TDataWriter* writer = std::exchange(writer_, run->Writer);
-    tailRecNo_ = run->RecNo;
-    SwapItemState(*run);
     try {
-        SendCollected(&TDataWriter::WaitPosted);
-        ReportProgress(tailRecNo_ - status_.ErrorRows - 1);
-        EndItem();
+        if (error) LoseItem(*run, lost, *error);
+        ReportProgress(run->RecNo - run->Status.ErrorRows - 1);
+        EndItem(false);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
-    badFile_->EndCreate();
-    outcome.Status = status_;
-    SwapItemState(*run);
-    spareRecNos_ = std::move(run->WrittenRecNos);  // for the next item's ring
-    reader_ = reader;
-    badFile_ = badFile;
-    writer_ = writer;
+    run->BadFile->EndCreate();
+    outcome.Status = run->Status;
+    SetState(before);
+    // Out of the queue before the handler hears of it: the next item's
+    // events are no longer held.
+    pending_.pop_front();
     if (deferredHandler_) deferredHandler_(outcome);
-    // The current item's events held back meanwhile follow.
-    ReleaseEvents();
+    // The next item's events held back meanwhile follow.
+    if (!pending_.empty())
+        ReleaseEvents(*pending_.front());
+    else if (TItemRecord* next = running_ ? running_ : Current())
+        ReleaseEvents(*next);
+}
+
+void TGridDataConverter::FinishSettledItems() {
+    if (pending_.empty()) return;
+    std::int64_t settled = pending_.front()->Writer->RowsSettled();
+    while (!pending_.empty() && pending_.front()->EndRow <= settled) FinishOldest();
+}
+
+void TGridDataConverter::FinishDeferredItems() {
+    if (pending_.empty() || finishing_) return;
+    finishing_ = true;
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{finishing_};
+    TDataWriter* writer = writer_;
+    writer_ = pending_.front()->Writer;
+    try {
+        SendCollected(&TDataWriter::Flush);
+    } catch (...) {
+        writer_ = writer;
+        throw;
+    }
+    writer_ = writer;
+    // Rows the writer could not account for: what is left ends as it is.
+    while (!pending_.empty()) FinishOldest();
 }
 
 void TGridDataConverter::StartConvert() {
-    // The item before ends before another writer starts.
-    if (deferred_ && deferred_->Writer != writer_) FinishDeferredItem();
+    // The items before end before another writer starts.
+    if (!pending_.empty() && pending_.front()->Writer != writer_) FinishDeferredItems();
     TIterativeConverter::StartConvert();
     readerStuck_ = false;
     try {
@@ -206,10 +232,11 @@ void TGridDataConverter::StartConvert() {
             writer_->BeforeWork();
             startedWriter_ = writer_;
         }
+        running_->FirstRow = writer_->RowsTaken();
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         // An unknown total (-1) is positioned too: a row window over a source of
         // unknown length must still move to its first row.
-        if (!reader_->IsStreaming() && status_.TotalRows != 0) reader_->GotoIndex(1);
+        if (!reader_->IsStreaming() && ItemStatus().TotalRows != 0) reader_->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
     } catch (...) {
         std::string message = CurrentExceptionMessage();
@@ -221,7 +248,7 @@ void TGridDataConverter::StartConvert() {
 bool TGridDataConverter::HasNext() {
     bool more = !readerStuck_ && reader_->HasNext();
     // Reading on may have met statements that give no row.
-    status_.SkippedRecords = reader_->SkippedRecords();
+    ItemStatus().SkippedRecords = reader_->SkippedRecords();
     return more;
 }
 
@@ -270,72 +297,124 @@ void TGridDataConverter::ConvertOneRecord() {
     for (int list = 0; list < valueLists_; ++list)
         writer_->SetValueList(list, reader_->ValueListKey(), reader_->ValueList(list));
     NoteWrite();
-    // The item before ends before its rows' outcome could be taken for this
-    // item's.
-    if (deferred_ && writer_->NextWriteWaits()) FinishDeferredItem();
     try {
         writer_->Write();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
     } catch (...) {
         std::string message = CurrentExceptionMessage();
-        if (status_.ErrorRows < 20) {
+        if (ItemStatus().ErrorRows < 20) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + CurrentRowText() +
                   ": " + message);
-        } else if (status_.ErrorRows == 20) {
+        } else if (ItemStatus().ErrorRows == 20) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
         HandleWriteError(message, true);
     }
+    FinishSettledItems();
 }
 
 void TGridDataConverter::NoteWrite() {
-    if (writes_ == 0) firstWriteRecNo_ = RecNo();
-    writtenRecNos_[static_cast<std::size_t>(writes_) % kWriteHistory] = RecNo();
-    ++writes_;
+    TItemRun& run = *running_;
+    if (run.Writes == 0) run.FirstWriteRecNo = RecNo();
+    if (run.WrittenRecNos.size() < kWriteHistory)
+        run.WrittenRecNos.push_back(RecNo());
+    else
+        run.WrittenRecNos[static_cast<std::size_t>(run.Writes) % kWriteHistory] = RecNo();
+    ++run.Writes;
 }
 
-std::int64_t TGridDataConverter::TakeRejectedRows() {
-    std::vector<TRejectedRow> rows = writer_->TakeRejectedRows();
-    for (const auto& row : rows) {
-        badFile_->WriteRejected(row);
-        if (row.FateUnknown) ++fateUnknown_;
+TGridDataConverter::TItemRun& TGridDataConverter::OwnerOf(std::int64_t row) {
+    if (row >= 0)
+        for (auto& run : pending_)
+            if (row >= run->FirstRow && row < run->EndRow) return *run;
+    return running_ ? *running_ : pending_.empty() ? Run() : *pending_.back();
+}
+
+std::vector<std::pair<TGridDataConverter::TItemRun*, std::int64_t>>
+TGridDataConverter::TakeRejectedRows() {
+    std::vector<std::pair<TItemRun*, std::int64_t>> counts;
+    for (const auto& row : writer_->TakeRejectedRows()) {
+        TItemRun& run = OwnerOf(row.Row);
+        run.BadFile->WriteRejected(row);
+        if (row.FateUnknown) ++run.FateUnknown;
+        ++run.WriterRejected;
+        auto same = std::find_if(counts.begin(), counts.end(),
+                                 [&](const auto& c) { return c.first == &run; });
+        if (same == counts.end())
+            counts.emplace_back(&run, 1);
+        else
+            ++same->second;
     }
-    auto count = static_cast<std::int64_t>(rows.size());
-    writerRejected_ += count;
-    return count;
+    // Oldest first: the running item is always the newest.
+    std::stable_sort(counts.begin(), counts.end(), [&](const auto& x, const auto& y) {
+        auto order = [&](const TItemRun* run) {
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                if (pending_[i].get() == run) return i;
+            return pending_.size();
+        };
+        return order(x.first) < order(y.first);
+    });
+    return counts;
 }
 
 void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
-    status_.ErrorRows += TakeRejectedRows();
-    std::int64_t pending = std::clamp<std::int64_t>(error.PendingRows, 0, writes_);
+    std::vector<std::pair<TItemRun*, std::int64_t>> rejected = TakeRejectedRows();
+    for (auto [run, count] : rejected) run->Status.ErrorRows += count;
+    // The rows certainly not written are the last ones handed over: the
+    // running item's, then the deferred items' from the newest back.
+    std::int64_t pending = std::max<std::int64_t>(0, error.PendingRows);
+    auto share = [&pending](const TItemRun& run) {
+        std::int64_t mine = std::min(pending, run.Writes);
+        pending -= mine;
+        return mine;
+    };
+    std::int64_t runningShare = running_ ? share(*running_) : 0;
+    std::vector<std::int64_t> shares(pending_.size());
+    for (std::size_t i = pending_.size(); i-- > 0;) shares[i] = share(*pending_[i]);
+    // An earlier item whose rows are all settled and written ends as it would
+    // have; one with rows lost or rejected fails with its own count.
+    for (std::size_t i = 0; !pending_.empty(); ++i) {
+        TItemRun* run = pending_.front().get();
+        bool hit = shares[i] > 0 || std::any_of(rejected.begin(), rejected.end(),
+                                                [&](const auto& c) { return c.first == run; });
+        FinishOldest(shares[i], hit ? &error : nullptr);
+    }
+    if (running_ && &State() == running_) LoseItem(*running_, runningShare, error);
+}
+
+void TGridDataConverter::LoseItem(TItemRun& run, std::int64_t pending,
+                                  const TTransactionLostError& error) {
+    TConvertStatus& status = run.Status;
+    pending = std::clamp<std::int64_t>(pending, 0, run.Writes);
+    const auto& ring = run.WrittenRecNos;
     // The first row not known to be written: the first row of the run when
     // nothing is (a run in one transaction goes back further than the
     // history); without pending rows, the row after the last one handed over.
     std::int64_t restart =
-        pending == writes_ ? firstWriteRecNo_
+        pending == run.Writes ? run.FirstWriteRecNo
         : pending > 0
-            ? writtenRecNos_[static_cast<std::size_t>(
-                                 writes_ - std::min<std::int64_t>(pending, kWriteHistory)) %
-                             kWriteHistory]
-            : writtenRecNos_[static_cast<std::size_t>(writes_ - 1) % kWriteHistory] + 1;
+            ? ring[static_cast<std::size_t>(run.Writes -
+                                            std::min<std::int64_t>(pending, kWriteHistory)) %
+                   kWriteHistory]
+            : ring[static_cast<std::size_t>(run.Writes - 1) % kWriteHistory] + 1;
     // A row window numbers its rows from 1; the input row counts from the file.
     if (item_ && item_->RowsSelectOptions && item_->RowsSelectOptions->IsPart())
         restart += std::max<std::int64_t>(0, item_->RowsSelectOptions->SkipRows);
-    status_.ConvertedRows = std::max<std::int64_t>(0, writes_ - pending - writerRejected_);
+    status.ConvertedRows = std::max<std::int64_t>(0, run.Writes - pending - run.WriterRejected);
     std::string unknown =
-        fateUnknown_ == 0
+        run.FateUnknown == 0
             ? std::string()
             : fmt::format(
                   " (and {} more whose commit was under way: they may be in the table "
                   "too, and are in the rejected-row file as \"unknown\")",
-                  fateUnknown_);
+                  run.FateUnknown);
     std::string text = fmt::format(
         "{}: {} rows are committed{}; input rows from {} on were not written, so a re-run must "
         "start at input row {} (SkipRows={}).",
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
-        status_.ConvertedRows, unknown, restart, restart, restart - 1);
+        status.ConvertedRows, unknown, restart, restart, restart - 1);
     // SkipRows alone changes nothing (a session loads all rows unless told
     // to take a part): following it would load every committed row again.
     if (!rerunSession_.empty())
@@ -343,7 +422,7 @@ void TGridDataConverter::ConnectionLost(const TTransactionLostError& error) {
             " To load the rest: velmora session={} skip_rows={}, with this run's "
             "other arguments.",
             ShellQuote(rerunSession_), restart - 1);
-    if (badFile_->HasContent()) text += " Rejected rows: " + badFile_->FileName() + ".";
+    if (run.BadFile->HasContent()) text += " Rejected rows: " + run.BadFile->FileName() + ".";
     RecordConvertError(text);
     throw TConvertError(text + "\r\n" + error.what());
 }
@@ -353,42 +432,54 @@ void TGridDataConverter::RecordConvertError(const std::string& text) {
     TLog::Global().Error(text);
 }
 
-void TGridDataConverter::RecordRowError(const std::string& text, const std::string& message) {
+void TGridDataConverter::RecordRowError(TItemRun& run, const std::string& text,
+                                        const std::string& message) {
+    TItemRecord* before = &State();
+    SetState(&run);
     ReportError(text + "\r\n" + message);
-    if (errorLogCount_ <= 4) {
-        TLog::Global().Error(status_.LastError);
-        ++errorLogCount_;
+    SetState(before);
+    if (run.ErrorLogCount <= 4) {
+        TLog::Global().Error(run.Status.LastError);
+        ++run.ErrorLogCount;
     }
 }
 
 void TGridDataConverter::HandleReadError(const std::string& message) {
-    status_.ErrorRows += 1;
-    RecordRowError("Read Data Error, at: " + reader_->GetCurrentRowText(), message);
+    ItemStatus().ErrorRows += 1;
+    RecordRowError(Run(), "Read Data Error, at: " + reader_->GetCurrentRowText(), message);
 }
 
 void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
                                              const std::string& message) {
-    status_.ErrorRows += 1;
+    ItemStatus().ErrorRows += 1;
     RecordRowError(
+        Run(),
         fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", reader_->GetCurrentRowText(),
                     column, reader_->GetColumnName(column), LogExcerpt(value)),
         message);
-    badFile_->WriteRow(ReasonOf(message));
+    Run().BadFile->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAvailable) {
     std::int64_t lost = writer_->IsBatch() ? writer_->GetBatchErrorCount() : 0;
     if (lost > 0) {
-        status_.ErrorRows += lost;
-        RecordRowError(writer_->GetBatchErrorText(), message);
-        TakeRejectedRows();
+        // Each item hears of its own rows, with the batch's error lines.
+        std::string text = writer_->GetBatchErrorText();
+        std::vector<std::pair<TItemRun*, std::int64_t>> counts = TakeRejectedRows();
+        for (const auto& [run, count] : counts) lost -= count;
+        if (lost > 0) counts.emplace_back(&OwnerOf(-1), lost);  // rows it could not give back
+        for (const auto& [run, count] : counts) {
+            run->Status.ErrorRows += count;
+            RecordRowError(*run, text, message);
+        }
         return;
     }
     // A single row failed (or a batch writer failed without naming its rows).
-    status_.ErrorRows += 1;
-    ++writerRejected_;
-    if (!rowAvailable) {
-        RecordRowError("Write Data Error, at: " + CurrentRowText(), message);
+    TItemRun& run = OwnerOf(-1);
+    run.Status.ErrorRows += 1;
+    ++run.WriterRejected;
+    if (!rowAvailable || &run != running_) {
+        RecordRowError(run, "Write Data Error, at: " + CurrentRowText(), message);
         return;
     }
     std::string text = "Write Data Error, at: " + reader_->GetCurrentRowText() + "\r\n";
@@ -397,8 +488,8 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
         text += fmt::format("Col: {}  Value: {}  Length: {}\r\n", i, LogExcerpt(value),
                             CharCount(value));
     }
-    RecordRowError(text, message);
-    badFile_->WriteRow(ReasonOf(message));
+    RecordRowError(run, text, message);
+    run.BadFile->WriteRow(ReasonOf(message));
 }
 
 void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
@@ -406,19 +497,20 @@ void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
         (writer_->*send)();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
+        return;
     } catch (...) {
         HandleWriteError(CurrentExceptionMessage(), false);
     }
+    FinishSettledItems();
 }
 
 void TGridDataConverter::AfterLoop() {
-    FinishDeferredItem();
-    status_.SkippedRecords = reader_->SkippedRecords();
+    ItemStatus().SkippedRecords = reader_->SkippedRecords();
     if (ErrorLimitReached() && writer_->CommitsAtEnd() && !SharedDestination()) {
         // Committing would put what was read before the errors in place of
         // the whole destination. (The files of a folder share one
         // transaction: there the item stops early, as before.)
-        status_.ConvertedRows = 0;
+        ItemStatus().ConvertedRows = 0;
         std::string text = fmt::format(
             "More errors than ErrorsToAllow ({}) allows: nothing of this item is written, the "
             "destination keeps what it held.",
@@ -428,13 +520,13 @@ void TGridDataConverter::AfterLoop() {
     }
     if (!writer_->IsBatch()) return;
     if (CanDefer()) {
-        // The progress and the end of the item wait for the rows' outcome.
-        SendCollected(&TDataWriter::Post);
+        // Its rows stay collected for the next item's to join them; its
+        // progress and end wait for their outcome.
         Defer();
         return;
     }
     SendCollected(&TDataWriter::Flush);
-    ReportProgress(RecNo() - status_.ErrorRows - 1);
+    ReportProgress(RecNo() - ItemStatus().ErrorRows - 1);
 }
 
 void TGridDataConverter::FinishWriter() {
@@ -444,7 +536,9 @@ void TGridDataConverter::FinishWriter() {
 }
 
 void TGridDataConverter::EndConvert() {
-    if (itemDeferred_) return;  // once its last rows are written (FinishDeferredItem)
+    if (itemDeferred_) return;  // once its rows are settled (FinishOldest)
+    // The items before it end first, with the rows they still have out.
+    FinishDeferredItems();
     if (DestinationIsLast()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
         try {
@@ -455,19 +549,20 @@ void TGridDataConverter::EndConvert() {
             // A destination that could not be finished may not hold the rows:
             // the item fails, and none of its rows is reported as converted.
             std::string message = CurrentExceptionMessage();
-            status_.ConvertedRows = 0;
+            ItemStatus().ConvertedRows = 0;
             RecordConvertError("On record index " + std::to_string(RecNo()) + ", " + message);
             throw TConvertError(message);
         }
     }
     Debug("TGridDataConverter.EndConvert Done");
-    EndItem();
+    EndItem(IsStopped());
 }
 
-void TGridDataConverter::EndItem() {
-    if (badFile_->HasContent())
-        RecordConvertError("Please see the Bad File: " + badFile_->FileName() + ".");
-    TIterativeConverter::EndConvert();
+void TGridDataConverter::EndItem(bool stopped) {
+    TItemRun& run = Run();
+    if (run.BadFile->HasContent())
+        RecordConvertError("Please see the Bad File: " + run.BadFile->FileName() + ".");
+    TellEnded(stopped);
 }
 
 void TGridDataConverter::Finish() {
@@ -482,15 +577,16 @@ void TGridDataConverter::Finish() {
             else
                 writer->AfterWork();
         } catch (const TTransactionLostError& e) {
-            status_.ErrorRows += TakeRejectedRows();
+            for (auto [run, count] : TakeRejectedRows()) run->Status.ErrorRows += count;
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + std::string(e.what()));
         } catch (...) {
             Debug("TGridDataConverter.Finish DataWriter.AfterWork: " + CurrentExceptionMessage());
         }
     }
-    // A deferred item's rejected-row file waits for the rows still out.
-    if (badFile_ && !itemDeferred_) badFile_->EndCreate();
+    // A deferred item's rejected-row file waits for its rows still out.
+    if (running_ && running_->BadFile && !itemDeferred_) running_->BadFile->EndCreate();
     if (reader_) reader_->Close();
+    running_ = nullptr;
 }
 
 void TGridDataConverter::FinishPendingWork() {

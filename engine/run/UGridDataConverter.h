@@ -18,17 +18,19 @@
 // stopped) the executor finishes it with FinishPendingWork, so a destination is
 // always finished once it was started.
 //
-// Items of such a destination may end before the server has written their
-// last rows (SetDeferredItemHandler): the rows are posted and the next item
-// opens its source and reads its rows meanwhile, its start and progress held
-// back. Before that item's rows go out, or it has anything else to tell, the
-// deferred item is finished as it would have been: its rejected rows go to its
-// own rejected-row file, its counts are corrected, ItemEnded is told and the
-// handler hears how it ended; then the next item's held events follow. A
-// folder of many small files thus keeps the server busy while the next file is
-// read.
+// Files of a folder share one destination and, with a writer whose batches
+// commit themselves, its batches too: an item may end with rows still
+// collected or out (SetDeferredItemHandler), and the next item's rows join
+// them, so that one commit holds the rows of many small files. Each item
+// keeps its own state (status, counts, the input rows of its rows written,
+// its rejected-row file); the rows the writer rejects go to the item they
+// came from. An item is finished once every row of it has a known fate:
+// its rejected rows in its own file, its counts corrected, ItemEnded told,
+// the handler told how it ended. Observers hear of the items in order: a
+// later item's events wait until the items before it are finished.
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -69,19 +71,22 @@ public:
         std::int64_t StepCount = 0;  // its rows stepped through
     };
     // With a handler, an item whose destination the next item shares may end
-    // with its last rows posted and not yet written (HasDeferredItem); the
-    // handler gets its outcome once FinishDeferredItem has waited for them,
-    // at the latest before the next item's rows go out. Without one (the
-    // default), every item waits for its rows.
+    // with rows whose fate is not known yet (ItemDeferred); the handler gets
+    // each such item's outcome, in order, once its rows are settled, at the
+    // latest before a later item ends. Without one (the default), every item
+    // waits for its rows.
     void SetDeferredItemHandler(std::function<void(const TDeferredOutcome&)> handler) {
         deferredHandler_ = std::move(handler);
     }
-    bool HasDeferredItem() const { return deferred_ != nullptr; }
-    // Finishes the deferred item, if any, and hands its outcome to the
-    // handler; what the handler raises propagates.
-    void FinishDeferredItem();
+    // The item of the last Execute ended that way.
+    bool ItemDeferred() const { return itemDeferred_; }
+    bool HasDeferredItems() const { return !pending_.empty(); }
+    // Sends the rows still collected, waits for every row out and finishes
+    // the deferred items; what the handler raises propagates.
+    void FinishDeferredItems();
 
 protected:
+    std::unique_ptr<TItemRecord> NewItemState() const override;
     void Init() override;
     bool SkipConvert() override;
     void StartConvert() override;
@@ -91,71 +96,77 @@ protected:
     void Next() override;
     void AfterLoop() override;
     void EndConvert() override;
-    // An earlier item still has rows out: this item's start and progress
-    // wait for it.
-    bool HoldEvents() const override { return deferred_ != nullptr; }
-    void BeforeItemEvent() override { FinishDeferredItem(); }
+    // An earlier item still has rows out: this item's events wait for it.
+    bool HoldsEvents(const TItemRecord& state) const override;
+    void BeforeItemEvent() override;
     void Finish() override;
     bool IsStreaming() const override;
     std::int64_t RecNo() const override;
 
 private:
+    struct TItemRun;
+    // The item worked on: the current one, or an earlier one being finished.
+    TItemRun& Run() const;
+
     bool SharedDestination() const;
     bool DestinationIsFirst() const;
     bool DestinationIsLast() const;
     void FinishWriter();
     // LastError := text (ItemError), an error line of "Global".
     void RecordConvertError(const std::string& text);
-    // LastError := text + CR LF + message (ItemError), and for the first five row
-    // errors of the item an error line of "Global".
-    void RecordRowError(const std::string& text, const std::string& message);
+    // LastError := text + CR LF + message (ItemError) of `run`, and for the
+    // first five row errors of the item an error line of "Global".
+    void RecordRowError(TItemRun& run, const std::string& text, const std::string& message);
     void HandleReadError(const std::string& message);
     void HandleSetValueError(int column, std::string_view value, const std::string& message);
     // `rowAvailable`: the reader still stands on the row that failed (false after
     // the final flush).
     void HandleWriteError(const std::string& message, bool rowAvailable);
-    // Writes the rows the writer rejected to the rejected-row file and counts
-    // them; returns how many there were.
-    std::int64_t TakeRejectedRows();
-    // Ends the item after a lost connection: raises TConvertError.
-    [[noreturn]] void ConnectionLost(const TTransactionLostError& error);
+    // The item a row of the writer came from; the current one when not known.
+    TItemRun& OwnerOf(std::int64_t row);
+    // The rows the writer rejected, each into its item's rejected-row file
+    // and counts; returns each item that got some, with how many, oldest first.
+    std::vector<std::pair<TItemRun*, std::int64_t>> TakeRejectedRows();
+    // A lost connection: the deferred items are finished (those with rows not
+    // written fail), then the current item fails (raises TConvertError);
+    // without a current item, returns once the deferred ones are finished.
+    void ConnectionLost(const TTransactionLostError& error);
+    // Ends `run` after a lost connection, `pending` of its last rows not
+    // written: raises TConvertError.
+    [[noreturn]] void LoseItem(TItemRun& run, std::int64_t pending,
+                               const TTransactionLostError& error);
     // Remembers which input row the writer's next row is.
     void NoteWrite();
-    // The writer's Flush, Post or WaitPosted; a failure is handled as a
-    // write error of the item.
+    // The writer's Flush or Post; a failure is handled as a write error of the
+    // items whose rows it held. Then the deferred items now settled end.
     void SendCollected(void (TDataWriter::*send)());
-    // The item may end with its last rows posted.
+    // Finishes the deferred items whose rows are all settled, oldest first.
+    void FinishSettledItems();
+    // Finishes the oldest deferred item (its rows settled); `lost`: how many
+    // of its last rows a lost connection left unwritten, with the error.
+    void FinishOldest(std::int64_t lost = 0, const TTransactionLostError* error = nullptr);
+    // The item may end with rows whose fate is not known yet.
     bool CanDefer() const;
-    // What is left to finish of an item whose last rows were posted.
-    struct TItemRun;
     void Defer();
-    void SwapItemState(TItemRun& run);
-    // The item's end once its rows are written: the rejected-row file named
+    // The item's end once its rows are settled: the rejected-row file named
     // in its error, its status ended (ItemEnded).
-    void EndItem();
+    void EndItem(bool stopped);
     std::string CurrentRowText() const;
 
     TConvertItem* item_ = nullptr;          // the session's, not owned
     TDataReader* reader_ = nullptr;         // from the item, for the current Execute
     TDataWriter* writer_ = nullptr;         // from the item
-    TBadFileCreator* badFile_ = nullptr;    // from the item
     int columnCount_ = 0;                   // the reader's
     int valueLists_ = 0;                    // the reader's value lists
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
-    // Input row (RecNo) of each of the last rows handed to Write, as a ring:
-    // enough for the rows a writer can hold uncommitted (two batches).
-    std::vector<std::int64_t> writtenRecNos_;
-    std::int64_t writes_ = 0;           // rows handed to Write in this run
-    std::int64_t firstWriteRecNo_ = 1;  // input row of the first of them
-    std::int64_t writerRejected_ = 0;   // of those, rows the writer rejected
-    std::int64_t fateUnknown_ = 0;      // of those, rows whose commit was under way when lost
     std::string rerunSession_;
     std::function<void(const TDeferredOutcome&)> deferredHandler_;
-    std::unique_ptr<TItemRun> deferred_;     // the item whose last rows are out
-    bool itemDeferred_ = false;              // ... is the item of this Execute
-    std::int64_t tailRecNo_ = 0;             // its last input row, while it is finished
-    std::vector<std::int64_t> spareRecNos_;  // a ring a finished item left
+    // Items ended with rows not settled, oldest first.
+    std::deque<std::unique_ptr<TItemRun>> pending_;
+    TItemRun* running_ = nullptr;  // the item of the Execute under way
+    bool itemDeferred_ = false;    // the item of the last Execute is in pending_
+    bool finishing_ = false;       // FinishDeferredItems is under way
 };
 
 }  // namespace velmora

@@ -8,56 +8,87 @@
 
 namespace velmora {
 
+const TConvertStatus& TIterativeConverter::Status() const {
+    static const TConvertStatus none;
+    return current_ ? current_->Status : none;
+}
+
 void TIterativeConverter::StartConvert() {
     stopped_ = false;
-    errorLogCount_ = 0;
+    state_->ErrorLogCount = 0;
     CalcTotalRows();
-    status_.Start(NowTick());
-    if (HoldEvents()) {
-        heldStart_ = status_;
-        startHeld_ = true;
-    } else if (observer_) {
-        observer_->ItemStarted(status_);
+    state_->Status.Start(NowTick());
+    Tell(*state_, TItemRecord::TEvent::Started);
+}
+
+namespace {
+// Held events beyond it replace the last one: an item with that many errors
+// while an earlier one ends is told its latest ones.
+constexpr std::size_t kMaxHeldEvents = 1000;
+}  // namespace
+
+void TIterativeConverter::Tell(TItemRecord& state, TItemRecord::TEvent event) {
+    if (HoldsEvents(state)) {
+        if (state.Held.size() >= kMaxHeldEvents && state.Held.back().first != TItemRecord::TEvent::Started)
+            state.Held.back() = {event, state.Status};
+        else
+            state.Held.emplace_back(event, state.Status);
+        return;
+    }
+    Emit(event, state.Status);
+}
+
+void TIterativeConverter::Emit(TItemRecord::TEvent event, const TConvertStatus& status) {
+    if (!observer_) return;
+    switch (event) {
+    case TItemRecord::TEvent::Started:
+        observer_->ItemStarted(status);
+        break;
+    case TItemRecord::TEvent::Error:
+        observer_->ItemError(status);
+        break;
+    case TItemRecord::TEvent::Message:
+        observer_->ItemMessage(status);
+        break;
     }
 }
 
-void TIterativeConverter::ReleaseEvents() {
-    if (startHeld_) {
-        startHeld_ = false;
-        if (observer_) observer_->ItemStarted(heldStart_);
-    }
-    if (progressHeld_) {
-        progressHeld_ = false;
-        if (observer_) observer_->ItemProgress(status_);
-    }
+void TIterativeConverter::ReleaseEvents(TItemRecord& state) {
+    std::vector<std::pair<TItemRecord::TEvent, TConvertStatus>> held = std::exchange(state.Held, {});
+    bool progress = std::exchange(state.ProgressHeld, false);
+    for (const auto& [event, status] : held) Emit(event, status);
+    if (progress && observer_) observer_->ItemProgress(state.Status);
 }
 
 void TIterativeConverter::EndConvert() {
     BeforeItemEvent();
-    if (!stopped_ && status_.ErrorRows == 0 && status_.ConvertedRows != status_.TotalRows)
-        status_.TotalRows = status_.ConvertedRows;
-    status_.EndTick = NowTick();
-    if (observer_) observer_->ItemEnded(status_);
+    TellEnded(stopped_);
+}
+
+void TIterativeConverter::TellEnded(bool stopped) {
+    TConvertStatus& status = state_->Status;
+    if (!stopped && status.ErrorRows == 0 && status.ConvertedRows != status.TotalRows)
+        status.TotalRows = status.ConvertedRows;
+    status.EndTick = NowTick();
+    if (observer_) observer_->ItemEnded(status);
 }
 
 void TIterativeConverter::ReportProgress(std::int64_t convertedRows) {
-    status_.ConvertedRows = std::max<std::int64_t>(0, convertedRows);
-    if (HoldEvents())
-        progressHeld_ = true;
+    state_->Status.ConvertedRows = std::max<std::int64_t>(0, convertedRows);
+    if (HoldsEvents(*state_))
+        state_->ProgressHeld = true;
     else if (observer_)
-        observer_->ItemProgress(status_);
+        observer_->ItemProgress(state_->Status);
 }
 
 void TIterativeConverter::ReportError(const std::string& text) {
-    BeforeItemEvent();
-    status_.LastError = text;
-    if (observer_) observer_->ItemError(status_);
+    state_->Status.LastError = text;
+    Tell(*state_, TItemRecord::TEvent::Error);
 }
 
 void TIterativeConverter::ReportMessage(const std::string& text) {
-    BeforeItemEvent();
-    status_.Message = text;
-    if (observer_) observer_->ItemMessage(status_);
+    state_->Status.Message = text;
+    Tell(*state_, TItemRecord::TEvent::Message);
 }
 
 bool TIterativeConverter::ShouldStop() {
@@ -67,7 +98,8 @@ bool TIterativeConverter::ShouldStop() {
         stopped_ = true;
         return true;
     }
-    if (errorsToAllow_ > 0 && status_.ErrorRows + status_.SkippedRecords > errorsToAllow_) {
+    const TConvertStatus& status = state_->Status;
+    if (errorsToAllow_ > 0 && status.ErrorRows + status.SkippedRecords > errorsToAllow_) {
         errorLimitReached_ = true;
         BeforeItemEvent();
         std::string text =
@@ -77,7 +109,7 @@ bool TIterativeConverter::ShouldStop() {
         return true;
     }
     // An unknown total (-1) bounds nothing: such a reader ends with HasNext.
-    return !IsStreaming() && status_.TotalRows >= 0 && RecNo() > status_.TotalRows;
+    return !IsStreaming() && status.TotalRows >= 0 && RecNo() > status.TotalRows;
 }
 
 void TIterativeConverter::RunLoop() {
@@ -88,7 +120,7 @@ void TIterativeConverter::RunLoop() {
         currentStep_ = "ConvertOneRecord";
         ConvertOneRecord();
         currentStep_ = "DoAfterConvertSome";
-        ReportProgress(RecNo() - status_.ErrorRows);
+        ReportProgress(RecNo() - state_->Status.ErrorRows);
         currentStep_ = "Next";
         Next();
         ++stepCount_;
@@ -104,9 +136,8 @@ void TIterativeConverter::Execute(std::stop_token stop, TRunObserver* observer) 
     stopped_ = false;
     errorLimitReached_ = false;
     failing_ = false;
-    startHeld_ = false;
-    progressHeld_ = false;
-    status_.ResetCounts();
+    current_ = NewItemState();
+    state_ = current_.get();
     try {
         Init();
         if (!SkipConvert()) {

@@ -12,15 +12,31 @@
 // the item as stopped.
 
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/report/UConvertStatus.h"
 
 namespace velmora {
 
 class TRunObserver;
+
+// What a converter knows of one item: its status, and the events it holds
+// back while an earlier item of the run has not ended yet (observers hear of
+// items one after the other, whatever the converter works on).
+struct TItemRecord {
+    virtual ~TItemRecord() = default;
+    TConvertStatus Status;
+    int ErrorLogCount = 0;  // row errors logged at error level
+    enum class TEvent { Started, Error, Message };
+    // Oldest first, each with the status it was told with.
+    std::vector<std::pair<TEvent, TConvertStatus>> Held;
+    bool ProgressHeld = false;  // told with the status as it is when released
+};
 
 class TIterativeConverter {
 public:
@@ -37,7 +53,9 @@ public:
     bool IsStopped() const { return stopped_; }
     // The row loop of the last Execute ended because the error budget was spent.
     bool ErrorLimitReached() const { return errorLimitReached_; }
-    const TConvertStatus& Status() const { return status_; }
+    // The status of the item of the last Execute (empty once a converter
+    // took that item's state to finish it later).
+    const TConvertStatus& Status() const;
     // Rows stepped through by the last Execute.
     std::int64_t StepCount() const { return stepCount_; }
     // The step the loop was in when Execute raised: "HasNext", "ConvertOneRecord",
@@ -70,36 +88,57 @@ protected:
     // reader that is not streaming has passed its known total.
     bool ShouldStop();
 
-    // The status events: each sets what it names, then tells the observer.
+    // The status events of the item worked on (State): each sets what it
+    // names, then tells the observer, or holds the event back (HoldsEvents).
     void ReportProgress(std::int64_t convertedRows);
     void ReportError(const std::string& text);
     void ReportMessage(const std::string& text);
+    // The end of the item worked on: without a stop (`stopped`) or errors the
+    // total becomes the converted count; EndTick, ItemEnded. Its earlier
+    // items must have ended.
+    void TellEnded(bool stopped);
 
     bool Failing() const { return failing_; }
-    // While true, ItemStarted and ItemProgress are held back (an earlier
-    // item still has events to tell): ReleaseEvents tells them. Every other
-    // event of the item calls BeforeItemEvent first, which is where a
-    // converter that holds events lets the earlier item finish.
-    virtual bool HoldEvents() const { return false; }
-    virtual void BeforeItemEvent() {}
-    void ReleaseEvents();
 
-    TConvertStatus status_;  // of the current item
+    // The state of each Execute's item; a converter keeps its own data in it.
+    virtual std::unique_ptr<TItemRecord> NewItemState() const {
+        return std::make_unique<TItemRecord>();
+    }
+    // The item of this Execute; null once taken.
+    TItemRecord* Current() const { return current_.get(); }
+    // Hands the item's state over to be finished later (the converter then
+    // works on it through SetState).
+    std::unique_ptr<TItemRecord> TakeCurrent() { return std::move(current_); }
+    // The item the status events go to: the current one, or an earlier one
+    // being finished.
+    TItemRecord& State() const { return *state_; }
+    TConvertStatus& ItemStatus() const { return state_->Status; }
+    void SetState(TItemRecord* state) { state_ = state; }
+
+    // Whether the events of `state`'s item wait for an earlier item to end:
+    // ItemStarted, ItemError and ItemMessage are then kept in order and
+    // ItemProgress once, and ReleaseEvents tells them. ItemEnded is never
+    // held: before it, and before a stop is announced, BeforeItemEvent lets
+    // the earlier items end.
+    virtual bool HoldsEvents(const TItemRecord& state) const { return false; }
+    virtual void BeforeItemEvent() {}
+    void ReleaseEvents(TItemRecord& state);
+
     // The loop stops once ErrorRows and SkippedRecords together exceed it; 0 = no limit.
     int errorsToAllow_ = 0;
-    int errorLogCount_ = 0;  // row errors logged at error level in this item
 
 private:
     void RunLoop();
+    void Tell(TItemRecord& state, TItemRecord::TEvent event);
+    void Emit(TItemRecord::TEvent event, const TConvertStatus& status);
 
     std::stop_token stop_;
     TRunObserver* observer_ = nullptr;  // not owned, may be null
     bool stopped_ = false;
     bool errorLimitReached_ = false;
-    bool failing_ = false;       // an error is ending the item (set before Finish)
-    bool startHeld_ = false;     // ItemStarted is held back, with heldStart_
-    bool progressHeld_ = false;  // ItemProgress is held back
-    TConvertStatus heldStart_;
+    bool failing_ = false;  // an error is ending the item (set before Finish)
+    std::unique_ptr<TItemRecord> current_;
+    TItemRecord* state_ = nullptr;  // see State
     std::int64_t stepCount_ = 0;
     std::string_view currentStep_;
 };

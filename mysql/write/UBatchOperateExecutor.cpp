@@ -113,6 +113,7 @@ void TBatchOperateExecutor::Prepare() {
         pipelined_ = true;
     }
     nextBatch_ = 1;
+    settledRows_ = 0;
     if (reconnectSeconds_ > 0 && !SingleTransaction()) {
         // Each batch records itself in its own transaction: after a reconnect
         // the table tells whether the batch whose commit was under way made it.
@@ -298,7 +299,7 @@ void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* rea
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(r * b.Fields);
         rejected_.push_back(
             {RejectedValues({first, first + b.Fields}, r < b.Lists.size() ? &b.Lists[r] : nullptr),
-             std::move(reasons[r]), unknown && !refused[r]});
+             std::move(reasons[r]), unknown && !refused[r], b.FirstRow + static_cast<std::int64_t>(r)});
     }
 }
 
@@ -317,7 +318,7 @@ void TBatchOperateExecutor::Settle(std::vector<TOutcome>& outcomes, std::size_t 
         std::find_if(outcomes.begin(), outcomes.end(), [](const TOutcome& o) { return o.Lost; });
     const TOutcome& lost = firstLost == outcomes.end() ? outcomes.front() : *firstLost;
     const unsigned code = lost.ConnectionGone ? 2013 : 0;
-    if (!keepCollected_) batch_ = NewBatch(lastRow_ + 1);
+    batch_ = NewBatch(lastRow_ + 1);
     if (SingleTransaction()) {
         // Nothing of the run is committed (or, lost in the final commit, a
         // Replace run again from its first row is right either way).
@@ -371,20 +372,6 @@ void TBatchOperateExecutor::RecordAll(std::vector<TOutcome>& outcomes) {
     std::string numbers;
     for (TOutcome& outcome : outcomes) numbers += Record(outcome);
     if (!numbers.empty()) throw std::runtime_error("Write error at index: " + numbers);
-}
-
-void TBatchOperateExecutor::WaitPosted() {
-    keepCollected_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{keepCollected_};
-    std::vector<TOutcome> outcomes = CollectOut(0);
-    RecordAll(outcomes);
-}
-
-bool TBatchOperateExecutor::EndRowWaits(std::int64_t row) const {
-    return BatchFullAt(row) && (!pipelined_ || inFlight_.size() >= writers_.size());
 }
 
 void TBatchOperateExecutor::Flush() {

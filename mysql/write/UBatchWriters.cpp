@@ -425,6 +425,10 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
 
 std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
     if (!outcome.Valid) return {};
+    // Batches are reported in the order they left: every row before this
+    // batch's last one is settled once it is.
+    settledRows_ = std::max(settledRows_, outcome.Batch.FirstRow +
+                                              static_cast<std::int64_t>(outcome.Batch.Rows));
     if (!outcome.BatchError.empty())
         TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + outcome.BatchError);
     if (outcome.Fatal) std::rethrow_exception(outcome.Fatal);
@@ -437,7 +441,7 @@ std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(e.Index * b.Fields);
         rejected_.push_back({RejectedValues({first, first + b.Fields},
                                             e.Index < b.Lists.size() ? &b.Lists[e.Index] : nullptr),
-                             e.Message});
+                             e.Message, false, number - 1});
         ++errorCount_;
     }
     return numbers;

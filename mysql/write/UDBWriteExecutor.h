@@ -96,11 +96,9 @@ public:
     // reports their outcome.
     virtual bool CanPost() const { return false; }
     virtual void Post() { Flush(); }
-    // Waits for the batches sent, a Post's among them, and reports them as
-    // Flush does; the rows collected since stay collected.
-    virtual void WaitPosted() {}
-    // Whether EndRow(row) would wait for a batch sent earlier.
-    virtual bool EndRowWaits(std::int64_t row) const { return false; }
+    // Rows, from the first, whose batches were reported (see
+    // TDataWriter::RowsSettled); batch writers only.
+    std::int64_t SettledRows() const { return settledRows_; }
     // Commits what is left. Raises TTransactionLostError when that commit fails.
     virtual void Close() = 0;
     // Ends a failed run: rolls back what is not committed.
@@ -155,6 +153,7 @@ protected:
     const std::vector<std::string>* fieldNames_ = nullptr;  // the writer's, not owned
     TMysqlConnection* connection_ = nullptr;
     std::int64_t lastRow_ = -1;  // the last row handed to EndRow
+    std::int64_t settledRows_ = 0;
     int batchSize_ = 0;          // rows per batch, or per commit
     std::int64_t errorCount_ = 0;
     std::vector<TRejectedRow> rejected_;  // not yet taken
@@ -237,8 +236,6 @@ public:
     // Sends the rows collected as a batch and returns; an earlier batch's
     // failure is reported as by EndRow.
     void Post() override;
-    void WaitPosted() override;
-    bool EndRowWaits(std::int64_t row) const override;
     void Abort() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a
@@ -402,9 +399,6 @@ private:
     std::string progressTable_;  // qualified
     std::int64_t nextBatch_ = 1;
     std::size_t maxBatchBytes_ = 0;  // a batch goes once its values hold this much; 0: no limit
-    // The rows collected belong to a later source than the batches waited
-    // for (WaitPosted): a lost connection leaves them for that source to count.
-    bool keepCollected_ = false;
 };
 
 }  // namespace velmora

@@ -216,16 +216,12 @@ void TUniDBWriter::Post() {
     if (executor_) executor_->Post();
 }
 
-void TUniDBWriter::WaitPosted() {
-    if (executor_) executor_->WaitPosted();
+std::int64_t TUniDBWriter::RowsSettled() const {
+    return executor_ && IsBatch() ? executor_->SettledRows() : rowCount_;
 }
 
 bool TUniDBWriter::CommitsAtEnd() const {
     return executor_ && executor_->SingleTransaction();
-}
-
-bool TUniDBWriter::NextWriteWaits() const {
-    return executor_ && IsBatch() && executor_->EndRowWaits(rowCount_);
 }
 
 std::vector<TRejectedRow> TUniDBWriter::TakeRejectedRows() {

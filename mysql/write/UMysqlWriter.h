@@ -69,8 +69,8 @@ public:
     void Flush() override;
     bool CanPost() const override;
     void Post() override;
-    void WaitPosted() override;
-    bool NextWriteWaits() const override;
+    std::int64_t RowsTaken() const override { return rowCount_; }
+    std::int64_t RowsSettled() const override;
     bool CommitsAtEnd() const override;
     // "To Table: " + the qualified table name.
     std::string GetDescription() const override;
