@@ -179,9 +179,8 @@ printf 'Relational books %d rows of 11 columns: velmora %.2fs, serdi %.2fs + LOA
 # A folder of 1 000 N-Triples files of 100 statements against the same 100 000
 # statements in one file (S-P-O, Append, one table), best of 3 each; then a
 # folder ten times as many files, for peak memory (per-file state must not
-# pile up). What a file costs beyond its rows: the item's setup and its own
-# final batch and commit; the next file is read while one is written, and
-# opened while the last batch of the one before is still out.
+# pile up). What a file costs beyond its rows: the item's setup, reading and
+# reporting; its rows share batches and commits with the files around it.
 folder_run() {  # folder_run DIR FILES TRIPLES: prints "<best seconds> <peak MB of the last run>"
   local dir=$1
   [ -f "$dir/one.nt" ] || python3 "$root/bench/gen_rdf.py" folder "$2" "$3" "$dir"

@@ -84,12 +84,11 @@ public:
     virtual bool CommitsAtEnd() const { return false; }
     // Posts the rows still collected.
     virtual void Flush() {}
-    // Whether Post may stand for Flush: the rows still collected go out
-    // without their outcome being waited for, so that the next source can be
-    // prepared meanwhile. A later Flush reports what became of them, as this
-    // one would have.
-    virtual bool CanPost() const { return false; }
-    virtual void Post() { Flush(); }
+    // Whether the rows collected may stay collected when a source ends, for
+    // the next source's rows to join them in the same batches (which commit
+    // themselves): a source's rows are then settled once RowsSettled passes
+    // them, and a later Flush reports what became of them.
+    virtual bool CarriesRowsOver() const { return false; }
     // Rows handed to Write since BeforeWork, and how many of them, from the
     // first, have a known fate (written, or reported rejected): rows still
     // collected or out are not settled. A writer that writes each row as it

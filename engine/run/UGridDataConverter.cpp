@@ -128,7 +128,7 @@ bool TGridDataConverter::CanDefer() const {
     // A destination that is refreshed for the next item would change under
     // the rows still out.
     return deferredHandler_ && SharedDestination() && !DestinationIsLast() && !IsStopped() &&
-           pending_.size() < kMaxDeferredItems && writer_->CanPost() &&
+           pending_.size() < kMaxDeferredItems && writer_->CarriesRowsOver() &&
            !item_->DestOptions->NeedRefreshAfterNTo1First();
 }
 
@@ -206,7 +206,7 @@ void TGridDataConverter::FinishDeferredItems() {
     TDataWriter* writer = writer_;
     writer_ = pending_.front()->Writer;
     try {
-        SendCollected(&TDataWriter::Flush);
+        FlushCollected();
     } catch (...) {
         writer_ = writer;
         throw;
@@ -393,11 +393,10 @@ void TGridDataConverter::LoseItem(TItemRun& run, std::int64_t pending,
     // history); without pending rows, the row after the last one handed over.
     std::int64_t restart =
         pending == run.Writes ? run.FirstWriteRecNo
-        : pending > 0
-            ? ring[static_cast<std::size_t>(run.Writes -
-                                            std::min<std::int64_t>(pending, kWriteHistory)) %
-                   kWriteHistory]
-            : ring[static_cast<std::size_t>(run.Writes - 1) % kWriteHistory] + 1;
+        : pending > 0         ? ring[static_cast<std::size_t>(
+                                 run.Writes - std::min<std::int64_t>(pending, kWriteHistory)) %
+                             kWriteHistory]
+                              : ring[static_cast<std::size_t>(run.Writes - 1) % kWriteHistory] + 1;
     // A row window numbers its rows from 1; the input row counts from the file.
     if (item_ && item_->RowsSelectOptions && item_->RowsSelectOptions->IsPart())
         restart += std::max<std::int64_t>(0, item_->RowsSelectOptions->SkipRows);
@@ -492,9 +491,9 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
     run.BadFile->WriteRow(ReasonOf(message));
 }
 
-void TGridDataConverter::SendCollected(void (TDataWriter::*send)()) {
+void TGridDataConverter::FlushCollected() {
     try {
-        (writer_->*send)();
+        writer_->Flush();
     } catch (const TTransactionLostError& e) {
         ConnectionLost(e);
         return;
@@ -525,7 +524,7 @@ void TGridDataConverter::AfterLoop() {
         Defer();
         return;
     }
-    SendCollected(&TDataWriter::Flush);
+    FlushCollected();
     ReportProgress(RecNo() - ItemStatus().ErrorRows - 1);
 }
 

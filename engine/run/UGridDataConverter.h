@@ -137,9 +137,9 @@ private:
                                const TTransactionLostError& error);
     // Remembers which input row the writer's next row is.
     void NoteWrite();
-    // The writer's Flush or Post; a failure is handled as a write error of the
-    // items whose rows it held. Then the deferred items now settled end.
-    void SendCollected(void (TDataWriter::*send)());
+    // The writer's Flush; a failure is handled as a write error of the items
+    // whose rows it held. Then the deferred items now settled end.
+    void FlushCollected();
     // Finishes the deferred items whose rows are all settled, oldest first.
     void FinishSettledItems();
     // Finishes the oldest deferred item (its rows settled); `lost`: how many

@@ -29,7 +29,8 @@ constexpr std::size_t kMaxHeldEvents = 1000;
 
 void TIterativeConverter::Tell(TItemRecord& state, TItemRecord::TEvent event) {
     if (HoldsEvents(state)) {
-        if (state.Held.size() >= kMaxHeldEvents && state.Held.back().first != TItemRecord::TEvent::Started)
+        if (state.Held.size() >= kMaxHeldEvents &&
+            state.Held.back().first != TItemRecord::TEvent::Started)
             state.Held.back() = {event, state.Status};
         else
             state.Held.emplace_back(event, state.Status);
@@ -41,20 +42,21 @@ void TIterativeConverter::Tell(TItemRecord& state, TItemRecord::TEvent event) {
 void TIterativeConverter::Emit(TItemRecord::TEvent event, const TConvertStatus& status) {
     if (!observer_) return;
     switch (event) {
-    case TItemRecord::TEvent::Started:
-        observer_->ItemStarted(status);
-        break;
-    case TItemRecord::TEvent::Error:
-        observer_->ItemError(status);
-        break;
-    case TItemRecord::TEvent::Message:
-        observer_->ItemMessage(status);
-        break;
+        case TItemRecord::TEvent::Started:
+            observer_->ItemStarted(status);
+            break;
+        case TItemRecord::TEvent::Error:
+            observer_->ItemError(status);
+            break;
+        case TItemRecord::TEvent::Message:
+            observer_->ItemMessage(status);
+            break;
     }
 }
 
 void TIterativeConverter::ReleaseEvents(TItemRecord& state) {
-    std::vector<std::pair<TItemRecord::TEvent, TConvertStatus>> held = std::exchange(state.Held, {});
+    std::vector<std::pair<TItemRecord::TEvent, TConvertStatus>> held =
+        std::exchange(state.Held, {});
     bool progress = std::exchange(state.ProgressHeld, false);
     for (const auto& [event, status] : held) Emit(event, status);
     if (progress && observer_) observer_->ItemProgress(state.Status);

@@ -299,7 +299,8 @@ void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* rea
         auto first = b.Raw.begin() + static_cast<std::ptrdiff_t>(r * b.Fields);
         rejected_.push_back(
             {RejectedValues({first, first + b.Fields}, r < b.Lists.size() ? &b.Lists[r] : nullptr),
-             std::move(reasons[r]), unknown && !refused[r], b.FirstRow + static_cast<std::int64_t>(r)});
+             std::move(reasons[r]), unknown && !refused[r],
+             b.FirstRow + static_cast<std::int64_t>(r)});
     }
 }
 
@@ -385,11 +386,6 @@ void TBatchOperateExecutor::Flush() {
         outcomes.push_back(std::move(last));
     }
     RecordAll(outcomes);
-}
-
-void TBatchOperateExecutor::Post() {
-    if (!CanPost()) return Flush();
-    if (batch_.Rows > 0) ExecuteBatch();
 }
 
 void TBatchOperateExecutor::Close() {

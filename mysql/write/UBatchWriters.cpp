@@ -427,8 +427,8 @@ std::string TBatchOperateExecutor::Record(TOutcome& outcome) {
     if (!outcome.Valid) return {};
     // Batches are reported in the order they left: every row before this
     // batch's last one is settled once it is.
-    settledRows_ = std::max(settledRows_, outcome.Batch.FirstRow +
-                                              static_cast<std::int64_t>(outcome.Batch.Rows));
+    settledRows_ = std::max(settledRows_,
+                            outcome.Batch.FirstRow + static_cast<std::int64_t>(outcome.Batch.Rows));
     if (!outcome.BatchError.empty())
         TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + outcome.BatchError);
     if (outcome.Fatal) std::rethrow_exception(outcome.Fatal);

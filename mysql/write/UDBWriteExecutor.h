@@ -92,10 +92,9 @@ public:
     virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
     virtual void EndRow(std::int64_t row) = 0;
     virtual void Flush() {}
-    // Whether Post may stand for Flush: the rows go out and the next Flush
-    // reports their outcome.
-    virtual bool CanPost() const { return false; }
-    virtual void Post() { Flush(); }
+    // Batches commit themselves and may take rows of several sources (see
+    // TDataWriter::CarriesRowsOver).
+    virtual bool CarriesRowsOver() const { return false; }
     // Rows, from the first, whose batches were reported (see
     // TDataWriter::RowsSettled); batch writers only.
     std::int64_t SettledRows() const { return settledRows_; }
@@ -154,7 +153,7 @@ protected:
     TMysqlConnection* connection_ = nullptr;
     std::int64_t lastRow_ = -1;  // the last row handed to EndRow
     std::int64_t settledRows_ = 0;
-    int batchSize_ = 0;          // rows per batch, or per commit
+    int batchSize_ = 0;  // rows per batch, or per commit
     std::int64_t errorCount_ = 0;
     std::vector<TRejectedRow> rejected_;  // not yet taken
     bool lost_ = false;                   // the connection is gone: nothing more is sent
@@ -231,11 +230,8 @@ public:
     void EndRow(std::int64_t row) override;
     void Flush() override;
     // Batches that run beside the filling of the next one, each its own
-    // transaction: the last one may still be out when the next source starts.
-    bool CanPost() const override { return pipelined_ && !SingleTransaction(); }
-    // Sends the rows collected as a batch and returns; an earlier batch's
-    // failure is reported as by EndRow.
-    void Post() override;
+    // transaction.
+    bool CarriesRowsOver() const override { return pipelined_ && !SingleTransaction(); }
     void Abort() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a

@@ -208,12 +208,8 @@ void TUniDBWriter::Flush() {
     if (executor_) executor_->Flush();
 }
 
-bool TUniDBWriter::CanPost() const {
-    return executor_ && executor_->CanPost();
-}
-
-void TUniDBWriter::Post() {
-    if (executor_) executor_->Post();
+bool TUniDBWriter::CarriesRowsOver() const {
+    return executor_ && executor_->CarriesRowsOver();
 }
 
 std::int64_t TUniDBWriter::RowsSettled() const {

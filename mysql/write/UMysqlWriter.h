@@ -67,8 +67,7 @@ public:
     std::string GetBatchErrorText() const override;
     std::int64_t GetBatchErrorCount() const override;
     void Flush() override;
-    bool CanPost() const override;
-    void Post() override;
+    bool CarriesRowsOver() const override;
     std::int64_t RowsTaken() const override { return rowCount_; }
     std::int64_t RowsSettled() const override;
     bool CommitsAtEnd() const override;

@@ -386,6 +386,85 @@ TEST_F(Fault, AKilledRunAndTheReRunItsLogNamesLoadEveryRowOnce) {
     ExpectEveryRowOnce("t", input);
 }
 
+// A folder whose files share batches and commits: the server dies after the
+// tenth file was reported, with rows of later files collected and out, and is
+// back at once (the run does not reconnect). Every
+// file either succeeded, with all of its rows in the table, and was moved; or
+// failed, left where it was, with exactly its committed rows counted (rows
+// whose commit was under way are in its own rejected-row file as "unknown").
+TEST_F(Fault, AFolderKilledMidRunAccountsForEachFileOnItsOwn) {
+    const int files = 100, rows = 100;
+    for (int f = 0; f < files; ++f) {
+        std::string nt;
+        for (int r = 0; r < rows; ++r)
+            nt += fmt::format("<http://x/f{:02}_r{}> <http://x/p> \"v\" .\n", f, r);
+        tmp.Write(fmt::format("in/f{:02}.nt", f), nt);
+    }
+    Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+    class AfterTenthEnd : public TRunObserver {
+    public:
+        explicit AfterTenthEnd(std::function<void()> f) : f_(std::move(f)) {}
+        void ItemEnded(const TConvertStatus&) override {
+            if (++ended_ == 10) f_();
+        }
+
+    private:
+        std::function<void()> f_;
+        int ended_ = 0;
+    } kill([this] {
+        ASSERT_TRUE(server.KillHard());
+        down = true;
+        StartServer();
+    });
+    RunResult run =
+        Run("ConvertType=RdfSetToTable\nSourceType=RdfSet\nDestType=Table\nDataFolder=" +
+                tmp.File("in") + "\nFilter=*.nt\nRdfDataMode=S-P-O\nDestTable=t\nLoadType=0\n" +
+                "Writers=2\nErrorsToAllow=0\nMoveFiles=1\nMoveToFolder=" + tmp.File("done") + "\n",
+            "s.rin", {}, &kill);
+    Restart();
+    ASSERT_TRUE(run.executed) << run.log;
+    ASSERT_EQ(run.result.Items.size(), static_cast<std::size_t>(files)) << run.log;
+    std::set<std::string> inTable = TableSubjects("t");
+    int succeeded = 0;
+    std::int64_t counted = 0;
+    for (int f = 0; f < files; ++f) {
+        const TConvertItemResult& item = run.result.Items[static_cast<std::size_t>(f)];
+        std::string name = fmt::format("f{:02}", f);
+        SCOPED_TRACE(name);
+        ASSERT_NE(item.Name.find(name + ".nt"), std::string::npos) << item.Name;
+        int mine = 0;
+        for (int r = 0; r < rows; ++r)
+            mine += static_cast<int>(inTable.count(fmt::format("http://x/{}_r{}", name, r)));
+        bool moved = std::filesystem::exists(tmp.File("done/" + name + ".nt"));
+        counted += item.ConvertedRows;
+        if (item.State == TItemState::Success) {
+            ++succeeded;
+            EXPECT_EQ(mine, rows);
+            EXPECT_EQ(item.ConvertedRows, rows);
+            EXPECT_TRUE(moved);
+            continue;
+        }
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(std::filesystem::exists(tmp.File("in/" + name + ".nt")));
+        int unknownInTable = 0;
+        std::string bad = tmp.File("in/" + name + "_bad.txt");
+        if (std::filesystem::exists(bad))
+            for (const auto& row : CsvRows(bad)) {
+                ASSERT_EQ(row.at(0).rfind("http://x/" + name + "_", 0), 0u) << row.at(0);
+                if (row.at(3) == TDBWriteExecutor::kFateUnknown)
+                    unknownInTable += static_cast<int>(inTable.count(row[0]));
+            }
+        EXPECT_EQ(item.ConvertedRows + unknownInTable, mine) << run.log;
+    }
+    // The ten reported before the kill, and those whose rows were committed
+    // by then; most of the folder was still to come.
+    EXPECT_GE(succeeded, 10) << run.log;
+    EXPECT_LT(succeeded, files / 2) << run.log;
+    EXPECT_NE(run.log.find(fmt::format("Total Convert Records: {}\r\n", counted)),
+              std::string::npos)
+        << run.log;
+}
+
 // A writer that may reconnect: the server dies and is back about a second
 // later; the run gets back to it, finds from its progress table whether the
 // batch whose commit was under way made it, and goes on. A table without a
