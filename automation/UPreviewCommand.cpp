@@ -7,6 +7,8 @@
 #include "automation/UCmdParams.h"
 #include "engine/io/UTxtWriter.h"
 #include "log/ULog.h"
+#include "rdf/loaders/URdfLoader.h"
+#include "rdf/triples/URdfUtil.h"
 #include "rdf/views/URdfFileStruct.h"
 #include "rdf/views/URdfReader.h"
 
@@ -27,6 +29,70 @@ public:
 private:
     std::ostream& err_;
 };
+
+// Writes the statements it is handed as the S-P-O view's CSV rows, up to
+// a number of rows; then ends the read (TLoadStopped).
+class TCsvRows : public TTripleSink {
+public:
+    // `header` goes out with the first rows (a file that turns out to hold
+    // no statement prints nothing).
+    TCsvRows(std::ostream& out, bool graph, std::int64_t rows, std::string header)
+        : out_(out), graph_(graph), rows_(rows), text_(std::move(header)) {}
+    void Append(std::string_view subject, std::string_view predicate, std::string_view object,
+                std::string_view graphName, std::string_view, std::string_view) override {
+        if (rows_ > 0 && written_ == rows_) throw TLoadStopped();
+        AppendQuoted(text_, subject, "\"", false);
+        text_ += ',';
+        AppendQuoted(text_, predicate, "\"", false);
+        text_ += ',';
+        // RFC 4180: a line break stays inside its quoted value.
+        AppendQuoted(text_, object, "\"", false);
+        if (graph_) {
+            text_ += ',';
+            AppendQuoted(text_, graphName, "\"", false);
+        }
+        text_ += '\n';
+        ++written_;
+        if (text_.size() >= kFlushBytes) Flush();
+    }
+    void Flush() override {
+        if (written_ > 0) Finish();
+    }
+    // The header too, even without rows (an empty file).
+    void Finish() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+    void Clear() override {}
+
+private:
+    static constexpr std::size_t kFlushBytes = 1 << 16;
+    std::ostream& out_;
+    bool graph_;
+    std::int64_t rows_;  // 0: all
+    std::int64_t written_ = 0;
+    std::string text_;
+};
+
+// The S-P-O view straight from the loader to the output: the view's rows in
+// its order, without storing them first.
+void PreviewStatements(const std::string& file, std::int64_t rows, std::ostream& out) {
+    const bool graph = RdfKindOfFile(file) == "nquads";
+    std::string header;
+    for (const char* column : {"subject", "predicate", "object", "graph_name"}) {
+        if (!graph && std::string_view(column) == "graph_name") break;
+        if (!header.empty()) header += ',';
+        AppendQuoted(header, column, "\"", false);
+    }
+    header += '\n';
+    TCsvRows csv(out, graph, rows, std::move(header));
+    try {
+        TRdfFileStruct::StreamStatements(file, csv);
+    } catch (const TLoadStopped&) {
+        // The rows asked for are all there.
+    }
+    csv.Finish();
+}
 
 }  // namespace
 
@@ -51,6 +117,12 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
     }
     TWarningsTo warnings(err);
     try {
+        if (mode == TRdfFileStruct::kModeSPO && TRdfFileStruct::CanStreamStatements(file)) {
+            TRdfReader::CheckFile(file);
+            PreviewStatements(file, rows, out);
+            out.flush();
+            return 0;
+        }
         TRdfReader reader;
         reader.SetFileName(file);
         reader.SetDataViewMode(mode);

@@ -21,7 +21,8 @@ for fmt in ntriples:nt turtle:ttl; do
     "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 done
 
-# The whole command a user runs to see a file, against serdi reading it.
+# The whole command a user runs to see a file, against serdi reading it (the
+# S-P-O rows go from the loader to the output without being stored).
 velmora="${VELMORA_BUILD_DIR:-$root/build}/velmora"
 export XDG_CONFIG_HOME="$data/config"
 for fmt in ntriples:nt turtle:ttl; do
@@ -29,7 +30,7 @@ for fmt in ntriples:nt turtle:ttl; do
   file="$data/triples-$n.$ext"
   ref=$(best 3 sh -c "serdi -i $syntax -o ntriples '$file' > /dev/null")
   ours=$(best 3 "$velmora" preview="$file" rows=0)
-  printf '%-9s preview rows=0 of %d triples: velmora %.2fs, serdi %.2fs, ratio %.2f (target <= 1.50)\n' \
+  printf '%-9s preview rows=0 of %d triples: velmora %.2fs, serdi %.2fs, ratio %.2f (target <= 1.30)\n' \
     "$syntax" "$n" "$ours" "$ref" "$(echo "$ours / $ref" | bc -l)"
 done
 

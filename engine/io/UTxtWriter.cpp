@@ -32,17 +32,23 @@ void TTxtWriter::WriteValue(int index, std::string_view value) {
 void AppendQuoted(std::string& out, std::string_view value, std::string_view quoteChar,
                   bool removeLineBreaks) {
     out += quoteChar;
-    bool doubleQuotes = quoteChar == "\"";
-    for (char c : value) {
-        if (c == '"' && doubleQuotes) {
+    // Runs between the characters that change are copied whole.
+    const bool doubleQuotes = quoteChar == "\"";
+    const std::string_view special = removeLineBreaks ? (doubleQuotes ? "\"\r\n" : "\r\n")
+                                     : doubleQuotes   ? "\""
+                                                      : "";
+    while (!value.empty()) {
+        std::size_t at = special.empty()       ? std::string_view::npos
+                         : special.size() == 1 ? value.find(special[0])
+                                               : value.find_first_of(special);
+        out.append(value.substr(0, at));
+        if (at == std::string_view::npos) break;
+        if (value[at] == '"')
             out += "\"\"";
-        } else if (removeLineBreaks && c == '\r') {
+        else if (value[at] == '\r')
             out += ' ';
-        } else if (removeLineBreaks && c == '\n') {
-            // dropped: a rejected row must stay on one line
-        } else {
-            out += c;
-        }
+        // '\n' is dropped: a rejected row must stay on one line.
+        value.remove_prefix(at + 1);
     }
     out += quoteChar;
 }

@@ -9,13 +9,24 @@
 
 namespace velmora {
 
-void TFileReader::SetFileName(const std::string& fileName) {
-    // One look at the file for its kind, size and version: a folder run sets
-    // every file twice.
+namespace {
+struct stat CheckedStat(const std::string& fileName) {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         throw std::runtime_error("Can not find file: " + fileName);
     if (st.st_size == 0) throw std::runtime_error("The file is empty: " + fileName);
+    return st;
+}
+}  // namespace
+
+void TFileReader::CheckFile(const std::string& fileName) {
+    CheckedStat(fileName);
+}
+
+void TFileReader::SetFileName(const std::string& fileName) {
+    // One look at the file for its kind, size and version: a folder run sets
+    // every file twice.
+    struct stat st = CheckedStat(fileName);
     fileName_ = fileName;
     if (CountsLines())
         lineCount_ = TFileLineCountCache::GetLineCount(

@@ -16,6 +16,8 @@ public:
     // exist and "The file is empty: " + path when it has 0 bytes. Takes the
     // cached line count when CountsLines.
     void SetFileName(const std::string& fileName);
+    // The same checks alone, for a caller that reads the file otherwise.
+    static void CheckFile(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }
 
     void SetAddFileNameColumn(bool add) { addFileNameColumn_ = add; }

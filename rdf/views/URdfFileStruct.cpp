@@ -218,13 +218,63 @@ void TRdfFileStruct::Load() {
     if (loadAll_) loader_.reset();
 }
 
-void TRdfFileStruct::ThrowNoStatement() const {
-    std::int64_t skipped = loader_ ? loader_->SkippedStatements() : 0;
+namespace {
+// Bytes that give no statement are not an empty document: a Replace from
+// such a source must fail, not empty the table with "0 records".
+[[noreturn]] void ThrowNoStatementIn(const std::string& fileName, std::int64_t skipped) {
     std::string why = skipped > 1    ? fmt::format("all {} statements were unreadable", skipped)
                       : skipped == 1 ? std::string("its one statement was unreadable")
                                      : std::string("no statement could be read");
-    throw std::runtime_error(fmt::format("The RDF file \"{}\" holds {} bytes but {}.", fileName_,
-                                         GetFileSize(fileName_), why));
+    throw std::runtime_error(fmt::format("The RDF file \"{}\" holds {} bytes but {}.", fileName,
+                                         GetFileSize(fileName), why));
+}
+
+// Counts the statements it passes on.
+class TCountingSink : public TTripleSink {
+public:
+    explicit TCountingSink(TTripleSink& sink) : sink_(sink) {}
+    void Append(std::string_view subject, std::string_view predicate, std::string_view object,
+                std::string_view graphName, std::string_view objectDatatype,
+                std::string_view predicateIri) override {
+        ++rows;
+        sink_.Append(subject, predicate, object, graphName, objectDatatype, predicateIri);
+    }
+    void Flush() override { sink_.Flush(); }
+    // A chunk's statements were handed on already.
+    void Clear() override {}
+    std::int64_t rows = 0;
+
+private:
+    TTripleSink& sink_;
+};
+}  // namespace
+
+void TRdfFileStruct::ThrowNoStatement() const {
+    ThrowNoStatementIn(fileName_, loader_ ? loader_->SkippedStatements() : 0);
+}
+
+bool TRdfFileStruct::CanStreamStatements(const std::string& fileName) {
+    return RdfKindOfFile(fileName) != "jsonld";
+}
+
+std::string TRdfFileStruct::StreamStatements(const std::string& fileName, TTripleSink& sink) {
+    std::string kind = RdfKindOfFile(fileName);
+    TPrefixList prefixes;
+    TClassList classes;
+    TCountingSink counted(sink);
+    std::unique_ptr<TRdfLoader> loader = CreateRdfLoader(kind, fileName);
+    loader->SetPrefixList(&prefixes);
+    loader->SetClassList(&classes);
+    loader->SetTable(&counted);
+    // Read as the view reads it: a large document a chunk at a time.
+    bool whole = GetFileSize(fileName) <= kWholeLoadLimit;
+    loader->SetLoadAll(whole);
+    loader->LoadStructure();
+    while (!whole && loader->HasMore()) loader->LoadNextChunk();
+    counted.Flush();
+    if (counted.rows == 0 && GetFileSize(fileName) > 0)
+        ThrowNoStatementIn(fileName, loader->SkippedStatements());
+    return kind;
 }
 
 void TRdfFileStruct::SetDataViewMode(const std::string& mode) {

@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "automation/UCmdParams.h"
+#include "engine/io/UTxtWriter.h"
+#include "rdf/views/URdfFileStruct.h"
 #include "rdf/views/URdfFileStructCache.h"
+#include "rdf/views/URdfReader.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -46,6 +49,55 @@ TEST_F(PreviewTest, SpoViewAsQuotedCsv) {
               "\"http://x/a\",\"type\",\"http://x/Person\"\n"
               "\"http://x/a\",\"name\",\"Anna \"\"the\"\" first\"\n");
     EXPECT_EQ(r.err, "");
+}
+
+// The S-P-O rows go from the loader straight to the output: the same rows
+// in the same order as the view of the stored statements, for every syntax
+// whose loader hands statements on once, for a document read whole and for
+// one read a chunk at a time; rows= ends the read early.
+TEST_F(PreviewTest, StreamedRowsAreTheViewsRows) {
+    TempDir tmp;
+    std::string big;
+    for (int i = 0; big.size() <= TRdfFileStruct::kWholeLoadLimit; ++i)
+        big += "<http://x/s" + std::to_string(i) + "> <http://x/p> \"value " + std::to_string(i) +
+               " with \\\"quotes\\\" and a line\\nbreak\" .\n";
+    const std::string data = VELMORA_TEST_DATA;
+    for (const std::string& file : {data + "/graph.nt", data + "/graph.ttl", data + "/graph.rdf",
+                                    tmp.Write("g.nq",
+                                              "<http://x/a> <http://x/p> \"1\" <http://x/g1> .\n"
+                                              "_:b <http://x/p> <http://x/c> .\n"),
+                                    tmp.Write("big.nt", big)}) {
+        SCOPED_TRACE(file);
+        std::string expected;
+        {
+            TRdfReader reader;
+            reader.SetFileName(file);
+            reader.SetDataViewMode(TRdfFileStruct::kModeSPO);
+            reader.Open();
+            for (int i = 0; i < reader.GetColumnCount(); ++i) {
+                if (i) expected += ',';
+                AppendQuoted(expected, reader.GetColumnName(i), "\"", false);
+            }
+            expected += '\n';
+            for (; reader.HasNext(); reader.Next()) {
+                for (int i = 0; i < reader.GetColumnCount(); ++i) {
+                    if (i) expected += ',';
+                    AppendQuoted(expected, reader.GetValue(i), "\"", false);
+                }
+                expected += '\n';
+            }
+        }
+        TRdfFileStructCache::Clear();
+        PreviewRun all = Preview({"preview=" + file, "rows=0"});
+        EXPECT_EQ(all.code, 0) << all.err;
+        EXPECT_EQ(all.out, expected);
+        PreviewRun three = Preview({"preview=" + file, "rows=3"});
+        // The header and three rows (no value here ends a line in a quote).
+        std::size_t end = 0;
+        for (int line = 0; line < 4 && end < expected.size(); ++line)
+            end = expected.find("\"\n", end) + 2;
+        EXPECT_EQ(three.out, expected.substr(0, end));
+    }
 }
 
 // A multi-line literal stays one quoted value (RFC 4180); joined values that

@@ -121,6 +121,28 @@ std::string WriteOneRow(TempDir& tmp, const std::string& encoding, const std::st
     return bytes;
 }
 
+TEST(TxtWriter, AppendQuotedDoublesQuotesAndDropsLineBreaksWhenAsked) {
+    struct TCase {
+        std::string_view value, quote;
+        bool removeLineBreaks;
+        std::string expected;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {"plain", "\"", false, "\"plain\""},
+             {"", "\"", false, "\"\""},
+             {"say \"hi\"\"", "\"", false, "\"say \"\"hi\"\"\"\"\""},
+             {"a\r\nb\nc", "\"", false, "\"a\r\nb\nc\""},
+             {"a\r\nb\"\nc", "\"", true, "\"a b\"\"c\""},
+             {"it's \"x\"", "'", false, "'it's \"x\"'"},
+             {"l1\r\nl2", "", true, "l1 l2"},
+         }) {
+        SCOPED_TRACE(c.value);
+        std::string out = "head,";
+        AppendQuoted(out, c.value, c.quote, c.removeLineBreaks);
+        EXPECT_EQ(out, "head," + c.expected);
+    }
+}
+
 TEST(TxtWriter, EncodingsAndByteOrderMarks) {
     TempDir tmp;
     const std::string value = "\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD";  // é € 中
