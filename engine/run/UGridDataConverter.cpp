@@ -162,25 +162,27 @@ std::string TGridDataConverter::CurrentRowText() const {
 }
 
 void TGridDataConverter::FinishOldest(std::int64_t lost, const TTransactionLostError* error) {
-    std::unique_ptr<TItemRun> run = std::move(pending_.front());
+    // It stays first in the queue while it ends: its events are not held.
+    TItemRun& run = *pending_.front();
     TItemRecord* before = &State();
-    SetState(run.get());
+    SetState(&run);
     // Its events held back while the items before it ended go first.
-    ReleaseEvents(*run);
+    ReleaseEvents(run);
     TDeferredOutcome outcome;
-    outcome.StepCount = run->StepCount;
+    outcome.StepCount = run.StepCount;
     try {
-        if (error) LoseItem(*run, lost, *error);
-        ReportProgress(run->RecNo - run->Status.ErrorRows - 1);
+        if (error) LoseItem(run, lost, *error);
+        ReportProgress(run.RecNo - run.Status.ErrorRows - 1);
         EndItem(false);
     } catch (...) {
         outcome.Error = std::current_exception();
     }
-    run->BadFile->EndCreate();
-    outcome.Status = run->Status;
+    run.BadFile->EndCreate();
+    outcome.Status = run.Status;
     SetState(before);
     // Out of the queue before the handler hears of it: the next item's
     // events are no longer held.
+    std::unique_ptr<TItemRun> done = std::move(pending_.front());
     pending_.pop_front();
     if (deferredHandler_) deferredHandler_(outcome);
     // The next item's events held back meanwhile follow.

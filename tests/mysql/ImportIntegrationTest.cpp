@@ -368,10 +368,9 @@ TEST_F(Import, ManyFilesOfAFolderIntoOneTable) {
               (std::vector<std::string>{"one", "two", "three", "four"}));
 }
 
-// A file's last rows are still being written while the next file of the
-// folder is opened: each file still ends before the next one starts, with its
-// own counts and its own rejected-row file, whichever file its rows were
-// refused beside.
+// The files of a folder share a batch: each file still ends before the next
+// one starts, with its own events, counts and rejected-row file, whichever
+// file its rows were refused beside.
 TEST_F(Import, EachFileOfAFolderEndsWithItsOwnRejectedRows) {
     auto keys = [](std::vector<std::string> values) {
         std::string nt;
@@ -388,6 +387,7 @@ TEST_F(Import, EachFileOfAFolderEndsWithItsOwnRejectedRows) {
     class Events : public TRunObserver {
     public:
         void ItemStarted(const TConvertStatus& s) override { Add("start", s.SourceDesc); }
+        void ItemError(const TConvertStatus& s) override { Add("error", s.SourceDesc); }
         void ItemEnded(const TConvertStatus& s) override { Add("end", s.SourceDesc); }
         void ItemReported(const TConvertItemResult& item) override {
             Add(fmt::format("{} {}/{}", ItemStateText(item.State), item.ConvertedRows,
@@ -420,11 +420,13 @@ TEST_F(Import, EachFileOfAFolderEndsWithItsOwnRejectedRows) {
                 "s.rin", {}, &events);
         ASSERT_TRUE(run.executed) << run.log;
         EXPECT_EQ(events.lines,
-                  (std::vector<std::string>{"start a.nt", "end a.nt", "Success 2/0 a.nt",  //
-                                            "start b.nt", "end b.nt", "Partly 2/1 b.nt",   //
-                                            "start c.nt", "end c.nt", "Success 1/0 c.nt",  //
-                                            "start d.nt", "end d.nt", "Partly 1/1 d.nt",   //
-                                            "start e.nt", "end e.nt", "Success 1/0 e.nt"}))
+                  (std::vector<std::string>{
+                      "start a.nt", "end a.nt", "Success 2/0 a.nt",  //
+                      // The refused row, then the rejected-row file named.
+                      "start b.nt", "error b.nt", "error b.nt", "end b.nt", "Partly 2/1 b.nt",  //
+                      "start c.nt", "end c.nt", "Success 1/0 c.nt",                             //
+                      "start d.nt", "error d.nt", "error d.nt", "end d.nt", "Partly 1/1 d.nt",  //
+                      "start e.nt", "end e.nt", "Success 1/0 e.nt"}))
             << run.log;
         EXPECT_EQ(Rows("select count(*) from velmora_import.keys"), std::vector<std::string>{"7"});
         EXPECT_EQ(ReadBytes(tmp.File("in/b_bad.txt")),
