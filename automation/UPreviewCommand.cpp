@@ -78,13 +78,8 @@ private:
 // its order, without storing them first.
 void PreviewStatements(const std::string& file, std::int64_t rows, std::ostream& out) {
     const bool graph = RdfKindOfFile(file) == "nquads";
-    std::string header;
-    for (const char* column : {"subject", "predicate", "object", "graph_name"}) {
-        if (!graph && std::string_view(column) == "graph_name") break;
-        if (!header.empty()) header += ',';
-        AppendQuoted(header, column, "\"", false);
-    }
-    header += '\n';
+    std::string header = graph ? "\"subject\",\"predicate\",\"object\",\"graph_name\"\n"
+                               : "\"subject\",\"predicate\",\"object\"\n";
     TCsvRows csv(out, graph, rows, std::move(header));
     try {
         TRdfFileStruct::StreamStatements(file, csv);

@@ -348,15 +348,6 @@ TGridDataConverter::TakeRejectedRows() {
         else
             ++same->second;
     }
-    // Oldest first: the running item is always the newest.
-    std::stable_sort(counts.begin(), counts.end(), [&](const auto& x, const auto& y) {
-        auto order = [&](const TItemRun* run) {
-            for (std::size_t i = 0; i < pending_.size(); ++i)
-                if (pending_[i].get() == run) return i;
-            return pending_.size();
-        };
-        return order(x.first) < order(y.first);
-    });
     return counts;
 }
 

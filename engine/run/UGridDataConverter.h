@@ -125,7 +125,9 @@ private:
     // The item a row of the writer came from; the current one when not known.
     TItemRun& OwnerOf(std::int64_t row);
     // The rows the writer rejected, each into its item's rejected-row file
-    // and counts; returns each item that got some, with how many, oldest first.
+    // and counts; returns each item that got some, with how many, in the
+    // order their rows came (an item's events wait for the items before it
+    // whatever the order).
     std::vector<std::pair<TItemRun*, std::int64_t>> TakeRejectedRows();
     // A lost connection: the deferred items are finished (those with rows not
     // written fail), then the current item fails (raises TConvertError);

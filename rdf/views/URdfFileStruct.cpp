@@ -257,7 +257,7 @@ bool TRdfFileStruct::CanStreamStatements(const std::string& fileName) {
     return RdfKindOfFile(fileName) != "jsonld";
 }
 
-std::string TRdfFileStruct::StreamStatements(const std::string& fileName, TTripleSink& sink) {
+void TRdfFileStruct::StreamStatements(const std::string& fileName, TTripleSink& sink) {
     std::string kind = RdfKindOfFile(fileName);
     TPrefixList prefixes;
     TClassList classes;
@@ -274,7 +274,6 @@ std::string TRdfFileStruct::StreamStatements(const std::string& fileName, TTripl
     counted.Flush();
     if (counted.rows == 0 && GetFileSize(fileName) > 0)
         ThrowNoStatementIn(fileName, loader->SkippedStatements());
-    return kind;
 }
 
 void TRdfFileStruct::SetDataViewMode(const std::string& mode) {

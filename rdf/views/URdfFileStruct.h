@@ -52,9 +52,9 @@ public:
     // Hands every statement of the file, in document order, to `sink` as the
     // S-P-O view would show it, without storing any: for a caller that only
     // passes the rows on. Raises as the view does for a file with bytes but
-    // no statement, and whatever the sink raises. Returns the file's kind.
-    // Only for a file CanStreamStatements.
-    static std::string StreamStatements(const std::string& fileName, TTripleSink& sink);
+    // no statement, and whatever the sink raises. Only for a file
+    // CanStreamStatements.
+    static void StreamStatements(const std::string& fileName, TTripleSink& sink);
     // Not JSON-LD: its loader may read a document again from the start after
     // it handed statements on (a node the streaming parser refuses).
     static bool CanStreamStatements(const std::string& fileName);
