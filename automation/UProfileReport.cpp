@@ -91,7 +91,7 @@ std::string ProfileCsv(const std::vector<TClassProfile>& classes) {
                   std::to_string(column.MaxValues), std::to_string(column.MultiSubjects),
                   CountsText(column.Datatypes), CountsText(column.Languages),
                   std::to_string(column.Longest), column.SqlType,
-                  FlagText(column, profile.Subjects)}) {
+                  FlagText(column, profile.Subjects), column.TypeReason}) {
                 if (!line.empty()) line += ',';
                 AppendQuoted(line, field, "\"", false);
             }
@@ -106,22 +106,27 @@ std::string ProfileText(const std::vector<TClassProfile>& classes) {
     for (const TClassProfile& profile : classes) {
         if (!text.empty()) text += "\n";
         text += fmt::format("Class {}: {} subjects\n", ClassTitle(profile), profile.Subjects);
-        std::size_t width = 6;
-        for (const auto& column : profile.Columns)
+        std::size_t width = 6, typeWidth = 4, whyWidth = 3;
+        for (const auto& column : profile.Columns) {
             width = std::max(width, CharCount(column.Column));
+            typeWidth = std::max(typeWidth, CharCount(column.SqlType));
+            whyWidth = std::max(whyWidth, CharCount(column.TypeReason));
+        }
         width = std::min<std::size_t>(width, 40);
-        text += fmt::format("  {:<{}}  {:>6}  {:>4}  {:>7}  {:>7}  {:<14}  {}\n", "column", width,
-                            "filled", "max", "multi", "longest", "type", "flags / datatypes");
+        whyWidth = std::min<std::size_t>(whyWidth, 48);
+        text += fmt::format("  {:<{}}  {:>6}  {:>4}  {:>7}  {:>7}  {:<{}}  {:<{}}  {}\n", "column",
+                            width, "filled", "max", "multi", "longest", "type", typeWidth, "why",
+                            whyWidth, "flags / datatypes");
         for (const auto& column : profile.Columns) {
             std::string notes = FlagText(column, profile.Subjects);
             std::string kinds = CountsText(column.Datatypes);
             std::string languages = CountsText(column.Languages);
             if (!languages.empty()) kinds += (kinds.empty() ? "" : "; ") + languages;
             if (!kinds.empty()) notes += (notes.empty() ? "" : " / ") + kinds;
-            text +=
-                fmt::format("  {:<{}}  {:>5}%  {:>4}  {:>7}  {:>7}  {:<14}  {}\n", column.Column,
-                            width, Percent(column, profile.Subjects), column.MaxValues,
-                            column.MultiSubjects, column.Longest, column.SqlType, notes);
+            text += fmt::format("  {:<{}}  {:>5}%  {:>4}  {:>7}  {:>7}  {:<{}}  {:<{}}  {}\n",
+                                column.Column, width, Percent(column, profile.Subjects),
+                                column.MaxValues, column.MultiSubjects, column.Longest,
+                                column.SqlType, typeWidth, column.TypeReason, whyWidth, notes);
         }
     }
     return text;
@@ -151,12 +156,12 @@ std::string ProfileHtml(const std::vector<TClassProfile>& classes, const std::st
             if (!languages.empty()) kinds += (kinds.empty() ? "" : "; ") + languages;
             html += fmt::format(
                 "<tr><td>{}<div class=\"iri\">{}</div></td><td class=\"num\">{} ({}%){}</td>"
-                "<td>{}</td><td>{}</td><td class=\"num\">{}</td><td>{}</td>"
-                "<td class=\"flag\">{}</td></tr>\n",
+                "<td>{}</td><td>{}</td><td class=\"num\">{}</td><td>{}<div class=\"iri\">{}</div>"
+                "</td><td class=\"flag\">{}</td></tr>\n",
                 Html(column.Column), Html(column.Predicate), column.Filled,
                 Percent(column, profile.Subjects),
                 Bar(column.FilledShare(profile.Subjects), "#3c8dbc"), SpreadHtml(column),
-                Html(kinds), column.Longest, Html(column.SqlType),
+                Html(kinds), column.Longest, Html(column.SqlType), Html(column.TypeReason),
                 Html(FlagText(column, profile.Subjects)));
         }
         html += "</table>\n";

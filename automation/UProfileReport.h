@@ -13,7 +13,7 @@ namespace velmora {
 
 inline constexpr const char* kProfileCsvHeader =
     "class,column,predicate,subjects,filled,filled_pct,max_values,multi_subjects,datatypes,"
-    "languages,longest,sql_type,flags";
+    "languages,longest,sql_type,flags,type_reason";
 
 // "IRI=n; IRI=n" in the order of the names.
 std::string CountsText(const std::map<std::string, std::int64_t>& counts);

@@ -59,6 +59,9 @@ public:
     virtual std::string_view GetValue(int index) = 0;
     // The value prepared for writing.
     virtual std::string_view FilteredValue(int index) { return GetValue(index); }
+    // Column `index` of the current row holds no value at all (written as
+    // NULL), as opposed to an empty text.
+    virtual bool IsNull(int index) { return false; }
     // Advances one row; RecNo grows by one.
     virtual void Next() = 0;
     // Current row number, counted from 1.

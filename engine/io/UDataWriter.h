@@ -66,11 +66,17 @@ public:
     virtual void BeginRow() {}
     // Value of destination column `index`.
     virtual void SetValue(int index, std::string_view value) {}
+    // The column has no value in this row: NULL where the output has it, an
+    // empty text elsewhere.
+    virtual void SetNull(int index) { SetValue(index, {}); }
     // Before the rows of a source (BeforeWork's, and each later one's of a
     // run that writes several sources): the value lists its rows bring (see
     // TDataReader::ValueListCount), by name. A writer that cannot keep them
     // throws.
     virtual void SetValueLists(const std::vector<std::string>& names);
+    // The column (position among SetValue's) whose cell holds the first value
+    // of each list, -1 for none: the lists' values are of its type.
+    virtual void SetValueListColumns(const std::vector<int>& columns) {}
     // Between BeginRow and Write: the row's key and the values of list `list`
     // (as numbered by the last SetValueLists).
     virtual void SetValueList(int list, std::string_view key,

@@ -28,6 +28,7 @@ public:
     std::string GetColumnName(int index) const override { return inner_->GetColumnName(index); }
     std::string_view GetValue(int index) override { return inner_->GetValue(index); }
     std::string_view FilteredValue(int index) override { return inner_->FilteredValue(index); }
+    bool IsNull(int index) override { return inner_->IsNull(index); }
     std::int64_t GetTotalRows() override { return inner_->GetTotalRows(); }
     int GetColumnCount() const override { return inner_->GetColumnCount(); }
     // Passed through: hiding that the inner total is only an estimate would make

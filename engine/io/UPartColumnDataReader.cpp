@@ -33,6 +33,11 @@ std::string_view TPartColumnDataReader::GetValue(int index) {
     return inner < 0 ? std::string_view() : Inner().GetValue(inner);
 }
 
+bool TPartColumnDataReader::IsNull(int index) {
+    int inner = InnerIndex(index);
+    return inner >= 0 && Inner().IsNull(inner);
+}
+
 std::string_view TPartColumnDataReader::FilteredValue(int index) {
     int inner = InnerIndex(index);
     return inner < 0 ? std::string_view() : Inner().FilteredValue(inner);

@@ -22,6 +22,7 @@ public:
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
     std::string_view FilteredValue(int index) override;
+    bool IsNull(int index) override;
 
     // Inner column of output column `index`; -1 for none.
     int InnerIndex(int index) const;

@@ -228,6 +228,11 @@ void TGridDataConverter::StartConvert() {
         for (int i = 0; i < reader_->ValueListCount(); ++i)
             lists.push_back(reader_->ValueListName(i));
         valueLists_ = static_cast<int>(lists.size());
+        std::vector<int> listColumns(lists.size(), -1);
+        for (std::size_t list = 0; list < lists.size(); ++list)
+            for (int i = 0; i < columnCount_ && listColumns[list] < 0; ++i)
+                if (reader_->GetColumnName(i) == lists[list]) listColumns[list] = i;
+        writer_->SetValueListColumns(listColumns);
         writer_->SetValueLists(lists);
         if (DestinationIsFirst() || startedWriter_ != writer_) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
@@ -277,8 +282,10 @@ void TGridDataConverter::ConvertOneRecord() {
     writer_->BeginRow();
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
+        bool null = false;
         try {
-            value = reader_->FilteredValue(i);
+            null = reader_->IsNull(i);
+            if (!null) value = reader_->FilteredValue(i);
         } catch (...) {
             std::string message = CurrentExceptionMessage();
             Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
@@ -287,7 +294,10 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            writer_->SetValue(i, value);
+            if (null)
+                writer_->SetNull(i);
+            else
+                writer_->SetValue(i, value);
         } catch (...) {
             std::string message = CurrentExceptionMessage();
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +

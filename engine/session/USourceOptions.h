@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/io/UDataWriter.h"
+#include "engine/values/UColumnTypeDecision.h"
 #include "engine/session/UDataConvertModel.h"
 
 namespace velmora {
@@ -41,6 +42,10 @@ public:
     // When origin column 0 is the subject of each row (a key): the characters
     // of its longest value; -1 otherwise.
     virtual std::int64_t SubjectKeyLength() const { return -1; }
+    // The column type of each origin column, decided over every value of the
+    // source with the datatypes it states; empty when the source cannot say
+    // (the sample of Prepare decides then). After Prepare.
+    virtual std::vector<TColumnTypeChoice> DecideColumnTypes() { return {}; }
 };
 
 }  // namespace velmora

@@ -46,6 +46,8 @@ bool TCreateTableCommand::ShowForCreation() {
     form_.ViewOnly = false;
     form_.Created = false;
     form_.FillForCreation(Fields);
+    for (std::size_t i = 0; i < form_.Columns.size() && i < helper_.Reasons.size(); ++i)
+        form_.Columns[i].Reason = helper_.Reasons[i];
     if (AfterFill) AfterFill(form_);
     if (ShowDialog) ShowDialog(form_);
     return form_.Created;

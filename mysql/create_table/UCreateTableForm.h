@@ -25,6 +25,7 @@ struct TColumnRow {
     bool NotNull = false;        // clmNotNull
     bool PrimaryKey = false;     // clmPK
     bool AutoIncrement = false;  // clmAutoInc
+    std::string Reason = {};     // why the type was detected, in words; empty for none
 };
 
 // A row of the "Indexes" grid.

@@ -48,20 +48,39 @@ void AddSubjectKey(TCreateTableForm& form, std::int64_t longest, std::int64_t li
 }
 
 bool TDestTableCreator::CreateTable(TSourceOptions& source, const std::string& itemName) {
+    subjectKeyLength_ = source.SubjectKeyLength();
+    std::vector<TColumnTypeChoice> choices = source.DecideColumnTypes();
+    if (!choices.empty()) {
+        std::vector<std::string> names = source.GetOriginColumnNames();
+        TNameValueList types{true};
+        std::vector<std::string> reasons;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            TColumnTypeChoice choice = i < choices.size() ? choices[i] : TColumnTypeChoice{};
+            // The setting replaces the plain text type, as it does for sampled columns.
+            if (choice.SqlType.empty() || (choice.SqlType == "varchar(255)" && !DefaultFieldType.empty()))
+                choice.SqlType = DefaultFieldType.empty() ? "varchar(255)" : DefaultFieldType;
+            types.Add(names[i], choice.SqlType);
+            reasons.push_back(choice.Reason);
+        }
+        return Run(itemName, &types, std::move(reasons));
+    }
     TTableStruct sample;
     sample.SetFieldNames(source.GetOriginColumnNames());
     sample.ReadSourceSampleForFieldTypes(source.GetSampleRows());
     TNameValueList types = sample.GetFieldTypeNames();
-    subjectKeyLength_ = source.SubjectKeyLength();
     for (int i = 0; i < types.Count(); ++i)
         if (source.HoldsJson(i)) types.SetValueAt(i, "json");
     return Run(itemName, &types);
 }
 
-bool TDestTableCreator::Run(const std::string& suggestedName, const TNameValueList* fieldTypes) {
+bool TDestTableCreator::Run(const std::string& suggestedName, const TNameValueList* fieldTypes,
+                            std::optional<std::vector<std::string>> reasons) {
     TTableCreateHelper helper;
     helper.TypeMap.DefaultStringType = DefaultFieldType;
-    if (fieldTypes) helper.Prepare(*fieldTypes, kind_);
+    if (fieldTypes && reasons)
+        helper.PrepareColumnTypes(*fieldTypes, std::move(*reasons), kind_);
+    else if (fieldTypes)
+        helper.Prepare(*fieldTypes, kind_);
     helper.SuggestedTableName = suggestedName;
     std::unique_ptr<TTableCreator> creator = CreateTableCreator(kind_);
     creator->UseDefaultFieldType(DefaultFieldType);

@@ -1,12 +1,14 @@
 #pragma once
 // The two ways to a new table: from the destination page, with the columns and
-// types detected from the source's sample (TDestTableCreator), and from the
+// types decided over the source's values (TDestTableCreator), and from the
 // database browser, with an empty form (TNewTableCreator). Each use makes its
 // own helper, table creator, script runner and command and frees them after.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/values/UNameList.h"
 
@@ -29,8 +31,9 @@ public:
     TDestTableCreator(TMysqlConnection& connection, TDBDictionary* dictionary,
                       std::string kind = "Mysql");
 
-    // The field types of the source's sample (its origin columns and sample
-    // rows, as prepared) become column types of `kind`; the form suggests
+    // The column types the source decides over all its values (or, for a
+    // source that cannot, the field types of its sample rows as prepared)
+    // become the columns of `kind`, each with its reason; the form suggests
     // `itemName` as the table name. Returns whether the table was created.
     bool CreateTable(TSourceOptions& source, const std::string& itemName);
     // The form's table name when it closed.
@@ -44,8 +47,9 @@ public:
 
 protected:
     // Runs a command over fresh objects; fieldTypes: name -> field type name,
-    // null for an empty form.
-    bool Run(const std::string& suggestedName, const TNameValueList* fieldTypes);
+    // null for an empty form; with reasons, name -> column type decided already.
+    bool Run(const std::string& suggestedName, const TNameValueList* fieldTypes,
+             std::optional<std::vector<std::string>> reasons = std::nullopt);
 
     TMysqlConnection& connection_;
     TDBDictionary* dictionary_;

@@ -27,4 +27,16 @@ void TTableCreateHelper::Prepare(const TNameValueList& fieldTypeNames, const std
     log.Debug(NameValueText(ColumnTypes));
 }
 
+void TTableCreateHelper::PrepareColumnTypes(const TNameValueList& columnTypes,
+                                            std::vector<std::string> reasons,
+                                            const std::string& kind) {
+    auto& log = TLog::Global();
+    TypeMap.SelectDBType(kind);
+    ColumnTypes = columnTypes;
+    Reasons = std::move(reasons);
+    CreateDBHelper(kind)->AdjustColumnTypes(ColumnTypes);
+    log.Debug("Dest DB Type: " + kind);
+    log.Debug(NameValueText(ColumnTypes));
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 // columns become text).
 
 #include <string>
+#include <vector>
 
 #include "engine/values/UDBFieldTypeMap.h"
 #include "engine/values/UNameList.h"
@@ -17,10 +18,15 @@ public:
     // order. ColumnTypes becomes name = column type, in the same order (names
     // that repeat stay separate entries).
     void Prepare(const TNameValueList& fieldTypeNames, const std::string& kind);
+    // The same from column types decided already (name = column type text),
+    // each with the reason for it in words (by position; may be shorter).
+    void PrepareColumnTypes(const TNameValueList& columnTypes, std::vector<std::string> reasons,
+                            const std::string& kind);
 
     std::string SuggestedTableName;    // as the source names it; cleaned by the command
     TNameValueList ColumnTypes{true};  // name -> column type text
     TNameList NamesOnly{true};         // names without types (a source without a sample)
+    std::vector<std::string> Reasons;  // why each column has its type, by position
     TFieldTypeColumnMap TypeMap;
 };
 

@@ -256,6 +256,19 @@ void TBatchOperateExecutor::SetValue(std::int64_t row, int position, std::string
     }
 }
 
+void TBatchOperateExecutor::SetNull(std::int64_t row, int position) {
+    if (position < 0 || position >= batch_.Fields)
+        throw std::runtime_error("TBatchOperateExecutor.SetNull " +
+                                 FieldName(fieldNames_, position) + "\r\nno such field");
+    std::size_t index = batch_.Rows * static_cast<std::size_t>(batch_.Fields) + position;
+    batch_.Raw[index].clear();
+    if (literalRows_) {
+        boundExprs_[position] = "null";
+        return;
+    }
+    batch_.Null[index] = 1;
+}
+
 void TBatchOperateExecutor::EndRow(std::int64_t row) {
     lastRow_ = row;
     if (literalRows_) {

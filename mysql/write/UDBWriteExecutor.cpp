@@ -201,6 +201,16 @@ void TOneByOneExecutor::SetValue(std::int64_t row, int position, std::string_vie
     }
 }
 
+void TOneByOneExecutor::SetNull(std::int64_t row, int position) {
+    try {
+        values_.at(position).reset();
+        raw_.at(position).clear();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("TOneByOneExecutor.SetNull " + FieldName(fieldNames_, position) +
+                                 "\r\n" + e.what());
+    }
+}
+
 void TOneByOneExecutor::CommitPending() {
     try {
         connection_->Commit();

@@ -90,6 +90,8 @@ public:
     virtual void Prepare() = 0;
     virtual void BeginRow() {}
     virtual void SetValue(std::int64_t row, int position, std::string_view value) = 0;
+    // The field is NULL in this row, whatever its type and null marker.
+    virtual void SetNull(std::int64_t row, int position) = 0;
     virtual void EndRow(std::int64_t row) = 0;
     virtual void Flush() {}
     // Batches commit themselves and may take rows of several sources (see
@@ -177,6 +179,7 @@ public:
     void BeginRow() override;
     void EndRow(std::int64_t row) override;
     void SetValue(std::int64_t row, int position, std::string_view value) override;
+    void SetNull(std::int64_t row, int position) override;
 
     // The write statement with its ":p" markers turned into "?", and for each
     // "?" in order the field position it takes.
@@ -227,6 +230,7 @@ public:
     void Close() override;
     void BeginRow() override;
     void SetValue(std::int64_t row, int position, std::string_view value) override;
+    void SetNull(std::int64_t row, int position) override;
     void EndRow(std::int64_t row) override;
     void Flush() override;
     // Batches that run beside the filling of the next one, each its own

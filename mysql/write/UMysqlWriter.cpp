@@ -120,11 +120,33 @@ void TUniDBWriter::SetValueLists(const std::vector<std::string>& names) {
     if (executor_) BindValueLists();
 }
 
+int TUniDBWriter::ListColumn(std::size_t list) const {
+    int column = list < listColumns_.size() ? listColumns_[list] : -1;
+    return TableStruct && column >= 0 && column < TableStruct->FieldNames.Count() ? column : -1;
+}
+
+// The character set and collation of the main table, as a table option; empty
+// when the server does not say.
+std::string TUniDBWriter::MainTableCharset(TMysqlConnection& connection) const {
+    TMysqlStatement query(
+        connection,
+        "select c.CHARACTER_SET_NAME, t.TABLE_COLLATION from information_schema.TABLES t join "
+        "information_schema.COLLATIONS c on c.COLLATION_NAME=t.TABLE_COLLATION where "
+        "t.TABLE_SCHEMA=coalesce(nullif(?, ''), database()) and t.TABLE_NAME=?");
+    query.Bind(0, TableStruct->SchemaName);
+    query.Bind(1, TableStruct->TableName);
+    auto rows = query.Query();
+    if (rows.empty() || !rows[0][0] || !rows[0][1]) return {};
+    return " default charset " + *rows[0][0] + " collate " + *rows[0][1];
+}
+
 void TUniDBWriter::BindValueLists() {
     listTables_.clear();
     if (listNames_.empty()) return;
     std::unique_ptr<TMysqlConnection> own;
-    for (const std::string& name : listNames_) {
+    std::string charset;
+    for (std::size_t list = 0; list < listNames_.size(); ++list) {
+        const std::string& name = listNames_[list];
         std::string qualified = ListTableName(name);
         listTables_.push_back(qualified);
         if (listTablesReady_.count(qualified)) continue;
@@ -132,10 +154,17 @@ void TUniDBWriter::BindValueLists() {
             own = std::make_unique<TMysqlConnection>();
             own->TakeSettingsOf(*connection_);
             own->Connect();
+            // The values are the main column's: the same characters, compared
+            // the same way, of the same type.
+            charset = MainTableCharset(*own);
         }
+        int column = ListColumn(list);
+        std::string type =
+            column < 0 ? "" : TableStruct->DBFieldTypes.Value(TableStruct->FieldNames[column]);
+        if (type.empty()) type = "longtext";
         std::string create = "create table if not exists " + qualified +
-                             " (subject text not null, position int not null, value longtext, "
-                             "key ix_subject (subject(255), position)) engine=InnoDB";
+                             " (subject text not null, position int not null, value " + type +
+                             ", key ix_subject (subject(255), position)) engine=InnoDB" + charset;
         try {
             own->Execute(create);
         } catch (const TMysqlError& e) {
@@ -156,10 +185,16 @@ void TUniDBWriter::SetValueList(int list, std::string_view key,
     std::string quotedKey = "'" + escape_(key) + "'";
     listRows_.clear();
     int position = 0;
+    const int column = ListColumn(static_cast<std::size_t>(list));
     for (const std::string& value : values) {
         if (position) listRows_ += ',';
-        listRows_ +=
-            "(" + quotedKey + "," + std::to_string(++position) + ",'" + escape_(value) + "')";
+        listRows_ += "(" + quotedKey + "," + std::to_string(++position) + ",";
+        // Each value goes in as the main column's first one does.
+        std::optional<std::string> slot = value;
+        if (column >= 0)
+            slot = write_detail::SlotValueOf(*creator_, TableStruct->FieldNames[column],
+                                             FieldType(column), column, value);
+        listRows_ += slot ? "'" + escape_(*slot) + "')" : std::string("null)");
     }
     executor_->AddRowList(
         {listTables_[static_cast<std::size_t>(list)], quotedKey, listRows_, values});
@@ -184,6 +219,10 @@ void TUniDBWriter::BeginRow() {
 
 void TUniDBWriter::SetValue(int index, std::string_view value) {
     executor_->SetValue(rowCount_, index, value);
+}
+
+void TUniDBWriter::SetNull(int index) {
+    executor_->SetNull(rowCount_, index);
 }
 
 void TUniDBWriter::Write() {

@@ -39,10 +39,12 @@ public:
     void AfterWork() override;
     void BeginRow() override;
     void SetValue(int index, std::string_view value) override;
+    void SetNull(int index) override;
     // Each list's values go to the table "<table>_<list>" beside the table,
     // one row per value (subject, position from 1, value), created when
     // missing. Replace empties those tables in the run's transaction, Update
     // and Upsert replace the subject's rows there, Append adds to them.
+    void SetValueListColumns(const std::vector<int>& columns) override { listColumns_ = columns; }
     void SetValueLists(const std::vector<std::string>& names) override;
     void SetValueList(int list, std::string_view key,
                       const std::vector<std::string>& values) override;
@@ -104,8 +106,11 @@ protected:
     std::unique_ptr<TSqlCreator> creator_;
     bool emptyPending_ = false;            // Replace: the table is emptied before the first row
     std::vector<TRejectedRow> rejected_;   // left by an executor that is gone
+    int ListColumn(std::size_t list) const;
+    std::string MainTableCharset(TMysqlConnection& connection) const;
     std::vector<std::string> listNames_;   // the value lists of the source, by number
     std::vector<std::string> listTables_;  // their tables' qualified names
+    std::vector<int> listColumns_;         // the column of each list's first value, or -1
     std::map<std::string, bool> listTablesReady_;          // tables made ready in this run
     std::string listRows_;                                 // reused row texts
     std::function<std::string(std::string_view)> escape_;  // of the lists' literals

@@ -148,6 +148,34 @@ std::int64_t TRdfSourceOptions::SubjectKeyLength() const {
     return static_cast<const TRdfReader&>(*reader_).LongestSubject();
 }
 
+std::vector<TColumnTypeChoice> TRdfSourceOptions::DecideColumnTypes() {
+    TRdfFileStruct structure;
+    structure.SetKeepPrefixedNames(KeepPrefixedNames);
+    structure.Build(sourceFile_);
+    std::vector<TColumnTypeChoice> choices;
+    if (DataViewMode == TRdfFileStruct::kModeRelational) {
+        structure.SetDataViewMode(TRdfFileStruct::kModeRelational);
+        structure.SetMultiValues(MultiValues, MultiValueColumns);
+        TClassProfile profile = structure.Profile(classType_);
+        for (TColumnProfile& column : profile.Columns)
+            choices.push_back({std::move(column.SqlType), std::move(column.TypeReason)});
+        return choices;
+    }
+    // Every row of the view, across the chunks of a large file: a type from
+    // the first chunk alone could refuse a later value.
+    std::vector<TColumnTypeDecision> columns;
+    structure.OpenQuery();
+    for (structure.MoveTo(0); structure.HasMore(); structure.Next()) {
+        const int width = structure.FieldCount();
+        if (static_cast<int>(columns.size()) < width) columns.resize(static_cast<std::size_t>(width));
+        for (int i = 0; i < width; ++i) columns[static_cast<std::size_t>(i)].Add(structure.FieldText(i), {});
+    }
+    structure.CloseQuery();
+    columns.resize(GetOriginColumnNames().size());
+    for (const TColumnTypeDecision& column : columns) choices.push_back(column.Decide());
+    return choices;
+}
+
 bool TRdfSourceOptions::HoldsJson(int column) const {
     if (DataViewMode != TRdfFileStruct::kModeRelational || column <= 0) return false;
     std::vector<std::string> names = GetOriginColumnNames();

@@ -45,6 +45,9 @@ public:
     // Relational columns whose policy is Json.
     bool HoldsJson(int column) const override;
     std::int64_t SubjectKeyLength() const override;
+    // Reads the whole file once more, apart from the reader: the Relational
+    // view's profile of the class, or every statement of the S-P-O view.
+    std::vector<TColumnTypeChoice> DecideColumnTypes() override;
 
     TRdfReader& RdfReader();
 

@@ -47,6 +47,9 @@ public:
     virtual void First();
     virtual int FieldCount() const;
     virtual std::string_view FieldText(int index) const;
+    // The field has no value at all (a subject without the property), which
+    // an empty literal is not.
+    virtual bool FieldIsNull(int index) const { return false; }
 
     void SetRdfKind(const std::string& kind) { rdfKind_ = kind; }
     const std::string& RdfKind() const { return rdfKind_; }

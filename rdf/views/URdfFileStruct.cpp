@@ -396,7 +396,9 @@ TClassProfile TRdfFileStruct::Profile(const std::string& classType, const std::a
     profile.Class = classType_;
     for (std::size_t i = 0; i < profile.Columns.size() && i < displayColumns_.size(); ++i) {
         profile.Columns[i].Column = displayColumns_[i];
-        if (i > 0) profile.Columns[i].Predicate = relational_->ColumnIri(i);
+        if (i == 0) continue;
+        profile.Columns[i].Predicate = relational_->ColumnIri(i);
+        profile.Columns[i].DecideType(ColumnPolicy(displayColumns_[i]));
     }
     return profile;
 }
@@ -496,6 +498,10 @@ void TRdfFileStruct::ReadCurrentRow(std::vector<std::string>& row) const {
     int fields = Current().FieldCount();
     row.resize(fields);  // assign reuses each string's buffer from the last row
     for (int i = 0; i < fields; ++i) row[i].assign(Current().FieldText(i));
+}
+
+bool TRdfFileStruct::FieldIsNull(int index) const {
+    return Current().FieldIsNull(index);
 }
 
 std::string_view TRdfFileStruct::FieldText(int index) const {

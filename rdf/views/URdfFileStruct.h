@@ -107,6 +107,8 @@ public:
     // Field i of the current row without copying: valid until the structure
     // moves. Empty past the last row or beyond the fields.
     std::string_view FieldText(int index) const;
+    // Field i of the current row has no value (not even an empty literal).
+    bool FieldIsNull(int index) const;
     int FieldCount() const;
 
     const std::string& FileName() const { return fileName_; }

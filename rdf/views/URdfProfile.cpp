@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/values/UConvertUtil.h"
-#include "engine/values/UDBFieldTypeMap.h"
 
 namespace velmora {
 
@@ -17,13 +16,17 @@ bool IsLanguageTag(std::string_view text) {
     return text.find(':') == std::string_view::npos && text.find('/') == std::string_view::npos;
 }
 
-std::string SqlTypeOf(const TColumnTypeSampler& sampler) {
-    TFieldTypeColumnMap map;
-    map.SelectDBType("Mysql");
-    return map.GetColumnType(sampler.Type());
-}
-
 }  // namespace
+
+void TColumnProfile::DecideType(TMultiValues policy) {
+    TColumnTypeChoice choice;
+    if (policy == TMultiValues::Json)
+        choice = {"json", "each cell a JSON array of the values"};
+    else
+        choice = Decision.Decide(policy == TMultiValues::Join && MultiSubjects > 0);
+    SqlType = std::move(choice.SqlType);
+    TypeReason = std::move(choice.Reason);
+}
 
 std::vector<std::string> TColumnProfile::Flags(std::int64_t subjects) const {
     std::vector<std::string> flags;
@@ -87,7 +90,7 @@ void TRelationalProfiler::Subject(std::string_view subject) {
     ++column.Filled;
     column.MaxValues = 1;
     ++column.Spread[1];
-    column.Sampler.Add(subject);
+    column.Decision.Add(subject, {});
     if (subject.find(',') != std::string_view::npos) column.Separator = true;
 }
 
@@ -97,7 +100,7 @@ void TRelationalProfiler::Cell(std::uint32_t number, std::string_view text, std:
     column.MaxValues = std::max(column.MaxValues, values);
     if (values > 1) ++column.MultiSubjects;
     ++column.Spread[values];
-    column.Sampler.Add(text);
+    if (values > 1) column.Decision.AddJoined(text);
 }
 
 void TRelationalProfiler::Value(std::uint32_t number, std::string_view value,
@@ -110,6 +113,7 @@ void TRelationalProfiler::Value(std::uint32_t number, std::string_view value,
     else
         ++column.Datatypes[std::string(datatype)];
     if (value.find(',') != std::string_view::npos) column.Separator = true;
+    column.Decision.Add(value, datatype);
     // The longest single value; the sampler saw the joined cells.
     column.Longest = std::max(column.Longest, static_cast<std::int64_t>(CharCount(value)));
 }
@@ -122,8 +126,9 @@ void TRelationalProfiler::Finish(const std::vector<int>& columnOf) {
         result_.Columns[static_cast<std::size_t>(columnOf[number])] = std::move(byNumber_[number]);
     byNumber_.clear();
     TColumnProfile& subject = result_.Columns[0];
-    subject.Longest = subject.Sampler.Longest();
-    for (TColumnProfile& column : result_.Columns) column.SqlType = SqlTypeOf(column.Sampler);
+    subject.Longest = subject.Decision.LongestChars();
+    // Joined as the view joins by default; the caller knows each column's policy.
+    for (TColumnProfile& column : result_.Columns) column.DecideType(TMultiValues::Join);
 }
 
 }  // namespace velmora

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/values/UColumnTypeSampler.h"
+#include "engine/values/UColumnTypeDecision.h"
+#include "rdf/views/URelationalStrategy.h"
 
 namespace velmora {
 
@@ -35,9 +36,14 @@ struct TColumnProfile {
     std::map<std::string, std::int64_t> Languages;  // language tag -> values
     std::int64_t Plain = 0;                         // values without either
     std::int64_t Longest = 0;                       // characters of the longest value
-    std::string SqlType;
+    std::string SqlType;     // what a created table gives the column
+    std::string TypeReason;  // why, in words
     bool Separator = false;  // some value holds the join separator ","
-    TColumnTypeSampler Sampler;
+    TColumnTypeDecision Decision;
+
+    // Decides SqlType and TypeReason for cells that hold several values as
+    // `policy` says (the subject column holds one).
+    void DecideType(TMultiValues policy);
 
     double FilledShare(std::int64_t subjects) const {
         return subjects ? static_cast<double>(Filled) / static_cast<double>(subjects) : 0.0;

@@ -121,6 +121,10 @@ const std::vector<std::string>& TRdfReader::ValueList(int list) const {
     return struct_->ColumnValues(tableColumns_.at(static_cast<std::size_t>(list)));
 }
 
+bool TRdfReader::IsNull(int index) {
+    return struct_ && index < static_cast<int>(columnNames_.size()) && struct_->FieldIsNull(index);
+}
+
 std::string_view TRdfReader::GetColumnValue(int index) {
     // Straight from the engine's row: no copy per value.
     return struct_ ? struct_->FieldText(index) : std::string_view();

@@ -45,6 +45,7 @@ public:
     bool IsStreaming() const override;
     std::int64_t SkippedRecords() override;
     std::string_view GetColumnValue(int index) override;
+    bool IsNull(int index) override;
     // Relational view: a list for each column whose policy is Table, named as
     // the column, keyed by the subject.
     int ValueListCount() const override { return static_cast<int>(tableColumns_.size()); }

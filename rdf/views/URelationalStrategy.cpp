@@ -568,12 +568,15 @@ void TRelationalStrategy::Next() {
 
 void TRelationalStrategy::ReadNextRow() {
     for (std::size_t i = 1; i < cells_.size(); ++i) cells_[i].clear();
+    filled_.assign(cells_.size(), 0);
+    filled_[0] = 1;
     values_.resize(cells_.size());
     for (auto& values : values_) values.clear();
     bool read = spool_->Read(cells_[0], key_, [&](std::uint32_t number, const std::string& text) {
         int column = number < spoolColumn_.size() ? spoolColumn_[number] : -1;
         if (column <= 0 || column >= static_cast<int>(cells_.size())) return;
         auto at = static_cast<std::size_t>(column);
+        filled_[at] = 1;
         if (!spooledApart_) {
             cells_[at].assign(text);
             return;
@@ -591,7 +594,14 @@ void TRelationalStrategy::ReadNextRow() {
     // JSON column takes no empty text.
     if (spooledApart_)
         for (std::size_t i = 1; i < cells_.size() && i < policies_.size(); ++i)
-            if (policies_[i] == TMultiValues::Json && cells_[i].empty()) cells_[i] = "[]";
+            if (policies_[i] == TMultiValues::Json && !filled_[i]) {
+                cells_[i] = "[]";
+                filled_[i] = 1;
+            }
+}
+
+bool TRelationalStrategy::FieldIsNull(int index) const {
+    return !eof_ && index > 0 && index < static_cast<int>(filled_.size()) && !filled_[index];
 }
 
 const std::vector<std::string>& TRelationalStrategy::ColumnValues(std::size_t column) const {

@@ -63,6 +63,7 @@ public:
     void First() override { OpenQuery(); }
     int FieldCount() const override { return eof_ ? 0 : static_cast<int>(cells_.size()); }
     std::string_view FieldText(int index) const override;
+    bool FieldIsNull(int index) const override;
 
     void SetClassType(const std::string& classType) { classType_ = classType; }
     // The triple table the view reads (not owned), whose generation tells
@@ -145,6 +146,7 @@ private:
     bool replaying_ = false;      // a view is open
     bool eof_ = true;
     std::vector<std::string> cells_;  // the current row: subject, then one cell per column
+    std::vector<char> filled_;        // whether the subject has a value of each cell's column
     std::vector<std::vector<std::string>> values_;  // the current row's values of Table columns
     std::size_t rowWidth_ = 1;                      // columns of the last PrepareColumns
     std::int64_t recordCount_ = 0;             // subjects of the class, counted by PrepareColumns

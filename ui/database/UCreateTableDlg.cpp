@@ -159,7 +159,10 @@ void TCreateTableDlg::ShowForm() {
     for (int r = 0; r < columns->rowCount(); ++r) {
         const TColumnRow& row = form_.Columns[r];
         columns->setItem(r, kFieldName, TextItem(row.Name, editable));
-        columns->setItem(r, kDataType, TextItem(row.Type, editable));
+        QTableWidgetItem* type = TextItem(row.Type, editable);
+        // Why the type was detected, where the user decides whether to change it.
+        if (!row.Reason.empty()) type->setToolTip(Q("Detected: " + row.Reason));
+        columns->setItem(r, kDataType, type);
         columns->setItem(r, kDefault, TextItem(row.DefaultValue, editable));
         columns->setItem(r, kNotNull, CheckItem(row.NotNull, editable));
         columns->setItem(r, kPK, CheckItem(row.PrimaryKey, editable));
