@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/io/UDataWriter.h"
-#include "engine/values/UColumnTypeDecision.h"
 #include "engine/session/UDataConvertModel.h"
+#include "engine/values/UColumnTypeDecision.h"
 
 namespace velmora {
 

@@ -49,7 +49,8 @@ std::string ShortDatatype(std::string_view datatype) {
         return "xsd:" + std::string(datatype.substr(kXsd.size()));
     if (datatype.substr(0, kRdf.size()) == kRdf)
         return "rdf:" + std::string(datatype.substr(kRdf.size()));
-    if (datatype.find(':') == std::string_view::npos && datatype.find('/') == std::string_view::npos)
+    if (datatype.find(':') == std::string_view::npos &&
+        datatype.find('/') == std::string_view::npos)
         return "@" + std::string(datatype);
     return std::string(datatype);
 }
@@ -177,11 +178,11 @@ TColumnTypeDecision::TKind TColumnTypeDecision::KindOf(std::string_view datatype
     if (name[0] == '@') return TKind::Text;
     if (name.rfind("xsd:", 0) != 0) return TKind::Text;
     std::string local = name.substr(4);
-    for (const char* kind : {"integer", "long", "int", "short", "byte", "negativeInteger",
-                             "nonPositiveInteger"})
+    for (const char* kind :
+         {"integer", "long", "int", "short", "byte", "negativeInteger", "nonPositiveInteger"})
         if (local == kind) return TKind::Integer;
-    for (const char* kind : {"nonNegativeInteger", "positiveInteger", "unsignedLong",
-                             "unsignedInt", "unsignedShort", "unsignedByte"})
+    for (const char* kind : {"nonNegativeInteger", "positiveInteger", "unsignedLong", "unsignedInt",
+                             "unsignedShort", "unsignedByte"})
         if (local == kind) return TKind::Unsigned;
     if (local == "decimal") return TKind::Decimal;
     if (local == "double" || local == "float") return TKind::Double;
@@ -258,9 +259,8 @@ void TColumnTypeDecision::TestTemporal(std::string_view value) {
         form.Zone = form.Zone || zone;
         form.Fraction = std::max(form.Fraction, fraction);
     };
-    test(date_, [&](int&, bool& zone) {
-        return ReadDate(value) == 10 && RestIsZone(value, 10, zone);
-    });
+    test(date_,
+         [&](int&, bool& zone) { return ReadDate(value) == 10 && RestIsZone(value, 10, zone); });
     test(dateTime_, [&](int& fraction, bool& zone) {
         if (ReadDate(value) != 10 || value.size() <= 10 ||
             (value[10] != 'T' && !(plain && value[10] == ' ')))
@@ -303,8 +303,8 @@ void TColumnTypeDecision::TestPlain(std::string_view value) {
     if (dateFormat_.empty()) {
         dateFormat_ = detector.Detect(value);
         detectedDate_ = dateFormat_ != kCannotDetect &&
-                        dateFormat_.find("Excel") == std::string::npos &&
-                        dateFormat_ != "yyyymm" && dateFormat_ != "yymmdd";
+                        dateFormat_.find("Excel") == std::string::npos && dateFormat_ != "yyyymm" &&
+                        dateFormat_ != "yymmdd";
         return;
     }
     detectedDate_ = detector.HasFormat(value, dateFormat_);
@@ -326,12 +326,14 @@ TColumnTypeChoice TColumnTypeDecision::IntegerChoice(const std::string& what,
                                                      bool unsignedKind) const {
     if (integerDigits_ > kExactDigits) {
         if (!negative_ && integerDigits_ <= kDecimalDigits)
-            return {"decimal(65,0)", what + ", up to " + std::to_string(integerDigits_) + " digits"};
+            return {"decimal(65,0)",
+                    what + ", up to " + std::to_string(integerDigits_) + " digits"};
         return TextChoice(what + " of more than " + std::to_string(kDecimalDigits) +
                           " digits stay text");
     }
-    std::string range = (negative_ ? "-" + MagnitudeText(maxNegative_) : MagnitudeText(minPositive_)) +
-                        " to " + MagnitudeText(maxPositive_);
+    std::string range =
+        (negative_ ? "-" + MagnitudeText(maxNegative_) : MagnitudeText(minPositive_)) + " to " +
+        MagnitudeText(maxPositive_);
     if (!negative_) {
         // The smallest of the kinds that needs no sign.
         TMagnitude bits = maxPositive_;
@@ -345,12 +347,12 @@ TColumnTypeChoice TColumnTypeDecision::IntegerChoice(const std::string& what,
         }
     }
     const TMagnitude top = maxPositive_, bottom = maxNegative_;
-    for (auto [type, limit] : std::initializer_list<std::pair<const char*, TMagnitude>>{
-             {"tinyint", 127},
-             {"smallint", 32767},
-             {"mediumint", 8388607},
-             {"int", 2147483647},
-             {"bigint", 9223372036854775807}})
+    for (auto [type, limit] :
+         std::initializer_list<std::pair<const char*, TMagnitude>>{{"tinyint", 127},
+                                                                   {"smallint", 32767},
+                                                                   {"mediumint", 8388607},
+                                                                   {"int", 2147483647},
+                                                                   {"bigint", 9223372036854775807}})
         if (top <= limit && bottom <= limit + 1) return {type, what + ", " + range};
     if (!negative_ && top <= TMagnitude(~std::uint64_t{0}))
         return {"bigint unsigned", what + ", " + range};
@@ -362,8 +364,8 @@ TColumnTypeChoice TColumnTypeDecision::DecimalChoice(const std::string& what) co
     if (precision > kDecimalDigits || scale_ > kDecimalScale)
         return TextChoice(what + " of more than " + std::to_string(kDecimalDigits) +
                           " digits stay text");
-    std::string decimals = scale_ == 0 ? std::string("no decimals")
-                                       : Plural(scale_, "decimal", "decimals");
+    std::string decimals =
+        scale_ == 0 ? std::string("no decimals") : Plural(scale_, "decimal", "decimals");
     return {fmt::format("decimal({},{})", precision, scale_), what + ", " + decimals};
 }
 
@@ -383,11 +385,13 @@ TColumnTypeChoice TColumnTypeDecision::PlainChoice() const {
     if (double_ && !leadingZero_ && !plusSign_) return {"double", "numbers with an exponent"};
     for (const TTemporal* form : {&date_, &dateTime_, &time_}) {
         if (!form->Fits) continue;
-        if (form->Zone) return TextChoice("times with a time zone stay text: MySQL keeps no offset");
+        if (form->Zone)
+            return TextChoice("times with a time zone stay text: MySQL keeps no offset");
         if (form->Fraction > kMaxFraction)
             return TextChoice("times with more than 6 fraction digits stay text");
         std::string fraction =
-            form->Fraction ? ", " + Plural(form->Fraction, "fraction digit", "fraction digits") : "";
+            form->Fraction ? ", " + Plural(form->Fraction, "fraction digit", "fraction digits")
+                           : "";
         std::string digits = form->Fraction ? fmt::format("({})", form->Fraction) : "";
         if (form == &date_) return {"date", "dates (yyyy-mm-dd)"};
         if (form == &dateTime_) return {"datetime" + digits, "dates and times" + fraction};
@@ -426,8 +430,9 @@ TColumnTypeChoice TColumnTypeDecision::Decide(bool joined) const {
         case TKind::Date:
         case TKind::DateTime:
         case TKind::Time: {
-            const TTemporal& form =
-                kind_ == TKind::Date ? date_ : kind_ == TKind::DateTime ? dateTime_ : time_;
+            const TTemporal& form = kind_ == TKind::Date       ? date_
+                                    : kind_ == TKind::DateTime ? dateTime_
+                                                               : time_;
             if (!form.Fits) return TextChoice(notAll);
             if (form.Zone)
                 return TextChoice(what + " with a time zone stays text: MySQL keeps no offset");

@@ -52,8 +52,19 @@ public:
     static std::string TextType(std::int64_t chars, std::int64_t bytes);
 
 private:
-    enum class TKind { Integer, Unsigned, Decimal, Double, Boolean, Date, DateTime, Time, Year,
-                       Text, Plain };
+    enum class TKind {
+        Integer,
+        Unsigned,
+        Decimal,
+        Double,
+        Boolean,
+        Date,
+        DateTime,
+        Time,
+        Year,
+        Text,
+        Plain
+    };
     // What one datatype (or its absence, or a language tag) says of its values.
     static TKind KindOf(std::string_view datatype);
     TColumnTypeChoice TextChoice(std::string reason) const;
@@ -91,11 +102,11 @@ private:
     int minYear_ = 9999, maxYear_ = 0;
 
     // Untyped values: identifiers and the date form they share.
-    bool digitsOnly_ = true;     // every value is digits alone
-    bool leadingZero_ = false;   // some digit string (or number) starts with a needless 0
-    bool plusSign_ = false;      // some number is written with "+"
+    bool digitsOnly_ = true;         // every value is digits alone
+    bool leadingZero_ = false;       // some digit string (or number) starts with a needless 0
+    bool plusSign_ = false;          // some number is written with "+"
     std::int64_t digitLength_ = -1;  // the one length of the digit strings; -2 when several
-    std::string dateFormat_;     // the format every untyped value had so far
+    std::string dateFormat_;         // the format every untyped value had so far
     bool detectedDate_ = true;
 };
 

@@ -57,7 +57,8 @@ bool TDestTableCreator::CreateTable(TSourceOptions& source, const std::string& i
         for (std::size_t i = 0; i < names.size(); ++i) {
             TColumnTypeChoice choice = i < choices.size() ? choices[i] : TColumnTypeChoice{};
             // The setting replaces the plain text type, as it does for sampled columns.
-            if (choice.SqlType.empty() || (choice.SqlType == "varchar(255)" && !DefaultFieldType.empty()))
+            if (choice.SqlType.empty() ||
+                (choice.SqlType == "varchar(255)" && !DefaultFieldType.empty()))
                 choice.SqlType = DefaultFieldType.empty() ? "varchar(255)" : DefaultFieldType;
             types.Add(names[i], choice.SqlType);
             reasons.push_back(choice.Reason);

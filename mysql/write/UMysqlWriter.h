@@ -104,15 +104,15 @@ protected:
     std::string strategy_;
     TMysqlConnection* connection_ = nullptr;
     std::unique_ptr<TSqlCreator> creator_;
-    bool emptyPending_ = false;            // Replace: the table is emptied before the first row
-    std::vector<TRejectedRow> rejected_;   // left by an executor that is gone
+    bool emptyPending_ = false;           // Replace: the table is emptied before the first row
+    std::vector<TRejectedRow> rejected_;  // left by an executor that is gone
     int ListColumn(std::size_t list) const;
     std::string MainTableCharset(TMysqlConnection& connection) const;
-    std::vector<std::string> listNames_;   // the value lists of the source, by number
-    std::vector<std::string> listTables_;  // their tables' qualified names
-    std::vector<int> listColumns_;         // the column of each list's first value, or -1
-    std::map<std::string, bool> listTablesReady_;          // tables made ready in this run
-    std::string listRows_;                                 // reused row texts
+    std::vector<std::string> listNames_;           // the value lists of the source, by number
+    std::vector<std::string> listTables_;          // their tables' qualified names
+    std::vector<int> listColumns_;                 // the column of each list's first value, or -1
+    std::map<std::string, bool> listTablesReady_;  // tables made ready in this run
+    std::string listRows_;                         // reused row texts
     std::function<std::string(std::string_view)> escape_;  // of the lists' literals
 };
 

@@ -167,8 +167,10 @@ std::vector<TColumnTypeChoice> TRdfSourceOptions::DecideColumnTypes() {
     structure.OpenQuery();
     for (structure.MoveTo(0); structure.HasMore(); structure.Next()) {
         const int width = structure.FieldCount();
-        if (static_cast<int>(columns.size()) < width) columns.resize(static_cast<std::size_t>(width));
-        for (int i = 0; i < width; ++i) columns[static_cast<std::size_t>(i)].Add(structure.FieldText(i), {});
+        if (static_cast<int>(columns.size()) < width)
+            columns.resize(static_cast<std::size_t>(width));
+        for (int i = 0; i < width; ++i)
+            columns[static_cast<std::size_t>(i)].Add(structure.FieldText(i), {});
     }
     structure.CloseQuery();
     columns.resize(GetOriginColumnNames().size());

@@ -36,9 +36,9 @@ struct TColumnProfile {
     std::map<std::string, std::int64_t> Languages;  // language tag -> values
     std::int64_t Plain = 0;                         // values without either
     std::int64_t Longest = 0;                       // characters of the longest value
-    std::string SqlType;     // what a created table gives the column
-    std::string TypeReason;  // why, in words
-    bool Separator = false;  // some value holds the join separator ","
+    std::string SqlType;                            // what a created table gives the column
+    std::string TypeReason;                         // why, in words
+    bool Separator = false;                         // some value holds the join separator ","
     TColumnTypeDecision Decision;
 
     // Decides SqlType and TypeReason for cells that hold several values as

@@ -108,9 +108,9 @@ TEST(CreateTableCommand, CreatesTheTableOnceAndSaysWhy) {
               "create table `velmora_cmd_create`.`person` (\n"
               "`subject` varchar(255) not null ,\n"
               "`type` varchar(255),\n"
-              "`id` bigint,\n"
+              "`id` tinyint,\n"
               "`name` varchar(255),\n"
-              "`born` datetime,\n"
+              "`born` date,\n"
               "CONSTRAINT pk_person PRIMARY KEY(`subject`)\n"
               ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\n");
     EXPECT_EQ(

@@ -52,26 +52,29 @@ TEST_F(ProfileTest, CsvReportsEveryColumnWithItsFlags) {
     EXPECT_EQ(Read(csv),
               std::string(kProfileCsvHeader) + "\n" + c +
                   "\"subject\",\"\",\"11\",\"11\",\"100.0\",\"1\",\"0\",\"\",\"\",\"2000\","
-                  "\"longtext\",\"long\"\n" +
+                  "\"text\",\"long\",\"text, longest 2000 characters\"\n" +
                   c +
                   "\"type\",\"http://www.w3.org/1999/02/22-rdf-syntax-ns#type\",\"11\",\"11\","
-                  "\"100.0\",\"1\",\"0\",\"\",\"\",\"23\",\"varchar(255)\",\"\"\n" +
+                  "\"100.0\",\"1\",\"0\",\"\",\"\",\"23\",\"varchar(255)\",\"\",\"text, longest 23 "
+                  "characters\"\n" +
                   c +
                   "\"title\",\"http://example.org/title\",\"11\",\"10\",\"90.9\",\"1\",\"0\","
-                  "\"\",\"\",\"7\",\"varchar(255)\",\"\"\n" +
+                  "\"\",\"\",\"7\",\"varchar(255)\",\"\",\"text, longest 7 characters\"\n" +
                   c +
                   "\"tag\",\"http://example.org/tag\",\"11\",\"2\",\"18.2\",\"2\",\"2\",\"\","
-                  "\"\",\"11\",\"varchar(255)\",\"multi separator\"\n" +
+                  "\"\",\"11\",\"varchar(255)\",\"multi separator\",\"several values joined with "
+                  "\"\",\"\" stay text\"\n" +
                   c +
                   "\"note\",\"http://example.org/note\",\"11\",\"1\",\"9.1\",\"1\",\"0\",\"\","
-                  "\"\",\"4\",\"varchar(255)\",\"sparse\"\n" +
+                  "\"\",\"4\",\"varchar(255)\",\"sparse\",\"text, longest 4 characters\"\n" +
                   c +
                   "\"label_fr\",\"http://www.w3.org/2000/01/rdf-schema#label\",\"11\",\"1\","
-                  "\"9.1\",\"1\",\"0\",\"\",\"fr=1\",\"5\",\"varchar(255)\",\"sparse\"\n" +
+                  "\"9.1\",\"1\",\"0\",\"\",\"fr=1\",\"5\",\"varchar(255)\",\"sparse\","
+                  "\"text in fr, longest 5 characters\"\n" +
                   c +
                   "\"year\",\"http://example.org/year\",\"11\",\"11\",\"100.0\",\"1\",\"0\","
-                  "\"http://www.w3.org/2001/XMLSchema#integer=10\",\"\",\"4\",\"bigint\","
-                  "\"mixed\"\n");
+                  "\"http://www.w3.org/2001/XMLSchema#integer=10\",\"\",\"4\",\"varchar(255)\","
+                  "\"mixed\",\"values of 2 datatypes stay text\"\n");
 }
 
 // N-Triples and Turtle hold one graph: the same columns with the same

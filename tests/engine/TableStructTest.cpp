@@ -8,7 +8,7 @@
 #include "app/UAppSettings.h"
 #include "engine/io/UDateFormatMatcher.h"
 #include "engine/io/UTableStruct.h"
-#include "engine/values/UColumnTypeSampler.h"
+#include "engine/values/UColumnTypeDecision.h"
 #include "engine/values/UConvertError.h"
 #include "engine/values/UDBFieldTypeMap.h"
 
@@ -284,37 +284,188 @@ TEST(DateFormatMatcher, OnlyTheTableMatcherProposesForDateFields) {
 namespace velmora {
 namespace {
 
-// Every value is tested, not ten: the one value in a thousand that breaks the
-// rule decides, as it would break the insert.
-TEST(ColumnTypeSampler, DecidesOverEveryValue) {
+// Every value is tested, not ten, with the datatype it was written with: the
+// one value in a thousand that breaks the rule decides, as it would break the
+// insert, and a type is only proposed when it gives each value back unchanged.
+TEST(ColumnTypeDecision, TakesEveryValueBackUnchanged) {
+    const std::string xsd = "http://www.w3.org/2001/XMLSchema#";
     struct Case {
         const char* name;
         std::vector<std::string> values;
-        TFieldType type;
+        std::string datatype;  // of every value; "" for untyped literals
+        const char* type;
+        const char* reason;
     };
     std::vector<std::string> integers(1000, "17");
     std::vector<std::string> lateText = integers;
     lateText.push_back("seventeen");
-    std::vector<std::string> dates(50, "2024-02-29");
-    std::vector<std::string> lateOtherDate = dates;
-    lateOtherDate.push_back("29.02.2024 10:00");
     const std::vector<Case> cases = {
-        {"integers", integers, TFieldType::Integer},
-        {"text after a thousand integers", lateText, TFieldType::String},
-        {"past 32 bits", {"1", "4294967296"}, TFieldType::Float},
-        {"decimals", {"1.5", "-2", "N/A", ""}, TFieldType::Float},
-        {"dates", dates, TFieldType::DateTime},
-        {"a date of another format", lateOtherDate, TFieldType::String},
-        {"fractions of a second", {"2024-02-29 10:00:00.123456"}, TFieldType::TimeStamp},
-        {"long text", {"a", std::string(256, 'x')}, TFieldType::Memo},
-        {"only empty values", {"", "n/a"}, TFieldType::String},
+        {"untyped whole numbers", integers, "", "tinyint", "whole numbers, 17 to 17"},
+        {"text after a thousand integers", lateText, "", "varchar(255)",
+         "text, longest 9 characters"},
+        {"untyped past 32 bits",
+         {"1", "4294967296"},
+         "",
+         "bigint",
+         "whole numbers, 1 to 4294967296"},
+        {"codes of one length",
+         {"9780141439518", "9784101010014"},
+         "",
+         "varchar(255)",
+         "13-digit identifiers stay text"},
+        {"a leading zero",
+         {"01234", "90210"},
+         "",
+         "varchar(255)",
+         "numbers with a leading zero stay text"},
+        {"more than 15 digits",
+         {"1234567890123456", "7"},
+         "",
+         "varchar(255)",
+         "numbers of more than 15 digits stay text"},
+        {"untyped money",
+         {"7.99", "12", "1234567.50"},
+         "",
+         "decimal(9,2)",
+         "decimal numbers, 2 decimals"},
+        {"untyped exponent", {"1.5e3", "2"}, "", "double", "numbers with an exponent"},
+        {"untyped ISO dates", {"2024-02-29", "1813-01-28"}, "", "date", "dates (yyyy-mm-dd)"},
+        {"untyped date and time",
+         {"2024-02-29 10:00:00.123", "2024-02-29T10:00:00"},
+         "",
+         "datetime(3)",
+         "dates and times, 3 fraction digits"},
+        {"untyped times", {"05:06:07", "23:59:59.5"}, "", "time(1)", "times, 1 fraction digit"},
+        {"eight digits are a number, not a date",
+         {"20200131", "20200201"},
+         "",
+         "int",
+         "whole numbers, 20200131 to 20200201"},
+        {"another date form",
+         {"28.01.1813", "29.02.2024"},
+         "",
+         "datetime",
+         "dates written dd.mm.yyyy"},
+        {"xsd:long at its limit",
+         {"9223372036854775807", "-9223372036854775808"},
+         xsd + "long",
+         "bigint",
+         "xsd:long, -9223372036854775808 to 9223372036854775807"},
+        {"past 64 bits",
+         {"18446744073709551615"},
+         xsd + "integer",
+         "bigint unsigned",
+         "xsd:integer, 18446744073709551615 to 18446744073709551615"},
+        {"past unsigned 64 bits",
+         {"18446744073709551616"},
+         xsd + "integer",
+         "decimal(65,0)",
+         "xsd:integer, 18446744073709551616 to 18446744073709551616"},
+        {"an unsigned kind",
+         {"200", "0"},
+         xsd + "unsignedByte",
+         "tinyint unsigned",
+         "xsd:unsignedByte, 0 to 200"},
+        {"not an integer",
+         {"12", "12.5"},
+         xsd + "integer",
+         "varchar(255)",
+         "values that are not all xsd:integer stay text"},
+        {"typed decimals",
+         {"12.00", "0.5", "-3"},
+         xsd + "decimal",
+         "decimal(4,2)",
+         "xsd:decimal, 2 decimals"},
+        {"a decimal of 66 digits",
+         {std::string(60, '9') + "." + std::string(6, '1')},
+         xsd + "decimal",
+         "varchar(255)",
+         "xsd:decimal of more than 65 digits stay text"},
+        {"doubles", {"1.5E3", "-0.25", "7"}, xsd + "double", "double", "xsd:double"},
+        {"infinity",
+         {"1.5E3", "INF"},
+         xsd + "double",
+         "varchar(255)",
+         "values that are not all xsd:double stay text (or INF, NaN)"},
+        {"truth values", {"true", "0"}, xsd + "boolean", "boolean", "xsd:boolean"},
+        {"a word for a truth value",
+         {"true", "yes"},
+         xsd + "boolean",
+         "varchar(255)",
+         "values that are not all xsd:boolean stay text"},
+        {"a day that does not exist",
+         {"2023-02-29"},
+         xsd + "date",
+         "varchar(255)",
+         "values that are not all xsd:date stay text"},
+        {"dates with an offset",
+         {"2024-02-29+01:00"},
+         xsd + "date",
+         "varchar(255)",
+         "xsd:date with a time zone stays text: MySQL keeps no offset"},
+        {"dateTime without fractions",
+         {"2020-01-31T10:00:00"},
+         xsd + "dateTime",
+         "datetime",
+         "xsd:dateTime"},
+        {"dateTime in UTC",
+         {"2020-01-31T10:00:00Z"},
+         xsd + "dateTime",
+         "varchar(255)",
+         "xsd:dateTime with a time zone stays text: MySQL keeps no offset"},
+        {"nanoseconds",
+         {"2020-01-31T10:00:00.123456789"},
+         xsd + "dateTime",
+         "varchar(255)",
+         "xsd:dateTime with more than 6 fraction digits stays text"},
+        {"years MySQL's YEAR holds",
+         {"1901", "2155"},
+         xsd + "gYear",
+         "year",
+         "xsd:gYear, 1901 to 2155"},
+        {"older years",
+         {"1813", "2024"},
+         xsd + "gYear",
+         "smallint",
+         "xsd:gYear, before 1901 or after 2155"},
+        {"language-tagged text",
+         {"Caf\xC3\xA9"},
+         "fr",
+         "varchar(255)",
+         "text in fr, longest 4 characters"},
+        {"long text",
+         {"a", std::string(256, 'x')},
+         xsd + "string",
+         "text",
+         "xsd:string, longest 256 characters"},
+        {"text past 64 KiB",
+         {std::string(70000, 'x')},
+         "",
+         "mediumtext",
+         "text, longest 70000 characters"},
+        {"only empty values", {"", ""}, "", "varchar(255)", "only empty values: text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TColumnTypeSampler sampler;
-        for (const auto& value : c.values) sampler.Add(value);
-        EXPECT_EQ(sampler.Type(), c.type);
+        TColumnTypeDecision decision;
+        for (const auto& value : c.values) decision.Add(value, c.datatype);
+        TColumnTypeChoice choice = decision.Decide();
+        EXPECT_EQ(choice.SqlType, c.type);
+        EXPECT_EQ(choice.Reason, c.reason);
     }
+
+    // Two datatypes in one column, and cells that join several values.
+    TColumnTypeDecision mixed;
+    mixed.Add("12", xsd + "integer");
+    mixed.Add("12", "");
+    EXPECT_EQ(mixed.Decide().Reason, "values of 2 datatypes stay text");
+    TColumnTypeDecision joined;
+    joined.Add("1", xsd + "integer");
+    joined.Add("2", xsd + "integer");
+    joined.AddJoined(std::string(300, '1'));
+    EXPECT_EQ(joined.Decide().SqlType, "tinyint");
+    EXPECT_EQ(joined.Decide(true).SqlType, "text");
+    EXPECT_EQ(joined.Decide(true).Reason, "several values joined with \",\" stay text");
 }
 
 }  // namespace

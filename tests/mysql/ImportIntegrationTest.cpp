@@ -618,11 +618,11 @@ TEST_F(Import, SeveralValuesOfAColumnJoinedFirstOrAsJson) {
         {"no key: joined",
          "",
          {"http://example.org/b1|red, green,blue|Ann,Bo \"B\"", "http://example.org/b2|red|Cy",
-          "http://example.org/b3||Di"}},
+          "http://example.org/b3|NULL|Di"}},
         {"First",
          "MultiValues=First\n",
          {"http://example.org/b1|red, green|Ann", "http://example.org/b2|red|Cy",
-          "http://example.org/b3||Di"}},
+          "http://example.org/b3|NULL|Di"}},
         {"Json for one column, First for the rest",
          "MultiValues=First\nMultiValueColumns=ex_tag=Json\n",
          {"http://example.org/b1|[\"red, green\",\"blue\"]|Ann",
@@ -711,9 +711,17 @@ TEST_F(Import, SeveralValuesOfAColumnInATableOfTheirOwn) {
     RunResult append = Run(session(first, "LoadType=0\n"));
     ASSERT_TRUE(append.executed) << append.log;
     EXPECT_TRUE(append.result.Succeeded(1)) << append.log;
-    EXPECT_EQ(Rows("select uri, tag from velmora_import.shelf order by uri"),
-              (std::vector<std::string>{"http://example.org/b1|red, green",
-                                        "http://example.org/b2|it's", "http://example.org/b3|"}));
+    EXPECT_EQ(
+        Rows("select uri, tag from velmora_import.shelf order by uri"),
+        (std::vector<std::string>{"http://example.org/b1|red, green", "http://example.org/b2|it's",
+                                  "http://example.org/b3|NULL"}));
+    // The values table is made like the main one (the server's default here is latin1).
+    EXPECT_EQ(Rows("select COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME from "
+                   "information_schema.COLUMNS where TABLE_SCHEMA='velmora_import' and "
+                   "TABLE_NAME='shelf_ex_tag' and COLUMN_NAME='value'"),
+              Rows("select COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME from "
+                   "information_schema.COLUMNS where TABLE_SCHEMA='velmora_import' and "
+                   "TABLE_NAME='shelf' and COLUMN_NAME='tag'"));
     const std::vector<std::string> firstChildren = {"http://example.org/b1|1|red, green",
                                                     "http://example.org/b1|2|blue",
                                                     "http://example.org/b2|1|it's"};

@@ -141,8 +141,9 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
     auto result = Create(*source, "person", [](TCreateTableForm& form) {
         ASSERT_EQ(form.Columns.size(), 5u);
         EXPECT_EQ(form.Columns[2].Name, "id");
-        EXPECT_EQ(form.Columns[2].Type, "bigint");  // detected
-        EXPECT_EQ(form.Columns[4].Type, "datetime");
+        EXPECT_EQ(form.Columns[2].Type, "tinyint");  // detected: 1 and 2
+        EXPECT_EQ(form.Columns[2].Reason, "whole numbers, 1 to 2");
+        EXPECT_EQ(form.Columns[4].Type, "date");
         // The subject comes as the key; the user takes the id instead.
         EXPECT_TRUE(form.Columns[0].PrimaryKey);
         EXPECT_TRUE(form.Columns[0].NotNull);
@@ -162,7 +163,7 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
                   "`type` varchar(255),\r\n"
                   "`id` int not null ,\r\n"
                   "`name` varchar(255) not null ,\r\n"
-                  "`born` datetime,\r\n"
+                  "`born` date,\r\n"
                   "CONSTRAINT pk_person PRIMARY KEY(`id`)\r\n"
                   ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci\r\n"
                   "create unique index ixname on `" +
@@ -183,7 +184,7 @@ TEST_F(TableCreation, PersonWithPrimaryKeyAndUniqueNameTakesItsFile) {
 
     Import("person.nt", "http://example.org/Person", "person");
     EXPECT_EQ(Column("select concat(id, '|', name, '|', born) from person order by id"),
-              (Names{"1|Alice|1990-01-31 00:00:00", "2|Bob \xF0\x9F\x98\x80|1985-12-01 00:00:00"}));
+              (Names{"1|Alice|1990-01-31", "2|Bob \xF0\x9F\x98\x80|1985-12-01"}));
 
     // The same table again: the server's refusal is the outcome.
     auto again = Create(*source, "person");
@@ -200,7 +201,7 @@ TEST_F(TableCreation, ReservedWordsAndNamesThatCleanAlike) {
     EXPECT_EQ(dictionary.GetFieldNames(db_, "names"),
               (Names{"subject", "order", "select", "key", "desc", "table", "price", "price_001",
                      "amountusd", "amountusd_001", a60 + "_tai", a60 + "_001"}));
-    EXPECT_EQ(dictionary.GetDBFieldTypes(db_, "names").Value("price_001"), "float");
+    EXPECT_EQ(dictionary.GetDBFieldTypes(db_, "names").Value("price_001"), "decimal(2,1)");
 
     Import("names.nt", "", "names");
     EXPECT_EQ(Column("select concat(`order`, `select`, `key`, price_001) from names"),

@@ -28,6 +28,7 @@
 #include "mysql/create_table/UCreateTableForm.h"
 #include "mysql/write/UDBObjectFactory.h"
 #include "mysql/write/UMysqlClasses.h"
+#include "rdf/views/URdfFileStruct.h"
 #include "rdf/views/URdfFileStructCache.h"
 #include "support/TempDir.h"
 #include "ui/UiTestSupport.h"
@@ -441,9 +442,27 @@ TEST_F(Wizards, AUserJourneyFromTheMainWindowThroughAWizardAndBack) {
     ChooseSource(OneFile().SourcePage(), kBooks, "http://library.example.org/ns#Book");
     OneFile().SourcePage()->NextButton()->click();
     ASSERT_EQ(Current(), wizard->DestPage());
+    // "Auto Detect" proposes what the profile (and so create_table=) decides:
+    // the ISBNs stay text, the prices exact decimals, the dates dates.
+    TRdfFileStruct books;
+    books.Build(kBooks);
+    books.SetDataViewMode(TRdfFileStruct::kModeRelational);
+    const TClassProfile profile = books.Profile("http://library.example.org/ns#Book");
     TableView().ShowTableDialog = [&](TCreateTableForm& table) {
         TCreateTableDlg dialog(table, dialogs);
         dialog.show();
+        QTableWidget* grid = dialog.Form().grdColumns;
+        EXPECT_EQ(dialog.Form().cbbFieldTypeMode->currentText(), "Auto Detect");
+        ASSERT_EQ(grid->rowCount(), static_cast<int>(profile.Columns.size()));
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const TColumnProfile& column = profile.Columns[static_cast<std::size_t>(r)];
+            EXPECT_EQ(grid->item(r, 1)->text().toStdString(), column.SqlType) << column.Column;
+            EXPECT_EQ(grid->item(r, 1)->toolTip().toStdString(), "Detected: " + column.TypeReason);
+        }
+        EXPECT_EQ(grid->item(7, 1)->text(), "varchar(255)");  // ex_isbn
+        EXPECT_EQ(grid->item(7, 1)->toolTip(), "Detected: 13-digit identifiers stay text");
+        EXPECT_EQ(grid->item(6, 1)->text(), "decimal(4,2)");  // ex_price
+        EXPECT_EQ(grid->item(4, 1)->text(), "date");          // ex_published
         dialog.Form().edtTableName->setText("journey_books");
         dialog.Form().OKBtn->click();
     };
