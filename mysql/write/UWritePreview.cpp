@@ -72,8 +72,13 @@ TWritePreview PreviewWrite(TConvertSession& session, int rows) {
         std::vector<TWritePreviewCell> cells(preview.Fields.size());
         for (std::size_t i = 0; i < cells.size(); ++i) {
             auto field = static_cast<int>(i);
-            std::string raw(field < columns ? reader.FilteredValue(field) : std::string_view());
             TWritePreviewCell& cell = cells[i];
+            // A subject without the property: written as NULL, as a run writes it.
+            if (field < columns && reader.IsNull(field)) {
+                cell.Null = true;
+                continue;
+            }
+            std::string raw(field < columns ? reader.FilteredValue(field) : std::string_view());
             try {
                 std::optional<std::string> value = writer->ConvertedValue(field, raw);
                 cell.Null = !value;
