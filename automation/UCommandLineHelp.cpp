@@ -18,7 +18,7 @@ namespace {
 
 // Every name an argument may have (names ignore case). The logon names come
 // with and without their "mysql_" prefix.
-constexpr std::array<const char*, 37> kKnownNames = {
+constexpr std::array<const char*, 38> kKnownNames = {
     "session",
     "workspace",
     "logfile",
@@ -54,6 +54,7 @@ constexpr std::array<const char*, 37> kKnownNames = {
     "unschedule",
     "schedules",
     "skip_rows",
+    "resume",
     "profile",
     "out",
 };
@@ -110,6 +111,9 @@ Arguments (name=value; names ignore case):
   skip_rows=N            skip the first N input rows of the source (in place of the
                          session's SkipRows; its LoadRows window keeps its end):
                          the re-run a lost connection's message names
+  resume=1               load only the input rows the session's last interrupted run
+                         (lost server, Ctrl+C, kill, power cut) did not settle, its
+                         folder's files included: the command its log names
   preview=FILE           the RDF file to print
   profile=FILE           the RDF file to profile: per class and column the subjects
                          with a value, values per subject, datatypes and languages,

@@ -3,12 +3,17 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stop_token>
+#include <thread>
 
 #include "app/UIniFile.h"
 #include "automation/UConvertSessionObjectFactory.h"
@@ -99,6 +104,20 @@ bool TDBConvertCmdLineProcessor::Process() {
         }
         SkipRows = static_cast<int>(n);
     }
+    if (std::string text = Params.Value("resume"); !text.empty()) {
+        if (text != "0" && text != "1") {
+            Logger.Error("resume=" + text + " is not 1 (resume the last interrupted run) or 0.");
+            Fail(kExitLogonFailed);
+            return false;
+        }
+        Resume = text == "1";
+        if (Resume && SkipRows >= 0) {
+            Logger.Error("resume=1 and skip_rows= cannot go together: resume finds the rows "
+                         "itself.");
+            Fail(kExitLogonFailed);
+            return false;
+        }
+    }
     if (!Logon()) {
         Fail(kExitLogonFailed);
         return false;
@@ -183,6 +202,7 @@ void TDBConvertCmdLineProcessor::RunSession(const std::string& path) {
     TConvertSessionCmdHandler handler(*SessionObjectFactory);
     handler.SetWriters(Writers);
     handler.SetSkipRows(SkipRows);
+    handler.SetResume(Resume);
     Fail(handler.Run(path, LogFile));
 }
 
@@ -244,6 +264,54 @@ private:
     int items_ = 0, itemsDone_ = 0;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastShown_ = start_;
+};
+
+// The signal that asked the running session to stop (SIGINT, SIGTERM); 0 for none.
+std::atomic<int> gStopSignal{0};
+
+extern "C" void NoteStopSignal(int signal) {
+    gStopSignal.store(signal);
+    // A second one ends the program at once, as a user pressing Ctrl+C twice expects.
+    std::signal(signal, SIG_DFL);
+}
+
+// While it lives, SIGINT and SIGTERM stop the run as the window's Stop button
+// does: the batches out end (committed or rolled back), the rejected-row file
+// is completed, and the run says what is committed. A thread turns the signal
+// into a stop request: a handler can do no more than note it.
+class TStopOnSignal {
+public:
+    explicit TStopOnSignal(std::stop_source stop)
+        : watcher_([this, stop](std::stop_token end) mutable {
+              while (!end.stop_requested()) {
+                  if (gStopSignal.load() != 0) {
+                      stop.request_stop();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {
+        gStopSignal.store(0);
+        struct sigaction action {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~TStopOnSignal() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    TStopOnSignal(const TStopOnSignal&) = delete;
+    TStopOnSignal& operator=(const TStopOnSignal&) = delete;
+
+    // The signal that stopped the run; 0 for none.
+    int Signal() const { return gStopSignal.load(); }
+
+private:
+    struct sigaction oldInt_ {}, oldTerm_ {};
+    std::jthread watcher_;
 };
 
 // What a run of the session would meet only after connecting and reading
@@ -310,13 +378,35 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     auto executor = factory_.NewSessionExecutor();
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
+    executor->SetResume(resume_);
     // On a terminal, long runs show their progress on one line of standard
     // error; in scripts and cron nothing extra is printed.
     TTerminalProgress progress;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     if (terminal) executor->Subscribe(progress);
-    bool ok = executor->Execute();
+    std::stop_source stop;
+    bool ok = false;
+    int signal = 0;
+    {
+        TStopOnSignal signals(stop);
+        ok = executor->Execute(stop.get_token());
+        signal = signals.Signal();
+    }
     if (terminal) progress.EndLine();
+    if (signal != 0) {
+        // As shells report a program a signal ended: 128 + its number.
+        std::string text = fmt::format(
+            "Stopped by {}: {} rows are committed. To load the rest: velmora session={} "
+            "resume=1, with this run's other arguments.",
+            signal == SIGINT ? "SIGINT" : "SIGTERM", executor->Result().TotalConverted,
+            ShellQuote(sessionFile));
+        TLog::Global().Error(text);
+        TLog::CmdLine().Error(text);
+        // Whoever sent the signal learns the outcome even when the log goes
+        // only to its file.
+        if (!logFile.empty() && !terminal) std::fprintf(stderr, "velmora: %s\n", text.c_str());
+        return 128 + signal;
+    }
     return ok && executor->Result().Succeeded(session->GetItemCount()) ? kExitOk
                                                                        : kExitConvertFailed;
 }

@@ -70,6 +70,7 @@ public:
     std::string SqlFile;
     int Writers = 0;        // "writers=": 0 when not given
     int SkipRows = -1;      // "skip_rows=": -1 when not given
+    bool Resume = false;    // "resume=1"
     std::string SqlTarget;  // "source", "dest" or "check"
 
 private:
@@ -93,12 +94,14 @@ public:
     // selection (-1: as the session says); a row window of the session
     // keeps its last row.
     void SetSkipRows(int rows) { skipRows_ = rows; }
+    void SetResume(bool resume) { resume_ = resume; }
     int Run(const std::string& sessionFile, const std::string& logFile);
 
 private:
     TConvertSessionObjectFactory& factory_;
     int writers_ = 0;
     int skipRows_ = -1;
+    bool resume_ = false;
 };
 
 }  // namespace velmora

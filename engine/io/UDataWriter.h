@@ -69,6 +69,19 @@ public:
     // The column has no value in this row: NULL where the output has it, an
     // empty text elsewhere.
     virtual void SetNull(int index) { SetValue(index, {}); }
+
+    // A record of which input rows the run settled (written, or refused and
+    // kept as rejected), kept where it survives the client: a run killed at
+    // any moment can be resumed. Before BeforeWork: keep it under `runKey`;
+    // with `resume`, read what an earlier run with the key settled instead of
+    // starting afresh. Writers that keep none ignore it.
+    virtual void KeepResumeRecord(const std::string& runKey, bool resume) {}
+    // The input row (its number in `source`, a file) that the next Write ends.
+    virtual void NoteInputRow(const std::string& source, std::int64_t row) {}
+    // Resuming: the earlier run settled the input row (it is not written again).
+    virtual bool Settled(const std::string& source, std::int64_t row) const { return false; }
+    // Before AfterWork: every row of the run is settled; a resume finds nothing left.
+    virtual void MarkRunWhole() {}
     // Before the rows of a source (BeforeWork's, and each later one's of a
     // run that writes several sources): the value lists its rows bring (see
     // TDataReader::ValueListCount), by name. A writer that cannot keep them

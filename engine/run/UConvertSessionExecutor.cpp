@@ -248,6 +248,8 @@ void TConvertSessionExecutor::RunItems() {
     // skip_rows= applies to every item: only a one-item session is run again
     // from one row that way.
     converter_->SetRerunSession(itemCount_ == 1 ? convertSession_->FileName : std::string());
+    // Every run of a saved session keeps a record of the rows it settled.
+    converter_->SetResume(convertSession_->FileName, resume_);
     Message("Start Convert");
 
     // Items that ended with rows whose fate was not known yet, oldest first;

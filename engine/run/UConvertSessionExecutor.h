@@ -55,6 +55,9 @@ public:
     // Keep a copy of the session's models as "recent." + its extension in the
     // settings folder at each run: the window does, for a session it has not saved.
     void SetKeepRecentCopy(bool keep) { keepRecentCopy_ = keep; }
+    // The next Execute loads only the input rows that the session's last
+    // interrupted run did not settle (its resume record says which).
+    void SetResume(bool resume) { resume_ = resume; }
 
     // Of the last run; read it once Execute has returned.
     const TConvertRunResult& Result() const { return result_; }
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<TGridDataConverter> converter_;
     TConvertSession* convertSession_ = nullptr;  // the session as a conversion session
     TBatchOutputer* batchOutputer_ = nullptr;    // not owned, may be null
+    bool resume_ = false;
     bool keepRecentCopy_ = false;
 
     std::mutex stopMutex_;         // guards stopSource_ against Stop from other threads

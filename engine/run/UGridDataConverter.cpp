@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "engine/io/UBadFileCreator.h"
@@ -12,6 +13,7 @@
 #include "engine/session/UConvertMiscOptions.h"
 #include "engine/session/UConvertRowsSelectOptions.h"
 #include "engine/session/UDestOptions.h"
+#include "engine/session/USourceOptions.h"
 #include "engine/values/UConvertError.h"
 #include "engine/values/UConvertUtil.h"
 #include "log/ULog.h"
@@ -63,6 +65,7 @@ struct TGridDataConverter::TItemRun : TItemRecord {
     std::int64_t EndRow = 0;           // set when it is deferred
     std::int64_t RecNo = 0;            // the reader's RecNo when it was deferred
     std::int64_t StepCount = 0;
+    std::string Source;  // the file it reads
 };
 
 std::unique_ptr<TItemRecord> TGridDataConverter::NewItemState() const {
@@ -234,7 +237,14 @@ void TGridDataConverter::StartConvert() {
                 if (reader_->GetColumnName(i) == lists[list]) listColumns[list] = i;
         writer_->SetValueListColumns(listColumns);
         writer_->SetValueLists(lists);
+        source_ = item_->SourceOptions ? item_->SourceOptions->GetSourceFile() : std::string();
+        running_->Source = source_;
         if (DestinationIsFirst() || startedWriter_ != writer_) {
+            if (!resumeSession_.empty())
+                writer_->KeepResumeRecord(ResumeKey(resumeSession_, writer_->GetDescription()),
+                                          resume_);
+            brokenRun_ = false;
+            resumedRows_ = 0;
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             writer_->BeforeWork();
             startedWriter_ = writer_;
@@ -279,6 +289,11 @@ std::int64_t TGridDataConverter::RecNo() const {
 }
 
 void TGridDataConverter::ConvertOneRecord() {
+    // Written (or refused and kept) by the run this one resumes.
+    if (resume_ && writer_->Settled(source_, RecNo())) {
+        ++resumedRows_;
+        return;
+    }
     writer_->BeginRow();
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
@@ -309,6 +324,7 @@ void TGridDataConverter::ConvertOneRecord() {
     for (int list = 0; list < valueLists_; ++list)
         writer_->SetValueList(list, reader_->ValueListKey(), reader_->ValueList(list));
     NoteWrite();
+    writer_->NoteInputRow(source_, RecNo());
     try {
         writer_->Write();
     } catch (const TTransactionLostError& e) {
@@ -411,19 +427,17 @@ void TGridDataConverter::LoseItem(TItemRun& run, std::int64_t pending,
                   " (and {} more whose commit was under way: they may be in the table "
                   "too, and are in the rejected-row file as \"unknown\")",
                   run.FateUnknown);
+    // A folder's message names the file: its rows are numbered from its start.
+    std::string file = rerunSession_.empty() && !run.Source.empty() ? " in " + run.Source : "";
     std::string text = fmt::format(
-        "{}: {} rows are committed{}; input rows from {} on were not written, so a re-run must "
+        "{}{}: {} rows are committed{}; input rows from {} on were not written, so a re-run must "
         "start at input row {} (SkipRows={}).",
         error.ConnectionGone ? "The connection to the destination was lost"
                              : "The server rolled back the transaction",
-        status.ConvertedRows, unknown, restart, restart, restart - 1);
-    // SkipRows alone changes nothing (a session loads all rows unless told
-    // to take a part): following it would load every committed row again.
-    if (!rerunSession_.empty())
-        text += fmt::format(
-            " To load the rest: velmora session={} skip_rows={}, with this run's "
-            "other arguments.",
-            ShellQuote(rerunSession_), restart - 1);
+        file, status.ConvertedRows, unknown, restart, restart, restart - 1);
+    // The resume record knows what every batch of every file settled: the
+    // command loads the rest once, a folder's files included.
+    if (!resumeSession_.empty()) text += ResumeHint();
     if (run.BadFile->HasContent()) text += " Rejected rows: " + run.BadFile->FileName() + ".";
     RecordConvertError(text);
     throw TConvertError(text + "\r\n" + error.what());
@@ -541,9 +555,18 @@ void TGridDataConverter::EndConvert() {
     if (itemDeferred_) return;  // once its rows are settled (FinishOldest)
     // The items before it end first, with the rows they still have out.
     FinishDeferredItems();
+    brokenRun_ = brokenRun_ || IsStopped() || ErrorLimitReached();
+    if (DestinationIsLast() && resume_) {
+        std::string text = fmt::format(
+            "Resumed: {} input rows settled by the earlier run were not loaded again.",
+            resumedRows_);
+        TLog::Global().Info(text);
+        TLog::CmdLine().Info(text);
+    }
     if (DestinationIsLast()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
         try {
+            if (!brokenRun_ && startedWriter_) startedWriter_->MarkRunWhole();
             FinishWriter();
         } catch (const TTransactionLostError& e) {
             ConnectionLost(e);
@@ -567,7 +590,27 @@ void TGridDataConverter::EndItem(bool stopped) {
     TellEnded(stopped);
 }
 
+std::string TGridDataConverter::ResumeHint() const {
+    return fmt::format(
+        " To load the rest: velmora session={} resume=1, with this run's other arguments.",
+        ShellQuote(resumeSession_));
+}
+
+std::string ResumeKey(const std::string& sessionFile, const std::string& destination) {
+    std::error_code ec;
+    std::string path = std::filesystem::weakly_canonical(sessionFile, ec).string();
+    if (ec) path = sessionFile;
+    // FNV-1a: the same session and destination give the same key on every run.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : path + '\n' + destination) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
 void TGridDataConverter::Finish() {
+    if (Failing()) brokenRun_ = true;
     // An item that failed after starting its own destination still finishes it,
     // so that the rows written so far are committed (or, for a writer holding
     // the run in one transaction, rolled back) and the writer released.

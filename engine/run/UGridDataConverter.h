@@ -47,6 +47,10 @@ class TDataWriter;
 class TBadFileCreator;
 class TTransactionLostError;
 
+// The key of a run's resume record: its session file (whole path) and its
+// destination, so that another session or table never shares it.
+std::string ResumeKey(const std::string& sessionFile, const std::string& destination);
+
 class TGridDataConverter : public TIterativeConverter {
 public:
     TGridDataConverter();
@@ -59,6 +63,17 @@ public:
     // from the first row not written; empty when the session cannot be run
     // again that way (unsaved, or a folder, whose files each count rows).
     void SetRerunSession(std::string file) { rerunSession_ = std::move(file); }
+    // The session file of the run (empty: none), under whose name and
+    // destination the writer keeps its resume record; with `resume`, the
+    // input rows an earlier run of it settled are not loaded again.
+    void SetResume(std::string sessionFile, bool resume) {
+        resumeSession_ = std::move(sessionFile);
+        resume_ = resume;
+    }
+    // Input rows the current run found settled by the run it resumes.
+    std::int64_t ResumedRows() const { return resumedRows_; }
+    // " To load the rest: velmora session=... resume=1, ..."; the session's.
+    std::string ResumeHint() const;
 
     // AfterWork of a destination that was started and not finished yet.
     void FinishPendingWork();
@@ -163,6 +178,11 @@ private:
     TDataWriter* startedWriter_ = nullptr;  // BeforeWork ran, AfterWork did not
     bool readerStuck_ = false;              // Next failed without moving
     std::string rerunSession_;
+    std::string resumeSession_;
+    bool resume_ = false;
+    bool brokenRun_ = false;        // an item of the writer's run stopped or failed
+    std::string source_;            // the file the item reads
+    std::int64_t resumedRows_ = 0;  // of the whole run
     std::function<void(const TDeferredOutcome&)> deferredHandler_;
     // Items ended with rows not settled, oldest first.
     std::deque<std::unique_ptr<TItemRun>> pending_;

@@ -58,6 +58,7 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
     TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
     batch.Number = nextBatch_++;
     batch.Before = std::exchange(before_, {});
+    if (!inputRanges_.empty()) batch.ResumeRows = ResumeRowsText(std::exchange(inputRanges_, {}));
     return batch;
 }
 
@@ -362,24 +363,34 @@ std::optional<TLostError> SendRowByRow(const TTarget& target, const TBatch& batc
     return std::nullopt;
 }
 
-// Ends a batch that commits itself: its row in the progress table (whose
-// failure loses the transaction before its end), then the commit (whose
-// failure leaves the batch's fate unknown when the connection went with it).
+// Ends a batch that commits itself: its rows of the resume record and its row
+// in the progress table (whose failure loses the transaction before its end),
+// then the commit (whose failure leaves the batch's fate unknown when the
+// connection went with it).
 std::optional<TLostError> EndBatch(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
     if (!target.OwnTransaction) return std::nullopt;
-    if (!target.Progress.empty()) {
+    auto record = [&](const std::string& sql) -> std::optional<TLostError> {
         try {
-            target.Connection->Execute(
-                target.Progress + std::to_string(batch.Number) + ", " +
-                    std::to_string(batch.FirstRow + static_cast<std::int64_t>(batch.Rows)) +
-                    ") on duplicate key update batch = values(batch), "
-                    "last_row = values(last_row)",
-                false);
+            target.Connection->Execute(sql, false);
         } catch (const TMysqlError& e) {
             outcome.EndFailed = true;
             return TLostError{e.what(), e.Code};
         }
-    }
+        return std::nullopt;
+    };
+    // A batch sent again after a reconnect records the same rows.
+    if (!target.ResumeHead.empty() && !batch.ResumeRows.empty())
+        if (auto lost = record(target.ResumeHead + batch.ResumeRows +
+                               " on duplicate key update last_row = "
+                               "greatest(last_row, values(last_row))"))
+            return lost;
+    if (!target.Progress.empty())
+        if (auto lost = record(target.Progress + std::to_string(batch.Number) + ", " +
+                               std::to_string(batch.FirstRow +
+                                              static_cast<std::int64_t>(batch.Rows)) +
+                               ") on duplicate key update batch = values(batch), "
+                               "last_row = values(last_row)"))
+            return lost;
     try {
         target.Connection->Commit();
     } catch (const TMysqlError& e) {

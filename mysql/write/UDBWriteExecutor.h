@@ -23,6 +23,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,23 @@ public:
     // reconnect record, in each batch's own transaction, how far their run
     // has come (one row per run, removed when the run ends well).
     static constexpr const char* kProgressTable = "_velmora_progress";
+    // The table in the destination schema where each batch that commits
+    // itself records, in its own transaction, which input rows it settled
+    // (written or refused): what survives the client when it is killed, so
+    // that a resumed run loads every other row once. Rows of a run key are
+    // removed when a fresh run with that key starts, or when it ends whole.
+    static constexpr const char* kResumeTable = "_velmora_resume";
+
+    // Before Prepare: keep the resume record under `runKey` (empty: keep
+    // none); with `resume`, read what an earlier run with the key committed
+    // instead of starting it afresh. Batch writers only.
+    virtual void KeepResumeRecord(const std::string& runKey, bool resume) {}
+    // The input row (of `source`, a file) that the next EndRow ends.
+    virtual void NoteInputRow(const std::string& source, std::int64_t row) {}
+    // Whether the earlier run recorded the input row as settled.
+    virtual bool Settled(const std::string& source, std::int64_t row) const { return false; }
+    // After a run that ended whole: its record has served.
+    virtual void MarkRunWhole() {}
 
     // A run, in this lifecycle: Prepare; for every row BeginRow, SetValue of
     // each field, EndRow; Flush at the end of the rows; Close, or Abort when
@@ -237,6 +255,10 @@ public:
     // transaction.
     bool CarriesRowsOver() const override { return pipelined_ && !SingleTransaction(); }
     void Abort() override;
+    void KeepResumeRecord(const std::string& runKey, bool resume) override;
+    void NoteInputRow(const std::string& source, std::int64_t row) override;
+    bool Settled(const std::string& source, std::int64_t row) const override;
+    void MarkRunWhole() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a
     // large object 5, any other field 1.
@@ -257,6 +279,8 @@ public:
         // lists); and the statements that go first into the batch's transaction.
         std::vector<std::vector<TListRows>> Lists;
         std::vector<std::string> Before;
+        // The VALUES of its rows of the resume record (empty without one).
+        std::string ResumeRows;
     };
 
     // What became of one batch.
@@ -299,6 +323,8 @@ public:
         // records a batch in the progress table, completed with its number
         // and last row.
         std::string Progress;
+        // With a resume record: the start of the insert of a batch's rows of it.
+        std::string ResumeHead;
     };
 
 private:
@@ -397,6 +423,25 @@ private:
     bool pipelined_ = false;     // batches may run beside the filling of the next
     std::string insertSql_;      // the prepared insert (parameter rows)
     std::string progressTable_;  // qualified
+    // The resume record: the run's key, whether it resumes, the table
+    // (qualified), what the earlier run settled (source -> first row -> last
+    // row, merged) and the input rows of the batch being filled.
+    std::string resumeKey_;
+    bool resuming_ = false;
+    std::string resumeTable_;
+    std::map<std::string, std::map<std::int64_t, std::int64_t>> settled_;
+    struct TInputRange {
+        std::string Source;
+        std::int64_t First = 0, Last = 0;
+    };
+    std::vector<TInputRange> inputRanges_;
+    TInputRange lastInput_;  // the last input row noted, of any batch
+    bool wholeBefore_ = false;  // the earlier run ended whole
+    bool runWhole_ = false;     // this one did (MarkRunWhole)
+    // Creates the table; starts the record afresh or reads it (resuming).
+    void PrepareResumeRecord(TTarget& target);
+    // Ranges as the VALUES of the resume record's insert.
+    std::string ResumeRowsText(const std::vector<TInputRange>& ranges) const;
     std::int64_t nextBatch_ = 1;
     std::size_t maxBatchBytes_ = 0;  // a batch goes once its values hold this much; 0: no limit
 };

@@ -86,6 +86,7 @@ void TUniDBWriter::BeforeWork() {
     executor_->SetWriters(TableStruct->Writers);
     std::string load = LowerText(TableStruct->LoadType);
     executor_->SetReplaceLists(load == "update" || load == "upsert");
+    executor_->KeepResumeRecord(resumeKey_, resume_);
     executor_->Prepare();
     listTablesReady_.clear();
     // The lists' literals are made while a batch may be out on the connection.
@@ -223,6 +224,18 @@ void TUniDBWriter::SetValue(int index, std::string_view value) {
 
 void TUniDBWriter::SetNull(int index) {
     executor_->SetNull(rowCount_, index);
+}
+
+void TUniDBWriter::NoteInputRow(const std::string& source, std::int64_t row) {
+    executor_->NoteInputRow(source, row);
+}
+
+bool TUniDBWriter::Settled(const std::string& source, std::int64_t row) const {
+    return executor_ && executor_->Settled(source, row);
+}
+
+void TUniDBWriter::MarkRunWhole() {
+    if (executor_) executor_->MarkRunWhole();
 }
 
 void TUniDBWriter::Write() {

@@ -40,6 +40,13 @@ public:
     void BeginRow() override;
     void SetValue(int index, std::string_view value) override;
     void SetNull(int index) override;
+    void KeepResumeRecord(const std::string& runKey, bool resume) override {
+        resumeKey_ = runKey;
+        resume_ = resume;
+    }
+    void NoteInputRow(const std::string& source, std::int64_t row) override;
+    bool Settled(const std::string& source, std::int64_t row) const override;
+    void MarkRunWhole() override;
     // Each list's values go to the table "<table>_<list>" beside the table,
     // one row per value (subject, position from 1, value), created when
     // missing. Replace empties those tables in the run's transaction, Update
@@ -108,6 +115,8 @@ protected:
     std::vector<TRejectedRow> rejected_;  // left by an executor that is gone
     int ListColumn(std::size_t list) const;
     std::string MainTableCharset(TMysqlConnection& connection) const;
+    std::string resumeKey_;
+    bool resume_ = false;
     std::vector<std::string> listNames_;           // the value lists of the source, by number
     std::vector<std::string> listTables_;          // their tables' qualified names
     std::vector<int> listColumns_;                 // the column of each list's first value, or -1
