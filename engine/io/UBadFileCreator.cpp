@@ -58,6 +58,8 @@ void TBadFileCreator::Init(TDataReader& reader) {
 
 void TBadFileCreator::StartCreate() {
     hasContent_ = false;
+    unrecorded_ = 0;
+    unrecordedReason_.clear();
 }
 
 std::string TBadFileCreator::ClaimFreeName(const std::string& path) {
@@ -87,10 +89,11 @@ bool TBadFileCreator::EnsureOpen() {
             fileName_ = ClaimFreeName(folder + fs::path(fileName_).filename().string());
         }
         writer_->FileName = fileName_;
+        writer_->AppendToExisting = append_;
         writer_->Open();
         opened_ = true;
     } catch (...) {
-        TLog::Global().Debug("Create bad file error: " + CurrentExceptionMessage());
+        NoteUnrecorded(CurrentExceptionMessage());
     }
     return opened_;
 }
@@ -98,16 +101,30 @@ bool TBadFileCreator::EnsureOpen() {
 template <typename ValueAt>
 void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
     try {
-        if (!EnsureOpen()) return;
+        if (!EnsureOpen()) {
+            if (initialized_ && !fileName_.empty()) ++unrecorded_;
+            return;
+        }
         writer_->BeginRow();
         int cells = columnCount_ + listCount_;
         for (int i = 0; i < cells; ++i) writer_->WriteValue(i, valueAt(i));
         writer_->WriteValue(cells, reason);
         writer_->EndRow();
+        // On the disk before the batch after it is counted: a run killed
+        // later loses none of the rows it rejected.
+        writer_->Flush();
         hasContent_ = true;
     } catch (...) {
-        TLog::Global().Debug("Write bad file error: " + CurrentExceptionMessage());
+        ++unrecorded_;
+        NoteUnrecorded(CurrentExceptionMessage());
     }
+}
+
+void TBadFileCreator::NoteUnrecorded(const std::string& reason) {
+    // The first failure is what the user needs; the count says the rest.
+    if (!unrecordedReason_.empty()) return;
+    unrecordedReason_ = reason;
+    TLog::Global().Error("The rejected-row file " + fileName_ + " cannot be written: " + reason);
 }
 
 void TBadFileCreator::WriteRow(const std::string& reason) {
@@ -135,11 +152,12 @@ void TBadFileCreator::EndCreate() {
         try {
             writer_->Close();
         } catch (...) {
-            TLog::Global().Debug("Close bad file error: " + CurrentExceptionMessage());
+            NoteUnrecorded(CurrentExceptionMessage());
         }
         opened_ = false;
     }
-    if (!hasContent_ && !fileName_.empty()) {
+    // A resumed run's file holds the rows the run before it rejected.
+    if (!hasContent_ && !fileName_.empty() && !append_) {
         // A file left by an earlier run may hold the only record of rows that
         // run could not write (a re-run from the row its log named comes
         // here): it goes out of the way as ".bak", as it does when a new file

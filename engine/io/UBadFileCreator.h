@@ -58,11 +58,19 @@ public:
     const std::string& FileName() const { return fileName_; }
     // Rows were written during this item.
     bool HasContent() const { return hasContent_; }
+    // The rows go after those of an existing file instead of replacing it:
+    // the file of the run being resumed keeps what that run rejected.
+    void SetAppend(bool append) { append_ = append; }
+    // Rejected rows that could not be written to the file (a full disk, an
+    // I/O error), and why the first could not.
+    std::int64_t Unrecorded() const { return unrecorded_; }
+    const std::string& UnrecordedReason() const { return unrecordedReason_; }
 
     static constexpr const char* kReasonColumn = "Reject Reason";
 
 private:
     bool EnsureOpen();
+    void NoteUnrecorded(const std::string& reason);
     // Claims `path`, or the first numbered name beside it that no running
     // item holds, and returns the name claimed.
     std::string ClaimFreeName(const std::string& path);
@@ -73,6 +81,9 @@ private:
     TFileNameClaim claim_;  // on fileName_, from Init to EndCreate
     bool opened_ = false;
     bool hasContent_ = false;
+    bool append_ = false;
+    std::int64_t unrecorded_ = 0;
+    std::string unrecordedReason_;
     TDataReader* reader_ = nullptr;       // the item's reader, not owned
     std::unique_ptr<TTxtWriter> writer_;  // encoding "UTF-8 + BOM"
     int columnCount_ = 0;                 // the reader's columns, without the reason

@@ -115,9 +115,18 @@ TFlatFileWriter::~TFlatFileWriter() = default;
 
 void TFlatFileWriter::Open() {
     file_.reset();
+    appended_ = false;
+    encoding_ = TextEncodingOf(Encoding);
     std::error_code ec;
     fs::path path(FileName);
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (AppendToExisting && fs::exists(path, ec) && fs::file_size(path, ec) > 0 && !ec) {
+        std::FILE* f = std::fopen(FileName.c_str(), "ab");
+        if (!f) throw TConvertError("Cannot open \"" + FileName + "\": " + std::strerror(errno));
+        file_.reset(f);
+        appended_ = true;
+        return;
+    }
     if (fs::exists(path, ec)) {
         std::string bak = FileName + ".bak";
         fs::remove(bak, ec);
@@ -129,7 +138,6 @@ void TFlatFileWriter::Open() {
     std::FILE* f = std::fopen(FileName.c_str(), "wb");
     if (!f) throw TConvertError("Cannot create \"" + FileName + "\": " + std::strerror(errno));
     file_.reset(f);
-    encoding_ = TextEncodingOf(Encoding);
     std::string bom = ByteOrderMarkOf(Encoding);
     if (!bom.empty() && std::fwrite(bom.data(), 1, bom.size(), file_.get()) != bom.size())
         throw TConvertError("Cannot write \"" + FileName + "\": " + std::strerror(errno));
@@ -145,6 +153,11 @@ void TFlatFileWriter::WriteText(std::string_view text) {
         bytes = encoded;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+        throw TConvertError("Cannot write \"" + FileName + "\": " + std::strerror(errno));
+}
+
+void TFlatFileWriter::Flush() {
+    if (file_ && std::fflush(file_.get()) != 0)
         throw TConvertError("Cannot write \"" + FileName + "\": " + std::strerror(errno));
 }
 

@@ -37,6 +37,13 @@ public:
     // FileName + ".bak" (replacing an older one); creates FileName and writes the
     // byte-order mark. Throws TConvertError naming the file when it cannot.
     virtual void Open();
+    // Open keeps an existing non-empty file and adds to its end (no
+    // byte-order mark then): the file of a run that is resumed.
+    bool AppendToExisting = false;
+    // Open added to a file that already held something.
+    bool Appended() const { return appended_; }
+    // Hands what is buffered to the system; throws when it cannot be written.
+    void Flush();
     // Writes UTF-8 `text` in the file's encoding. Throws when the file is not open
     // or the write fails.
     virtual void WriteText(std::string_view text);
@@ -51,6 +58,7 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> file_;
     TTextEncoding encoding_ = TTextEncoding::Utf8;
+    bool appended_ = false;
 };
 
 }  // namespace velmora

@@ -4,7 +4,7 @@ namespace velmora {
 
 void TTxtWriter::Open() {
     TFlatFileWriter::Open();
-    if (!WriteHeader) return;
+    if (!WriteHeader || Appended()) return;
     std::string line;
     for (std::size_t i = 0; i < Columns.size(); ++i) {
         if (i > 0) line += Delimiter;

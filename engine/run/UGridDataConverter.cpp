@@ -103,6 +103,7 @@ void TGridDataConverter::Init() {
     Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     item_->DoAfterDataReaderOpen();
     Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+    running_->BadFile->SetAppend(resume_);
     running_->BadFile->StartCreate();
     columnCount_ = reader_->GetColumnCount();
 }
@@ -585,6 +586,11 @@ void TGridDataConverter::EndConvert() {
 
 void TGridDataConverter::EndItem(bool stopped) {
     TItemRun& run = Run();
+    if (std::int64_t lost = run.BadFile->Unrecorded(); lost > 0)
+        RecordConvertError(fmt::format("{} rejected rows could not be written to the rejected-row "
+                                       "file {}: {}",
+                                       lost, run.BadFile->FileName(),
+                                       run.BadFile->UnrecordedReason()));
     if (run.BadFile->HasContent())
         RecordConvertError("Please see the Bad File: " + run.BadFile->FileName() + ".");
     TellEnded(stopped);

@@ -6,6 +6,8 @@
 // may be in the table too (the only case that may count twice).
 #include <fmt/format.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -563,6 +565,91 @@ TEST_F(Fault, ReplaceThatFailsKeepsTheOldRows) {
     ASSERT_EQ(run.result.Items.size(), 1u);
     EXPECT_EQ(ItemStateText(run.result.Items[0].State), "Failed");
     EXPECT_EQ(Rows("select s from velmora_import.t"), std::vector<std::string>{"old"});
+}
+
+// The client is what dies here (Ctrl+C, kill, the OOM killer), with the server
+// well: each case stops or kills the run once a share of the rows is in the
+// table, at several points and with 1, 4 and 8 writers, and resume=1 loads the
+// rest. Some rows are too long for their column: the server refuses them, and
+// they are in the rejected-row file. Every input row ends in the table or in
+// that file exactly once (the key refuses a second copy, which would then be
+// in the file too).
+// Whether the child is still running; an ended one stays to be waited for.
+bool Running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+TEST_F(Fault, AClientStoppedOrKilledAtAnyPointResumesWithEveryRowOnce) {
+    const int input = 300000;
+    std::string nt;
+    for (int i = 1; i <= input; ++i)
+        nt += fmt::format("<http://x/r{}> <http://x/p> \"{}\" .\n", i,
+                          i % 7919 == 0 ? std::string(30, 'x') : "v" + std::to_string(i));
+    tmp.Write("in.nt", nt);
+    const std::string logon = fmt::format(
+        "mysql_server={} mysql_port={} mysql_username={} mysql_password={} "
+        "mysql_database=velmora_import",
+        server.host, server.port, server.user, server.password);
+    struct Case {
+        int signal;
+        int writers;
+        int percent;  // of the rows in the table when the signal comes
+    };
+    const Case cases[] = {{SIGTERM, 1, 20}, {SIGKILL, 1, 60}, {SIGINT, 4, 40},
+                          {SIGKILL, 4, 10}, {SIGTERM, 8, 70}, {SIGKILL, 8, 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("signal {}, {} writers, at {}%", c.signal, c.writers, c.percent));
+        Table("t", "s varchar(100) primary key, p varchar(100), o varchar(20)");
+        for (const char* name : {"in_bad.txt", "in_bad.txt.bak"})
+            std::filesystem::remove(tmp.File(name));
+        const std::string session = tmp.Write(
+            "s.rif", "[Load]\n" + Session(fmt::format("LoadType=0\nWriters={}\n", c.writers)));
+        std::vector<std::string> args{VELMORA_BINARY, "session=" + session,
+                                      "logfile=" + tmp.File("run.log")};
+        std::vector<std::string> words;
+        SplitText(logon, ' ', words);
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, VELMORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+        auto watcher = NewLogon();
+        int seen = 0;
+        for (int i = 0; i < 5000 && seen < input * c.percent / 100 && Running(pid); ++i) {
+            seen = std::stoi(watcher->Connection()
+                                 .QueryValue("select count(*) from velmora_import.t")
+                                 .value_or("0"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_LT(seen, input) << "the run ended before the signal";
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string log = ReadBytes(tmp.File("run.log"));
+        if (c.signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+        } else {
+            // Stopped as the Stop button stops a run, and said so.
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << log;
+            EXPECT_NE(log.find("resume=1, with this run's other arguments."), std::string::npos)
+                << log;
+        }
+        int again =
+            std::system((ShellQuote(VELMORA_BINARY) + " " + ShellQuote("session=" + session) +
+                         " logfile=" + ShellQuote(tmp.File("again.log")) + " resume=1 " + logon +
+                         " 2>/dev/null")
+                            .c_str());
+        // Rows were refused: the run reports them (exit 1), and ends.
+        ASSERT_TRUE(WIFEXITED(again));
+        EXPECT_EQ(WEXITSTATUS(again), 1) << ReadBytes(tmp.File("again.log"));
+        EXPECT_NE(ReadBytes(tmp.File("again.log")).find("Resumed: "), std::string::npos);
+        ExpectEveryRowOnce("t", input);
+        EXPECT_EQ(CsvRows(tmp.File("in_bad.txt")).size(), static_cast<std::size_t>(input / 7919));
+    }
 }
 
 }  // namespace
