@@ -127,7 +127,28 @@ void TBatchOperateExecutor::Prepare() {
                              "current_timestamp on update current_timestamp) engine=InnoDB");
     }
     OpenWriters(target);
+    FitStatementLimit();
     batch_ = NewBatch(0);
+}
+
+void TBatchOperateExecutor::FitStatementLimit() {
+    std::size_t packet = 0;
+    for (const auto& writer : writers_) {
+        std::size_t own = writer->Connection->MaxAllowedPacket();
+        if (own > 0 && (packet == 0 || own < packet)) packet = own;
+    }
+    // The statement's head, a list's head, and the protocol's bytes beside the
+    // rows (a bulk execution sends two per parameter).
+    const std::size_t room = writers_[0]->Target.Head.size() + 2 * fieldTypes_.size() + 1024;
+    const std::size_t rows = packet > room ? packet - room : packet > 0 ? 1 : 0;
+    const bool backslashes = connection_->BackslashEscapes();
+    for (auto& writer : writers_) {
+        writer->Target.MaxAllowedPacket = packet;
+        writer->Target.MaxRowBytes = rows;
+        writer->Target.BackslashEscapes = backslashes;
+    }
+    TLog::Global().Debug(
+        fmt::format("max_allowed_packet {}: rows of up to {} bytes a statement", packet, rows));
 }
 
 void TBatchOperateExecutor::FitWriteSetLimits() {
@@ -290,12 +311,25 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
         for (const TListRows& rows : rowLists_) batch_.Bytes += rows.Rows.size();
         batch_.Lists.push_back(std::exchange(rowLists_, {}));
     }
+    if (const TTarget& target = writers_[0]->Target; target.MaxRowBytes > 0) {
+        // The row keeps its place in the batch, so that rows and their
+        // numbers stay aligned; it is reported with the batch's failed rows.
+        const std::size_t bytes = RowBytes(target, batch_, batch_.Rows);
+        if (bytes > target.MaxRowBytes)
+            batch_.Refused.push_back(
+                {batch_.Rows, TooLargeReason(bytes + target.MaxAllowedPacket - target.MaxRowBytes,
+                                             target.MaxAllowedPacket)});
+        else
+            batch_.StatementBytes += bytes;
+    }
     ++batch_.Rows;
     if (BatchFullAt(row)) ExecuteBatch();
 }
 
 bool TBatchOperateExecutor::BatchFullAt(std::int64_t row) const {
-    return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_);
+    const std::size_t maxRowBytes = writers_[0]->Target.MaxRowBytes;
+    return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_) ||
+           (maxRowBytes > 0 && batch_.StatementBytes >= maxRowBytes);
 }
 
 void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* reason) {
