@@ -9,6 +9,7 @@
 namespace velmora {
 
 std::string TDBImportSettings::DefaultFieldType;
+bool TDBImportSettings::RaiseServerMaxAllowedPacket = false;
 int TDBReadSettings::ReadBuffer = 50;
 bool TDBExportSettings::NotCreateEmptyExportFile = false;
 bool TAppSettings::NotShowLaunch = false;
@@ -20,6 +21,7 @@ std::string SettingsFileName() {
 void TDBImportSettings::Load() {
     TIniFile ini(SettingsFileName());
     DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
+    RaiseServerMaxAllowedPacket = ini.ReadBool("DBImport", "RaiseServerMaxAllowedPacket", false);
 }
 
 void TDBImportSettings::Save() {

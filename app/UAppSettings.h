@@ -6,6 +6,7 @@
 //   config.ini "DBRead"/"ReadBuffer"                   integer, default 50; when 50
 //                                                      (or absent) "Unload"/"ReadBuffer"
 //   config.ini "DBExport"/"NotCreateEmptyExportFile"   boolean, default false
+//   config.ini "DBImport"/"RaiseServerMaxAllowedPacket" boolean, default false
 //   user store "Software\Keltavo\Velmora" "NotShowLaunch"  "-1"/"0", absent = false
 
 #include <string>
@@ -21,6 +22,9 @@ public:
     static void Save();
     static std::string
         DefaultFieldType;  // destination type for string columns; empty = normal mapping
+    // A logon raises the server's global max_allowed_packet (as imports once
+    // did) instead of leaving the server's settings alone.
+    static bool RaiseServerMaxAllowedPacket;
 };
 
 class TDBReadSettings {

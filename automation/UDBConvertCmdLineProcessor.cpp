@@ -112,8 +112,9 @@ bool TDBConvertCmdLineProcessor::Process() {
         }
         Resume = text == "1";
         if (Resume && SkipRows >= 0) {
-            Logger.Error("resume=1 and skip_rows= cannot go together: resume finds the rows "
-                         "itself.");
+            Logger.Error(
+                "resume=1 and skip_rows= cannot go together: resume finds the rows "
+                "itself.");
             Fail(kExitLogonFailed);
             return false;
         }
@@ -310,7 +311,8 @@ public:
     int Signal() const { return gStopSignal.load(); }
 
 private:
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
     std::jthread watcher_;
 };
 

@@ -40,7 +40,9 @@ public:
         : out_(out), graph_(graph), rows_(rows), text_(std::move(header)) {}
     void Append(std::string_view subject, std::string_view predicate, std::string_view object,
                 std::string_view graphName, std::string_view, std::string_view) override {
-        if (rows_ > 0 && written_ == rows_) throw TLoadStopped();
+        // Nothing more can go out (a closed pipe, a full disk): reading on
+        // would only take time.
+        if ((rows_ > 0 && written_ == rows_) || !out_) throw TLoadStopped();
         AppendQuoted(text_, subject, "\"", false);
         text_ += ',';
         AppendQuoted(text_, predicate, "\"", false);
@@ -131,7 +133,7 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
         }
         line += '\n';
         out << line;
-        for (std::int64_t n = 0; (rows == 0 || n < rows) && reader.HasNext(); ++n) {
+        for (std::int64_t n = 0; (rows == 0 || n < rows) && out && reader.HasNext(); ++n) {
             line.clear();
             for (int i = 0; i < columns; ++i) {
                 if (i) line += ',';

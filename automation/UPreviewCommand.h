@@ -13,7 +13,8 @@ namespace velmora {
 class TCmdParams;
 
 // Returns the exit code: 0 on success; 2 for bad arguments, 1 when the file
-// cannot be read (the message names the file and goes to err).
+// cannot be read (the message names the file and goes to err). Reading stops
+// once `out` has gone bad; what became of the output is the caller's to tell.
 int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora

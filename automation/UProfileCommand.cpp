@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -75,11 +77,14 @@ int RunProfile(const TCmdParams& params, std::ostream& out, std::ostream& err) {
         out.flush();
         return 0;
     }
+    errno = 0;
     std::ofstream stream(report, std::ios::binary | std::ios::trunc);
     stream << (kind == TReportKind::Csv ? ProfileCsv(profiles) : ProfileHtml(profiles, file));
     stream.close();
     if (!stream) {
-        err << "velmora: the report " << report << " could not be written\n";
+        // The stream keeps no reason; the failed call before left it in errno.
+        err << "velmora: the report " << report << " could not be written"
+            << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
         return 1;
     }
     if (progress) err << "Wrote " << report << "\n";

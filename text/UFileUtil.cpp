@@ -408,20 +408,35 @@ bool TFileNameClaim::TryClaim(const std::string& path) {
     // Paths can be longer than a file name may be: the claim is named by a hash.
     fs::path lock =
         folder / fmt::format("{:016x}.claim", std::hash<std::string>{}(absolute.string()));
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A holder removes the file when it releases it: a lock won on a file
+    // already removed (opened before its holder let go) is no claim, and the
+    // name is tried again on the file that now stands there.
+    for (;;) {
+        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lock.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            fd_ = fd;
+            lockPath_ = lock.string();
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    return true;
 }
 
 void TFileNameClaim::Release() {
     if (fd_ < 0) return;
+    // Removed while still locked, so that no one claims the file in between.
+    ::unlink(lockPath_.c_str());
     ::close(fd_);  // ends the lock
     fd_ = -1;
+    lockPath_.clear();
 }
 
 TMovedFile MoveFileInto(const std::string& path, const std::string& folder) {

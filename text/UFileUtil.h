@@ -95,7 +95,8 @@ std::string NumberedName(const std::string& path, int n);
 // holds it, another's TryClaim of the same name fails. It is an advisory lock
 // on a file of the runtime folder named after the path, not on the path
 // itself, which may not exist yet or be renamed meanwhile; the claim ends
-// with Release, the object, or the process.
+// with Release, the object, or the process. Release removes that file; one
+// left by a process that ended is taken over by the next claim of its name.
 class TFileNameClaim {
 public:
     TFileNameClaim() = default;
@@ -108,9 +109,12 @@ public:
     // runtime folder) counts as free.
     bool TryClaim(const std::string& path);
     void Release();
+    // The runtime folder's file of the name held; empty when none is.
+    const std::string& LockFile() const { return lockPath_; }
 
 private:
     int fd_ = -1;
+    std::string lockPath_;  // the runtime folder's file of the name held
 };
 
 // Moves a file into a folder under its own name, never over a file that is

@@ -39,6 +39,11 @@ public:
     // the read open in full.
     virtual void OpenFirst(int count) { Open(); }
 
+    // Once open, before a run's first row: raises, naming the columns there
+    // are, when the reader's settings name a column its source does not have
+    // (a preview of the same source shows the columns as they are).
+    virtual void CheckColumnsForRun() const {}
+
     // Number of columns, once open.
     virtual int GetColumnCount() const = 0;
     // Name of column `index`.

@@ -31,6 +31,7 @@ public:
     bool IsNull(int index) override { return inner_->IsNull(index); }
     std::int64_t GetTotalRows() override { return inner_->GetTotalRows(); }
     int GetColumnCount() const override { return inner_->GetColumnCount(); }
+    void CheckColumnsForRun() const override { inner_->CheckColumnsForRun(); }
     // Passed through: hiding that the inner total is only an estimate would make
     // the converter stop at the estimate and drop the rows after it.
     bool IsStreaming() const override { return inner_->IsStreaming(); }

@@ -23,6 +23,27 @@ int TPartColumnDataReader::InnerIndex(int index) const {
     return inner;
 }
 
+void TPartColumnDataReader::Open() {
+    TFilterDataReader::Open();
+    lists_.clear();
+    for (int list = 0; list < Inner().ValueListCount(); ++list) {
+        const std::string name = Inner().ValueListName(list);
+        for (int i = 0; i < GetColumnCount(); ++i) {
+            if (InnerIndex(i) < 0 || GetColumnName(i) != name) continue;
+            lists_.push_back(list);
+            break;
+        }
+    }
+}
+
+std::string TPartColumnDataReader::ValueListName(int list) const {
+    return Inner().ValueListName(lists_.at(static_cast<std::size_t>(list)));
+}
+
+const std::vector<std::string>& TPartColumnDataReader::ValueList(int list) const {
+    return Inner().ValueList(lists_.at(static_cast<std::size_t>(list)));
+}
+
 std::string TPartColumnDataReader::GetColumnName(int index) const {
     int inner = InnerIndex(index);
     return inner < 0 ? std::string() : Inner().GetColumnName(inner);

@@ -558,9 +558,9 @@ void TGridDataConverter::EndConvert() {
     FinishDeferredItems();
     brokenRun_ = brokenRun_ || IsStopped() || ErrorLimitReached();
     if (DestinationIsLast() && resume_) {
-        std::string text = fmt::format(
-            "Resumed: {} input rows settled by the earlier run were not loaded again.",
-            resumedRows_);
+        std::string text =
+            fmt::format("Resumed: {} input rows settled by the earlier run were not loaded again.",
+                        resumedRows_);
         TLog::Global().Info(text);
         TLog::CmdLine().Info(text);
     }
@@ -587,10 +587,10 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::EndItem(bool stopped) {
     TItemRun& run = Run();
     if (std::int64_t lost = run.BadFile->Unrecorded(); lost > 0)
-        RecordConvertError(fmt::format("{} rejected rows could not be written to the rejected-row "
-                                       "file {}: {}",
-                                       lost, run.BadFile->FileName(),
-                                       run.BadFile->UnrecordedReason()));
+        RecordConvertError(
+            fmt::format("{} rejected rows could not be written to the rejected-row "
+                        "file {}: {}",
+                        lost, run.BadFile->FileName(), run.BadFile->UnrecordedReason()));
     if (run.BadFile->HasContent())
         RecordConvertError("Please see the Bad File: " + run.BadFile->FileName() + ".");
     TellEnded(stopped);

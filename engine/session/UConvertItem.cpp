@@ -96,6 +96,7 @@ void TConvertItem::Prepare() {
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
+    Reader->CheckColumnsForRun();
     BadFileCreator->Init(*Reader);
     auto writeCount = static_cast<int>(Writer->GetColumns().size());
     int readCount = Reader->GetColumnCount();

@@ -393,7 +393,7 @@ std::string TMysqlDBLogonOption::GetConnectionTitle(const TMysqlConnection& conn
 }
 
 void TMysqlDBLogonOption::AfterConnect(TMysqlConnection& connection) {
-    if (!connection.Connected()) return;
+    if (!RaiseGlobalMaxAllowedPacket || !connection.Connected()) return;
     long long value = 0;
     try {
         auto result = connection.Query("SHOW VARIABLES LIKE '%max_allowed_packet%'");

@@ -114,9 +114,15 @@ public:
     std::string GetDBType() const override { return "Mysql"; }
     void ReadFrom(const TMysqlConnection& connection, const TSSHConnection& tunnel) override;
     std::string GetConnectionTitle(const TMysqlConnection& connection) const override;
-    // Raises the server's max_allowed_packet when it is small, then reconnects.
+    // Only with RaiseGlobalMaxAllowedPacket: raises the server's global
+    // max_allowed_packet to kWantedMaxAllowedPacket when it is smaller and
+    // the user may, then reconnects so that the session takes it.
     void AfterConnect(TMysqlConnection& connection) override;
 
+    // Off: a logon changes no setting of the server (the writers size their
+    // statements to the session's max_allowed_packet instead). On for those
+    // who ask for it (the "RaiseServerMaxAllowedPacket" setting).
+    bool RaiseGlobalMaxAllowedPacket = false;
     std::string Server;
     std::string Database;
     std::string Port;  // decimal text

@@ -225,6 +225,17 @@ bool TMysqlConnection::SupportsBulkExecution() const {
            (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
 }
 
+std::size_t TMysqlConnection::MaxAllowedPacket() {
+    try {
+        std::optional<std::string> text = QueryValue("select @@session.max_allowed_packet");
+        return text ? static_cast<std::size_t>(std::stoull(*text)) : 0;
+    } catch (const TMysqlError&) {
+        return 0;
+    } catch (const std::logic_error&) {  // not a number
+        return 0;
+    }
+}
+
 void TMysqlConnection::SetAutocommit(bool on) {
     if (!handle_ || mysql_autocommit(handle_.get(), on ? 1 : 0) != 0)
         ThrowError(on ? "set autocommit=1" : "set autocommit=0");

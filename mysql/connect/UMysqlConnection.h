@@ -144,6 +144,10 @@ public:
     // The server takes arrays of parameter rows in one execution (MariaDB's
     // bulk operations).
     bool SupportsBulkExecution() const;
+    // The most bytes one statement may take to this server: the session's
+    // max_allowed_packet (a bigger one is refused, and the server closes the
+    // connection). 0 when the server does not say.
+    std::size_t MaxAllowedPacket();
     // Transactions for the writers.
     void SetAutocommit(bool on);
     void Commit();

@@ -128,6 +128,7 @@ void TBatchOperateExecutor::Prepare() {
     }
     PrepareResumeRecord(target);
     OpenWriters(target);
+    FitStatementLimit();
     batch_ = NewBatch(0);
 }
 
@@ -166,11 +167,12 @@ void TBatchOperateExecutor::PrepareResumeRecord(TTarget& target) {
     std::string schema = table ? table->SchemaName : "";
     resumeTable_ = (schema.empty() ? "" : creator_->QuoteName(schema) + ".") +
                    creator_->QuoteName(kResumeTable);
-    connection_->Execute("create table if not exists " + resumeTable_ +
-                         " (run_key char(16) not null, source_hash char(64) not null, "
-                         "first_row bigint not null, last_row bigint not null, source text not "
-                         "null, at timestamp not null default current_timestamp, primary key "
-                         "(run_key, source_hash, first_row)) engine=InnoDB default charset=utf8mb4");
+    connection_->Execute(
+        "create table if not exists " + resumeTable_ +
+        " (run_key char(16) not null, source_hash char(64) not null, "
+        "first_row bigint not null, last_row bigint not null, source text not "
+        "null, at timestamp not null default current_timestamp, primary key "
+        "(run_key, source_hash, first_row)) engine=InnoDB default charset=utf8mb4");
     const std::string where = " where run_key = '" + resumeKey_ + "'";
     if (!resuming_) {
         connection_->Execute("delete from " + resumeTable_ + where);
@@ -239,6 +241,26 @@ std::string TBatchOperateExecutor::ResumeRowsText(const std::vector<TInputRange>
                 ", " + std::to_string(range.Last) + ", " + source + ")";
     }
     return text;
+}
+
+void TBatchOperateExecutor::FitStatementLimit() {
+    std::size_t packet = 0;
+    for (const auto& writer : writers_) {
+        std::size_t own = writer->Connection->MaxAllowedPacket();
+        if (own > 0 && (packet == 0 || own < packet)) packet = own;
+    }
+    // The statement's head, a list's head, and the protocol's bytes beside the
+    // rows (a bulk execution sends two per parameter).
+    const std::size_t room = writers_[0]->Target.Head.size() + 2 * fieldTypes_.size() + 1024;
+    const std::size_t rows = packet > room ? packet - room : packet > 0 ? 1 : 0;
+    const bool backslashes = connection_->BackslashEscapes();
+    for (auto& writer : writers_) {
+        writer->Target.MaxAllowedPacket = packet;
+        writer->Target.MaxRowBytes = rows;
+        writer->Target.BackslashEscapes = backslashes;
+    }
+    TLog::Global().Debug(
+        fmt::format("max_allowed_packet {}: rows of up to {} bytes a statement", packet, rows));
 }
 
 void TBatchOperateExecutor::FitWriteSetLimits() {
@@ -401,12 +423,25 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
         for (const TListRows& rows : rowLists_) batch_.Bytes += rows.Rows.size();
         batch_.Lists.push_back(std::exchange(rowLists_, {}));
     }
+    if (const TTarget& target = writers_[0]->Target; target.MaxRowBytes > 0) {
+        // The row keeps its place in the batch, so that rows and their
+        // numbers stay aligned; it is reported with the batch's failed rows.
+        const std::size_t bytes = RowBytes(target, batch_, batch_.Rows);
+        if (bytes > target.MaxRowBytes)
+            batch_.Refused.push_back(
+                {batch_.Rows, TooLargeReason(bytes + target.MaxAllowedPacket - target.MaxRowBytes,
+                                             target.MaxAllowedPacket)});
+        else
+            batch_.StatementBytes += bytes;
+    }
     ++batch_.Rows;
     if (BatchFullAt(row)) ExecuteBatch();
 }
 
 bool TBatchOperateExecutor::BatchFullAt(std::int64_t row) const {
-    return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_);
+    const std::size_t maxRowBytes = writers_[0]->Target.MaxRowBytes;
+    return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_) ||
+           (maxRowBytes > 0 && batch_.StatementBytes >= maxRowBytes);
 }
 
 void TBatchOperateExecutor::RejectBatch(const TOutcome& outcome, const char* reason) {
@@ -534,9 +569,8 @@ void TBatchOperateExecutor::Close() {
         // transaction when it is one: a resume then finds nothing to load.
         if (!resumeTable_.empty() && runWhole_) {
             TMysqlConnection& connection = *writers_[0]->Connection;
-            connection.Execute("delete from " + resumeTable_ + " where run_key = '" + resumeKey_ +
-                                   "'",
-                               false);
+            connection.Execute(
+                "delete from " + resumeTable_ + " where run_key = '" + resumeKey_ + "'", false);
             connection.Execute("insert into " + resumeTable_ +
                                    " (run_key, source_hash, first_row, last_row, source) values " +
                                    ResumeRowsText({{"", kWholeRow, kWholeRow}}),

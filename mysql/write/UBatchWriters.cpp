@@ -41,8 +41,9 @@ void TBatchOperateExecutor::PrepareStatement(TWriter& writer) {
 }
 
 bool TBatchOperateExecutor::Resumable(const TOutcome& outcome) const {
+    // A statement too large for the server would be too large again.
     return outcome.Writer < writers_.size() && !writers_[outcome.Writer]->Target.Progress.empty() &&
-           outcome.Lost &&
+           outcome.Lost && outcome.LostCode != kPacketTooLarge &&
            (outcome.ConnectionGone || outcome.EndFailed || RolledBackWhole(outcome.LostCode));
 }
 
@@ -155,12 +156,13 @@ void TBatchOperateExecutor::ExecuteBatch() {
 
 namespace {
 
-// Executes the prepared insert for rows [first, first + n) of the batch: as
-// parameter arrays with bulk operations, else one row (n is then 1). Returns
-// the statement's error number, 0 on success.
+// Executes the prepared insert for the batch's rows `rows`: as parameter
+// arrays with bulk operations, else one row (`rows` holds one). Returns the
+// statement's error number, 0 on success.
 unsigned ExecuteRows(MYSQL_STMT* stmt, const std::vector<int>& positions,
-                     const TBatchOperateExecutor::TBatch& batch, std::size_t first, unsigned n,
-                     bool bulk) {
+                     const TBatchOperateExecutor::TBatch& batch,
+                     const std::vector<std::size_t>& rows, bool bulk) {
+    const auto n = static_cast<unsigned>(rows.size());
     std::size_t params = positions.size();
     std::vector<MYSQL_BIND> binds(params);
     std::vector<std::vector<char*>> pointers(params, std::vector<char*>(n));
@@ -170,7 +172,7 @@ unsigned ExecuteRows(MYSQL_STMT* stmt, const std::vector<int>& positions,
     for (std::size_t i = 0; i < params; ++i) {
         int field = positions[i];
         for (unsigned r = 0; r < n; ++r) {
-            std::size_t index = (first + r) * static_cast<std::size_t>(batch.Fields) + field;
+            std::size_t index = rows[r] * static_cast<std::size_t>(batch.Fields) + field;
             pointers[i][r] = const_cast<char*>(batch.Values[index].data());
             lengths[i][r] = static_cast<unsigned long>(batch.Values[index].size());
             indicators[i][r] = batch.Null[index] ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
@@ -233,21 +235,55 @@ std::string RowText(const TTarget& target, const TBatch& batch, std::size_t r) {
     return text;
 }
 
-// Sends the batch in one execution (parameter arrays, or one multi-row
-// INSERT: under InnoDB a failing statement leaves none of its rows behind, so
-// the row-by-row retry writes every good row once). Autocommit is off for the
-// run: the batch's first statement opens its transaction. Returns the error
-// number, 0 when the batch went in whole.
-unsigned SendRows(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
+// The batch's rows in runs, each of which goes in statements the server
+// takes (one run when its limit is not known); refused rows are in none.
+std::vector<std::vector<std::size_t>> Chunks(const TTarget& target, const TBatch& batch) {
+    std::vector<char> refused(batch.Rows, 0);
+    for (const auto& row : batch.Refused) refused[row.Index] = 1;
+    std::vector<std::vector<std::size_t>> chunks(1);
+    std::size_t bytes = 0;
+    for (std::size_t r = 0; r < batch.Rows; ++r) {
+        if (refused[r]) continue;
+        const std::size_t row =
+            target.MaxRowBytes > 0 ? TBatchOperateExecutor::RowBytes(target, batch, r) : 0;
+        if (!chunks.back().empty() && bytes + row > target.MaxRowBytes && target.MaxRowBytes > 0) {
+            chunks.emplace_back();
+            bytes = 0;
+        }
+        chunks.back().push_back(r);
+        bytes += row;
+    }
+    if (chunks.back().empty()) chunks.pop_back();
+    return chunks;
+}
+
+// The error of a statement that failed: a statement too large for the server
+// is said so, whatever the server answered (it may only close the connection).
+unsigned StatementError(const TTarget& target, unsigned code, std::size_t bytes,
+                        std::string& message) {
+    code = PacketErrorCode(std::max(1u, code), bytes, target.MaxAllowedPacket);
+    if (code == kPacketTooLarge)
+        message = TooLargeReason(bytes, target.MaxAllowedPacket) + " (" + message + ")";
+    return code;
+}
+
+// Sends rows `rows` of the batch in one execution (parameter arrays, or one
+// multi-row INSERT: under InnoDB a failing statement leaves none of its rows
+// behind). Autocommit is off for the run: the batch's first statement opens
+// its transaction. Returns the error number, 0 when the rows went in.
+unsigned SendRows(const TTarget& target, const TBatch& batch, const std::vector<std::size_t>& rows,
+                  TOutcome& outcome) {
     if (target.Statement && target.Bulk) {
-        unsigned code = ExecuteRows(target.Statement, target.Positions, batch, 0,
-                                    static_cast<unsigned>(batch.Rows), true);
-        if (code) outcome.BatchError = mysql_stmt_error(target.Statement);
-        return code;
+        unsigned code = ExecuteRows(target.Statement, target.Positions, batch, rows, true);
+        if (!code) return 0;
+        std::size_t bytes = target.Head.size();
+        for (std::size_t r : rows) bytes += TBatchOperateExecutor::RowBytes(target, batch, r);
+        outcome.BatchError = mysql_stmt_error(target.Statement);
+        return StatementError(target, code, bytes, outcome.BatchError);
     }
     std::string sql = target.Head;
-    for (std::size_t r = 0; r < batch.Rows; ++r) {
-        if (r) sql += ',';
+    for (std::size_t r : rows) {
+        if (sql.size() > target.Head.size()) sql += ',';
         sql += RowText(target, batch, r);
     }
     try {
@@ -255,7 +291,7 @@ unsigned SendRows(const TTarget& target, const TBatch& batch, TOutcome& outcome)
         return 0;
     } catch (const TMysqlError& e) {
         outcome.BatchError = ServerMessage(e);
-        return std::max(1u, e.Code);
+        return StatementError(target, e.Code, sql.size(), outcome.BatchError);
     }
 }
 
@@ -271,11 +307,12 @@ unsigned TryExecute(const TTarget& target, const std::string& sql, std::string& 
     }
 }
 
-// The lists' rows of rows [first, first + n), one insert per table in the
+// The lists' rows of the batch's rows `rows`, one insert per table in the
 // order the tables first come.
-std::vector<std::string> ListInserts(const TBatch& batch, std::size_t first, std::size_t n) {
+std::vector<std::string> ListInserts(const TBatch& batch, const std::vector<std::size_t>& rowsOf) {
     std::vector<TListRows> merged;
-    for (std::size_t r = first; r < first + n && r < batch.Lists.size(); ++r) {
+    for (std::size_t r : rowsOf) {
+        if (r >= batch.Lists.size()) continue;
         for (const TListRows& rows : batch.Lists[r]) {
             if (rows.Rows.empty()) continue;
             auto same = std::find_if(merged.begin(), merged.end(),
@@ -293,12 +330,13 @@ std::vector<std::string> ListInserts(const TBatch& batch, std::size_t first, std
 
 // Sends the batch's lists after its rows went in, behind the savepoint set
 // before them: a failing list takes the rows back, for the row-by-row retry.
-unsigned SendLists(const TTarget& target, const TBatch& batch, std::size_t first, std::size_t n,
+unsigned SendLists(const TTarget& target, const TBatch& batch, const std::vector<std::size_t>& rows,
                    TOutcome& outcome, std::string& failed) {
-    for (std::string& sql : ListInserts(batch, first, n)) {
+    for (std::string& sql : ListInserts(batch, rows)) {
         std::string message;
         unsigned code = TryExecute(target, sql, message);
         if (code == 0) continue;
+        code = StatementError(target, code, sql.size(), message);
         failed = std::move(sql);
         outcome.BatchError = message;
         if (!RolledBackWhole(code) && !IsConnectionLost(code))
@@ -308,25 +346,39 @@ unsigned SendLists(const TTarget& target, const TBatch& batch, std::size_t first
     return 0;
 }
 
-bool HasLists(const TBatch& batch, std::size_t first, std::size_t n) {
-    for (std::size_t r = first; r < first + n && r < batch.Lists.size(); ++r)
-        if (!batch.Lists[r].empty()) return true;
-    return false;
+bool HasLists(const TBatch& batch, const std::vector<std::size_t>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [&](std::size_t r) {
+        return r < batch.Lists.size() && !batch.Lists[r].empty();
+    });
 }
 
+// The batch's rows, in as many statements as the server's limit needs, behind
+// a savepoint when more than one goes: a failing statement takes the others'
+// rows back with it, for the row-by-row retry.
 unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome) {
-    bool lists = HasLists(batch, 0, batch.Rows);
+    const std::vector<std::vector<std::size_t>> chunks = Chunks(target, batch);
+    bool lists = false;
+    for (const auto& rows : chunks) lists = lists || HasLists(batch, rows);
+    const bool savepoint = lists || chunks.size() > 1;
     std::string message;
-    if (lists) {
+    if (savepoint) {
         if (unsigned code = TryExecute(target, "savepoint velmora_rows", message)) {
             outcome.BatchError = message;
             return code;
         }
     }
-    unsigned code = SendRows(target, batch, outcome);
-    if (code || !lists) return code;
-    std::string failed;
-    return SendLists(target, batch, 0, batch.Rows, outcome, failed);
+    for (const auto& rows : chunks) {
+        unsigned code = SendRows(target, batch, rows, outcome);
+        if (code) {
+            if (savepoint && !RolledBackWhole(code))
+                TryExecute(target, "rollback to savepoint velmora_rows", message);
+            return code;
+        }
+        if (!HasLists(batch, rows)) continue;
+        std::string failed;
+        if ((code = SendLists(target, batch, rows, outcome, failed))) return code;
+    }
+    return 0;
 }
 
 // The same values one row at a time, after the batch statement failed: the
@@ -334,8 +386,12 @@ unsigned SendWhole(const TTarget& target, const TBatch& batch, TOutcome& outcome
 // transaction back ends the batch there.
 std::optional<TLostError> SendRowByRow(const TTarget& target, const TBatch& batch,
                                        TOutcome& outcome) {
+    std::vector<char> refused(batch.Rows, 0);
+    for (const auto& row : batch.Refused) refused[row.Index] = 1;
     for (std::size_t r = 0; r < batch.Rows; ++r) {
-        bool lists = HasLists(batch, r, 1);
+        if (refused[r]) continue;
+        const std::vector<std::size_t> one = {r};
+        bool lists = HasLists(batch, one);
         std::string message;
         if (lists) {
             if (unsigned code = TryExecute(target, "savepoint velmora_rows", message))
@@ -344,16 +400,17 @@ std::optional<TLostError> SendRowByRow(const TTarget& target, const TBatch& batc
         std::string statement;
         unsigned code = 0;
         if (target.Statement) {
-            code = ExecuteRows(target.Statement, target.Positions, batch, r, 1, target.Bulk);
+            code = ExecuteRows(target.Statement, target.Positions, batch, one, target.Bulk);
             if (code) message = mysql_stmt_error(target.Statement);
             statement = target.Head + RowText(target, batch, r);
         } else {
             statement = target.Head + batch.Texts[r];
             code = TryExecute(target, statement, message);
         }
+        if (code) code = StatementError(target, code, statement.size(), message);
         if (code == 0 && lists) {
             TOutcome listOutcome;
-            code = SendLists(target, batch, r, 1, listOutcome, statement);
+            code = SendLists(target, batch, one, listOutcome, statement);
             message = listOutcome.BatchError;
         }
         if (code == 0) continue;
@@ -385,11 +442,11 @@ std::optional<TLostError> EndBatch(const TTarget& target, const TBatch& batch, T
                                "greatest(last_row, values(last_row))"))
             return lost;
     if (!target.Progress.empty())
-        if (auto lost = record(target.Progress + std::to_string(batch.Number) + ", " +
-                               std::to_string(batch.FirstRow +
-                                              static_cast<std::int64_t>(batch.Rows)) +
-                               ") on duplicate key update batch = values(batch), "
-                               "last_row = values(last_row)"))
+        if (auto lost =
+                record(target.Progress + std::to_string(batch.Number) + ", " +
+                       std::to_string(batch.FirstRow + static_cast<std::int64_t>(batch.Rows)) +
+                       ") on duplicate key update batch = values(batch), "
+                       "last_row = values(last_row)"))
             return lost;
     try {
         target.Connection->Commit();
@@ -402,10 +459,34 @@ std::optional<TLostError> EndBatch(const TTarget& target, const TBatch& batch, T
 
 }  // namespace
 
+std::size_t TBatchOperateExecutor::RowBytes(const TTarget& target, const TBatch& batch,
+                                            std::size_t row) {
+    std::size_t bytes = 1;  // the comma before it
+    if (!target.Statement) {
+        bytes += batch.Texts[row].size();
+    } else {
+        if (!target.Bulk)
+            for (const std::string& part : target.Parts) bytes += part.size();
+        for (int position : target.Positions) {
+            std::size_t index = row * static_cast<std::size_t>(batch.Fields) + position;
+            const std::string& value = batch.Values[index];
+            if (target.Bulk)
+                bytes += batch.Null[index] ? 1 : 1 + LengthBytes(value.size()) + value.size();
+            else
+                bytes += batch.Null[index] ? 4 : 2 + EscapedLength(value, target.BackslashEscapes);
+        }
+    }
+    if (row < batch.Lists.size())
+        for (const TListRows& rows : batch.Lists[row]) bytes += rows.Rows.size() + 1;
+    return bytes;
+}
+
 TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* target,
                                                                 TBatch batch) {
     TOutcome outcome;
     outcome.Valid = true;
+    for (const auto& row : batch.Refused)
+        outcome.RowErrors.push_back({row.Index, row.Reason, target->Head + " ..."});
     std::optional<TLostError> lostBefore;
     try {
         for (const std::string& sql : batch.Before) target->Connection->Execute(sql, false);
@@ -418,6 +499,9 @@ TBatchOperateExecutor::TOutcome TBatchOperateExecutor::RunBatch(const TTarget* t
     } catch (...) {
         outcome.Fatal = std::current_exception();
     }
+    // Refused rows came first; the lines of a batch go in the order of its rows.
+    std::stable_sort(outcome.RowErrors.begin(), outcome.RowErrors.end(),
+                     [](const auto& a, const auto& b) { return a.Index < b.Index; });
     // The one way out for a batch whose transaction is gone before its end:
     // all of its rows go back with the outcome.
     if (lostBefore) MarkLost(outcome, lostBefore->Message, lostBefore->Code, false);

@@ -156,6 +156,7 @@ void TOneByOneExecutor::Prepare() {
         }
         values_.assign(count, std::nullopt);
         raw_.assign(count, {});
+        maxAllowedPacket_ = connection_->MaxAllowedPacket();
         uncommitted_.clear();
         fieldTypes_.clear();
         for (int p = 0; p < count; ++p) fieldTypes_.push_back(creator_->GetFieldType(p));
@@ -269,13 +270,30 @@ void TOneByOneExecutor::ExecuteRow(std::string& failed) {
     }
 }
 
+std::size_t TOneByOneExecutor::RowStatementBytes() const {
+    // The execution's own bytes: its header, and the types and the NULL map
+    // of the parameters.
+    std::size_t bytes = 64 + 3 * markerPositions_.size();
+    for (int position : markerPositions_)
+        if (const auto& v = values_[position]) bytes += LengthBytes(v->size()) + v->size();
+    for (const TListRows& rows : rowLists_) bytes = std::max(bytes, ListInsertSql(rows).size());
+    return bytes;
+}
+
 void TOneByOneExecutor::EndRow(std::int64_t row) {
     lastRow_ = row;
     if (lost_) Lost("The connection to the destination is lost.", 1, 2013);
     std::string failed = sql_;
+    const std::size_t bytes = maxAllowedPacket_ > 0 ? RowStatementBytes() : 0;
+    if (bytes > maxAllowedPacket_) {
+        // Sent, it would make the server close the connection.
+        dateValues_.clear();
+        throw std::runtime_error(TooLargeReason(bytes, maxAllowedPacket_));
+    }
     try {
         ExecuteRow(failed);
-    } catch (const TMysqlError& e) {
+    } catch (TMysqlError& e) {
+        e.Code = PacketErrorCode(e.Code, bytes, maxAllowedPacket_);
         if (inTransaction_ && RolledBackWhole(e.Code)) {
             // The open transaction is gone with this row: its rows were never
             // written and must be loaded again.
@@ -284,7 +302,10 @@ void TOneByOneExecutor::EndRow(std::int64_t row) {
             uncommitted_.clear();
             inTransaction_ = false;
             dateValues_.clear();
-            Lost(failed + "\r\n" + e.what(), pending, e.Code);
+            std::string why = e.what();
+            if (e.Code == kPacketTooLarge)
+                why = TooLargeReason(bytes, maxAllowedPacket_) + " (" + why + ")";
+            Lost(failed + "\r\n" + why, pending, e.Code);
         }
         if (!inTransaction_ && IsConnectionLost(e.Code)) {
             dateValues_.clear();

@@ -213,6 +213,9 @@ private:
     // its lists' (behind a savepoint, so that a failing list takes the row
     // back with it). Returns the statement that failed, through `failed`.
     void ExecuteRow(std::string& failed);
+    // The bytes of the largest statement the row sends (its own, or one of
+    // its lists').
+    std::size_t RowStatementBytes() const;
 
     std::string sql_;
     std::string dateValues_;  // the row's date values, for diagnostics
@@ -224,6 +227,7 @@ private:
     std::vector<std::vector<std::string>> uncommitted_;  // rows executed since the last commit
     std::vector<TFieldType> fieldTypes_;
     bool inTransaction_ = false;
+    std::size_t maxAllowedPacket_ = 0;  // of the session; 0: not known
 };
 
 // The server works on one batch while the next one is being filled: each
@@ -275,6 +279,16 @@ public:
         std::vector<char> Null;           // rows x fields: the slot is NULL
         std::vector<std::string> Texts;   // literal row texts (per-record dates only)
         std::size_t Bytes = 0;            // of the values given
+        // Bytes its rows take in their statements (those sent): a batch is
+        // sent in as many statements as the server's max_allowed_packet needs.
+        std::size_t StatementBytes = 0;
+        // Rows that are not sent, each with why: alone they would take a
+        // statement larger than the server takes.
+        struct TRefused {
+            std::size_t Index;  // in the batch
+            std::string Reason;
+        };
+        std::vector<TRefused> Refused;
         // Per row, what its value lists put into their tables (empty without
         // lists); and the statements that go first into the batch's transaction.
         std::vector<std::vector<TListRows>> Lists;
@@ -325,7 +339,17 @@ public:
         std::string Progress;
         // With a resume record: the start of the insert of a batch's rows of it.
         std::string ResumeHead;
+        // The server's max_allowed_packet, and the bytes of rows one
+        // statement may hold below it (room left for the statement's head
+        // and the protocol's own bytes); 0: no limit known.
+        std::size_t MaxAllowedPacket = 0;
+        std::size_t MaxRowBytes = 0;
+        bool BackslashEscapes = true;  // how literal rows are escaped
     };
+
+    // Bytes row `row` of the batch adds to the statements it goes in (its
+    // value lists' too), sent to `target`.
+    static std::size_t RowBytes(const TTarget& target, const TBatch& batch, std::size_t row);
 
 private:
     // One connection writing batches, with its own prepared insert and its own
@@ -368,6 +392,10 @@ private:
     void FitWriteSetLimits();
     // Opens the writers' connections and prepares the insert on each.
     void OpenWriters(const TTarget& target);
+    // Statements stay below the smallest max_allowed_packet of the writers'
+    // sessions: a batch is sent once its rows fill one, and a row that would
+    // not fit alone is refused instead of sent.
+    void FitStatementLimit();
     // Ends the run after `lost`: waits for the other batches out and raises
     // TTransactionLostError with the rows certainly not written after the last
     // batch that may be in the table; rows of lost batches before it go to the
@@ -435,7 +463,7 @@ private:
         std::int64_t First = 0, Last = 0;
     };
     std::vector<TInputRange> inputRanges_;
-    TInputRange lastInput_;  // the last input row noted, of any batch
+    TInputRange lastInput_;     // the last input row noted, of any batch
     bool wholeBefore_ = false;  // the earlier run ended whole
     bool runWhole_ = false;     // this one did (MarkRunWhole)
     // Creates the table; starts the record afresh or reads it (resuming).

@@ -93,7 +93,7 @@ void TUniDBWriter::BeforeWork() {
     escape_ = connection_->DetachedEscaper();
     if (!escape_)
         escape_ = [c = connection_](std::string_view text) { return c->EscapeString(text); };
-    BindValueLists();
+    NameValueLists();
 }
 
 void TUniDBWriter::PrepareValues() {
@@ -118,7 +118,7 @@ std::string TUniDBWriter::ListTableName(const std::string& name) const {
 
 void TUniDBWriter::SetValueLists(const std::vector<std::string>& names) {
     listNames_ = names;
-    if (executor_) BindValueLists();
+    if (executor_) NameValueLists();
 }
 
 int TUniDBWriter::ListColumn(std::size_t list) const {
@@ -141,15 +141,17 @@ std::string TUniDBWriter::MainTableCharset(TMysqlConnection& connection) const {
     return " default charset " + *rows[0][0] + " collate " + *rows[0][1];
 }
 
-void TUniDBWriter::BindValueLists() {
+void TUniDBWriter::NameValueLists() {
     listTables_.clear();
-    if (listNames_.empty()) return;
+    for (const std::string& name : listNames_) listTables_.push_back(ListTableName(name));
+}
+
+void TUniDBWriter::CreateValueListTables() {
     std::unique_ptr<TMysqlConnection> own;
     std::string charset;
     for (std::size_t list = 0; list < listNames_.size(); ++list) {
         const std::string& name = listNames_[list];
-        std::string qualified = ListTableName(name);
-        listTables_.push_back(qualified);
+        const std::string& qualified = listTables_[list];
         if (listTablesReady_.count(qualified)) continue;
         if (!own) {
             own = std::make_unique<TMysqlConnection>();
@@ -163,26 +165,52 @@ void TUniDBWriter::BindValueLists() {
         std::string type =
             column < 0 ? "" : TableStruct->DBFieldTypes.Value(TableStruct->FieldNames[column]);
         if (type.empty()) type = "longtext";
-        std::string create = "create table if not exists " + qualified +
+        std::string create = "create table " + qualified +
                              " (subject text not null, position int not null, value " + type +
                              ", key ix_subject (subject(255), position)) engine=InnoDB" + charset;
+        bool created = true;
         try {
             own->Execute(create);
         } catch (const TMysqlError& e) {
-            throw std::runtime_error(create + "\r\n" +
-                                     (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
+            created = false;
+            if (e.Code != 1050)  // ER_TABLE_EXISTS_ERROR: written as it is
+                throw std::runtime_error(create + "\r\n" +
+                                         (e.ServerMessage.empty() ? e.what() : e.ServerMessage));
         }
         TLog::Global().Info("The values of column " + name + " go to the table " + qualified +
                             ", one row per value.");
         // The old rows go with the table's, when the new ones are committed.
         if (executor_->SingleTransaction()) executor_->AddBefore("delete from " + qualified);
-        listTablesReady_[qualified] = true;
+        listTablesReady_[qualified] = created;
+    }
+}
+
+void TUniDBWriter::DropUnusedValueListTables() {
+    std::vector<std::string> created;
+    for (const auto& [table, createdHere] : std::exchange(listTablesReady_, {}))
+        if (createdHere) created.push_back(table);
+    if (created.empty() || !connection_) return;
+    try {
+        TMysqlConnection own;
+        own.TakeSettingsOf(*connection_);
+        own.Connect();
+        for (const std::string& table : created) {
+            if (own.QueryValue("select exists(select 1 from " + table + ")") != "0") continue;
+            own.Execute("drop table " + table);
+            TLog::Global().Info("The table " + table +
+                                " was made by this run, which wrote no value into it: removed.");
+        }
+    } catch (const TMysqlError& e) {
+        TLog::Global().Debug(std::string("the tables of values left empty: ") + e.what());
     }
 }
 
 void TUniDBWriter::SetValueList(int list, std::string_view key,
                                 const std::vector<std::string>& values) {
     if (list < 0 || list >= static_cast<int>(listTables_.size())) return;
+    // A run that ends before its first row leaves no empty table behind.
+    if (!listTablesReady_.count(listTables_[static_cast<std::size_t>(list)]))
+        CreateValueListTables();
     std::string quotedKey = "'" + escape_(key) + "'";
     listRows_.clear();
     int position = 0;
@@ -210,8 +238,10 @@ void TUniDBWriter::AfterWork() {
         executor->Close();
     } catch (...) {
         rejected_ = executor->TakeRejectedRows();
+        DropUnusedValueListTables();
         throw;
     }
+    DropUnusedValueListTables();
 }
 
 void TUniDBWriter::BeginRow() {
@@ -286,6 +316,7 @@ void TUniDBWriter::AbortWork() {
     if (!executor_ || !executor_->SingleTransaction()) return AfterWork();
     std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
     executor->Abort();
+    DropUnusedValueListTables();
 }
 
 std::string TUniDBWriter::GetBatchErrorText() const {

@@ -49,7 +49,7 @@ public:
     void MarkRunWhole() override;
     // Each list's values go to the table "<table>_<list>" beside the table,
     // one row per value (subject, position from 1, value), created when
-    // missing. Replace empties those tables in the run's transaction, Update
+    // missing at the first row. Replace empties those tables in the run's transaction, Update
     // and Upsert replace the subject's rows there, Append adds to them.
     void SetValueListColumns(const std::vector<int>& columns) override { listColumns_ = columns; }
     void SetValueLists(const std::vector<std::string>& names) override;
@@ -101,10 +101,17 @@ public:
     const std::string& Strategy() const { return strategy_; }
 
 protected:
-    // Makes the tables of the lists named last ready for the run under way
-    // (created by a connection of their own: a table made on the run's
-    // connection would commit its transaction).
-    void BindValueLists();
+    // The qualified table names of the lists named last.
+    void NameValueLists();
+    // Makes the tables of the lists named last ready for the run under way,
+    // at the first row that brings values for them (created by a connection
+    // of their own: a table made on the run's connection would commit its
+    // transaction).
+    void CreateValueListTables();
+    // At the end of a run, written or failed: the tables of values it created
+    // and left empty go again (a run that failed before its first row was
+    // written leaves nothing behind).
+    void DropUnusedValueListTables();
 
     std::unique_ptr<TDBWriteExecutor> executor_;  // of the run under way
     std::int64_t rowCount_ = 0;  // rows taken (batches) or written (one by one) in the run
@@ -117,11 +124,12 @@ protected:
     std::string MainTableCharset(TMysqlConnection& connection) const;
     std::string resumeKey_;
     bool resume_ = false;
-    std::vector<std::string> listNames_;           // the value lists of the source, by number
-    std::vector<std::string> listTables_;          // their tables' qualified names
-    std::vector<int> listColumns_;                 // the column of each list's first value, or -1
-    std::map<std::string, bool> listTablesReady_;  // tables made ready in this run
-    std::string listRows_;                         // reused row texts
+    std::vector<std::string> listNames_;   // the value lists of the source, by number
+    std::vector<std::string> listTables_;  // their tables' qualified names
+    std::vector<int> listColumns_;         // the column of each list's first value, or -1
+    // Tables made ready in this run; true for those it created.
+    std::map<std::string, bool> listTablesReady_;
+    std::string listRows_;                                 // reused row texts
     std::function<std::string(std::string_view)> escape_;  // of the lists' literals
 };
 

@@ -56,10 +56,55 @@ inline std::string ServerMessage(const TMysqlError& e) {
     return e.ServerMessage.empty() ? e.what() : e.ServerMessage;
 }
 
+// A statement larger than the server's max_allowed_packet: the server refuses
+// it and closes the connection, taking the open transaction with it.
+constexpr unsigned kPacketTooLarge = 1153;  // ER_NET_PACKET_TOO_LARGE
+
+// The error of a statement of `bytes` bytes sent to a server that takes
+// `limit` (0: not known): kPacketTooLarge when it was too large for it, as
+// the server says (1153), or the client (2020, CR_NET_PACKET_TOO_LARGE), or
+// when the server only closed the connection after a statement above the
+// limit; any other error as it is.
+inline unsigned PacketErrorCode(unsigned code, std::size_t bytes, std::size_t limit) {
+    if (code == kPacketTooLarge || code == 2020) return kPacketTooLarge;
+    if (IsConnectionLost(code) && limit > 0 && bytes > limit) return kPacketTooLarge;
+    return code;
+}
+
+// Why a statement of `bytes` bytes (a row's, or a batch's) did not go to a
+// server whose max_allowed_packet is `limit`.
+inline std::string TooLargeReason(std::size_t bytes, std::size_t limit) {
+    return fmt::format(
+        "too large: this needs a statement of {} bytes, and the server's max_allowed_packet "
+        "is {} bytes",
+        bytes, limit);
+}
+
 // A transaction rolled back whole by the server (not only the failing
 // statement): its rows are gone as with a lost connection.
 inline bool RolledBackWhole(unsigned code) {
-    return IsConnectionLost(code) || code == 1213;  // ER_LOCK_DEADLOCK
+    return IsConnectionLost(code) || code == 1213 ||  // ER_LOCK_DEADLOCK
+           code == kPacketTooLarge;
+}
+
+// Bytes of a length as the binary protocol sends it before a value.
+inline std::size_t LengthBytes(std::size_t n) {
+    return n < 251 ? 1 : n < (1u << 16) ? 3 : n < (1u << 24) ? 4 : 9;
+}
+
+// Bytes of `text` escaped inside a string literal, as the connection's
+// escaping makes it: with backslash escapes NUL, LF, CR, backslash, both
+// quotes and Ctrl-Z take a backslash; without them a quote is doubled.
+inline std::size_t EscapedLength(std::string_view text, bool backslashEscapes) {
+    std::size_t n = text.size();
+    for (char c : text) {
+        if (backslashEscapes)
+            n += c == '\0' || c == '\n' || c == '\r' || c == '\\' || c == '\'' || c == '"' ||
+                 c == '\x1a';
+        else
+            n += c == '\'';
+    }
+    return n;
 }
 
 // 2n hexadecimal digits from the system's random source: a run's id.

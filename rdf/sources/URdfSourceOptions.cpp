@@ -25,7 +25,8 @@ std::string ColumnPoliciesText(const std::map<std::string, TMultiValues>& byColu
     return text;
 }
 
-// "column=Policy;column=Policy"; raises naming the key and the part it cannot read.
+// "column=Policy;column=Policy"; raises naming the key and the part it cannot
+// read, or the part that names a column again.
 std::map<std::string, TMultiValues> ReadColumnPolicies(const std::string& file,
                                                        const std::string& text) {
     std::map<std::string, TMultiValues> byColumn;
@@ -44,7 +45,12 @@ std::map<std::string, TMultiValues> ReadColumnPolicies(const std::string& file,
             throw TSessionFileError::BadValue(
                 file, "MultiValueColumns", part,
                 "is not column=Join, column=First, column=Json or column=Table");
-        byColumn[Trim(part.substr(0, equals))] = *policy;
+        std::string column = Trim(part.substr(0, equals));
+        // Two policies for one column: whichever won, the other was meant.
+        if (!byColumn.emplace(column, *policy).second)
+            throw TSessionFileError::BadValue(
+                file, "MultiValueColumns", part,
+                "names the column " + column + " a second time; each column has one policy");
     }
     return byColumn;
 }

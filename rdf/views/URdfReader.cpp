@@ -1,7 +1,9 @@
 #include "rdf/views/URdfReader.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "log/ULog.h"
@@ -53,6 +55,18 @@ void TRdfReader::WarnOfAmbiguousColumns() const {
             fileName_, column, cells, cells == 1 ? "cell joins" : "cells join");
         TLog::Global().Log(TLogLevel::Warn, text);
         TLog::CmdLine().Log(TLogLevel::Warn, text);
+    }
+}
+
+void TRdfReader::CheckColumnsForRun() const {
+    if (dataViewMode_ != TRdfFileStruct::kModeRelational) return;
+    for (const auto& [column, policy] : multiValuesByColumn_) {
+        if (std::find(columnNames_.begin(), columnNames_.end(), column) != columnNames_.end())
+            continue;
+        throw std::runtime_error(fmt::format(
+            "MultiValueColumns names the column {}, which the view of \"{}\" does not have; its "
+            "columns are: {}.",
+            column, fileName_, fmt::join(columnNames_, ", ")));
     }
 }
 

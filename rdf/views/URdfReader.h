@@ -36,6 +36,9 @@ public:
     // on the first row of the document.
     void Open() override;
     void Close() override;
+    // Relational view: every column MultiValueColumns names is one of the
+    // view's; throws naming the column and the view's columns otherwise.
+    void CheckColumnsForRun() const override;
     // Throws "Index out range. Index: n, Total: t" beyond the total unless
     // streaming.
     void GotoIndex(std::int64_t index) override;

@@ -244,6 +244,30 @@ TEST(Settings, ImportAndExportSettingsRoundTrip) {
         << "saving one key keeps the others";
 }
 
+// Raising the server's global max_allowed_packet is asked for, never done by
+// default (before, every logon that could did it).
+TEST(Settings, RaiseServerMaxAllowedPacketIsOffUnlessAskedFor) {
+    struct Case {
+        const char* file;
+        bool raise;
+    } cases[] = {
+        {"", false},
+        {"[DBImport]\nDefaultFieldType=text\n", false},
+        {"[DBImport]\nRaiseServerMaxAllowedPacket=0\n", false},
+        {"[DBImport]\nRaiseServerMaxAllowedPacket=1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir tmp;
+        ScopedConfigHome home(tmp.Path().string());
+        tmp.Write("Velmora/config.ini", c.file);
+        TDBImportSettings::RaiseServerMaxAllowedPacket = !c.raise;
+        TDBImportSettings::Load();
+        EXPECT_EQ(TDBImportSettings::RaiseServerMaxAllowedPacket, c.raise);
+    }
+    TDBImportSettings::RaiseServerMaxAllowedPacket = false;
+}
+
 TEST(Settings, NotShowLaunchAbsentIsCreatedEmptyAndReadsFalse) {
     TempDir tmp;
     ScopedConfigHome home(tmp.Path().string());

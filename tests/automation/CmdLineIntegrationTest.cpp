@@ -229,6 +229,9 @@ TEST_F(CmdLine, BadSessionValuesAndFilesThatAreNoSessionExitThree) {
          "MultiValues=Rows is not Join, First, Json or Table"},
         {head + "LoadType=0\nMultiValueColumns=tag=Json;author\n",
          "MultiValueColumns=author is not column=Join, column=First, column=Json or column=Table"},
+        {head + "LoadType=0\nMultiValueColumns=tag=Table; tag = Json\n",
+         "MultiValueColumns=tag = Json names the column tag a second time; each column has one "
+         "policy"},
         {head + "LoadType=0\n[Load]\nLoadType=1\n",
          "line 9: a second section [Load] (the first is at line 1); a session file has one of "
          "each"},

@@ -176,5 +176,56 @@ TEST(VelmoraProcess, PreviewExitCodes) {
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+// The commands that write their result to standard output fail, with a
+// message on standard error, when it cannot take the result (before, the
+// output was lost and the exit code 0); a reader that goes away after the
+// first line ends them quietly, with the exit code of a whole run (before,
+// SIGPIPE ended the process). The file gives far more than a pipe holds.
+TEST(VelmoraProcess, OutputThatCannotBeWrittenFailsAClosedPipeEndsQuietly) {
+    TempDir tmp;
+    std::string nt;
+    for (int i = 0; i < 20000; ++i)
+        nt += "<http://x/s" + std::to_string(i) + "> <http://x/name> \"value " + std::to_string(i) +
+              "\" .\n";
+    const std::string file = tmp.Write("big.nt", nt);
+    const std::string velmora =
+        "XDG_CONFIG_HOME='" + tmp.File("config") + "' '" + std::string(VELMORA_BINARY) + "' ";
+    const std::string full =
+        "velmora: the output could not be written to standard output: No space left on device\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string to;  // what standard output goes to
+        int code;
+        std::string err;
+        std::string first;  // the first line read through the pipe
+    } cases[] = {
+        {"preview, full", "preview=" + file + " rows=0", "> /dev/full", 1, full, ""},
+        {"profile, full", "profile=" + file, "> /dev/full", 1, full, ""},
+        {"info, full", "info", "> /dev/full", 1, full, ""},
+        {"help, full", "--help", "> /dev/full", 1, full, ""},
+        {"preview, closed pipe", "preview=" + file + " rows=0", "| head -1", 0, "",
+         "\"subject\",\"predicate\",\"object\"\n"},
+        {"preview Relational, closed pipe", "preview=" + file + " rows=0 mode=Relational",
+         "| head -1", 0, "", "\"subject\",\"name\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(tmp.File("code").c_str());
+        std::string command = "{ " + velmora + c.args + " 2>'" + tmp.File("err") +
+                              "'; echo $? > '" + tmp.File("code") + "'; } " + c.to + " > '" +
+                              tmp.File("first") + "'";
+        if (c.to.rfind(">", 0) == 0)
+            command = "{ " + velmora + c.args + " 2>'" + tmp.File("err") + "' " + c.to +
+                      "; echo $? > '" + tmp.File("code") + "'; }";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(test::ReadBytes(tmp.File("code")), std::to_string(c.code) + "\n");
+        EXPECT_EQ(test::ReadBytes(tmp.File("err")), c.err);
+        if (!c.first.empty()) {
+            EXPECT_EQ(test::ReadBytes(tmp.File("first")), c.first);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -150,7 +150,8 @@ TEST_F(ProfileTest, WrongArgumentsAndUnreadableFilesAreSaid) {
         {{"profile=" + text}, 1, "velmora: " + text + ": Not supported RDF format\n"},
         {{"profile=" + Data("graph.nt"), "out=" + tmp.File("missing/r.csv")},
          1,
-         "velmora: the report " + tmp.File("missing/r.csv") + " could not be written\n"},
+         "velmora: the report " + tmp.File("missing/r.csv") +
+             " could not be written: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -775,5 +775,66 @@ TEST_F(Import, SeveralValuesOfAColumnInATableOfTheirOwn) {
     }
 }
 
+// Tables of values are made only for the columns a run writes, and only once
+// a row brings values: before, a column left out of SelectedColumnNames got a
+// table all the same, and a run that failed at its first row left empty
+// tables behind. A column MultiValueColumns names that the view does not have
+// fails the item, naming the view's columns.
+TEST_F(Import, TablesOfValuesOnlyForWrittenColumnsAndWrittenRows) {
+    std::string file = tmp.Write("shelf.ttl",
+                                 "@prefix ex: <http://example.org/> .\n"
+                                 "ex:b1 a ex:Book ; ex:tag \"red\", \"blue\" ; ex:author \"Ann\" ; "
+                                 "ex:n \"one\" .\n");
+    const std::string tables =
+        "select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA='velmora_import' "
+        "and TABLE_NAME like 'lazy%' order by TABLE_NAME";
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string columns;  // of the main table
+        bool succeeds;
+        std::vector<std::string> tables;
+    };
+    const std::vector<Case> cases = {
+        {"every column a table, two of them written",
+         "MultiValues=Table\nSelectedColumnNames=subject|ex_tag|ex_author\n",
+         "uri varchar(255), tag text, author text",
+         true,
+         {"lazy", "lazy_ex_author", "lazy_ex_tag"}},
+        {"the first row fails",
+         "MultiValueColumns=ex_tag=Table\nSelectedColumnNames=subject|ex_tag|ex_n\n",
+         "uri varchar(255), tag text, n int",
+         false,
+         {"lazy"}},
+        {"a column the view does not have",
+         "MultiValueColumns=ex_tag=Table;nosuchcol=Table\nSelectedColumnNames=subject|ex_tag\n",
+         "uri varchar(255), tag text",
+         false,
+         {"lazy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* child : {"lazy_ex_tag", "lazy_ex_author", "lazy_ex_n"})
+            Admin().Execute(std::string("drop table if exists velmora_import.") + child);
+        Table("lazy", c.columns);
+        RunResult run = Run(OneFile(file,
+                                    "RdfDataMode=Relational\nRdfClassType=ex:Book\nMapColumns=1\n"
+                                    "DestTable=lazy\nLoadType=0\nErrorsToAllow=0\n" +
+                                        c.keys));
+        EXPECT_EQ(run.result.Succeeded(1), c.succeeds) << run.log;
+        EXPECT_EQ(Rows(tables), c.tables);
+    }
+    RunResult unknown =
+        Run(OneFile(file,
+                    "RdfDataMode=Relational\nRdfClassType=ex:Book\nDestTable=lazy\nLoadType=0\n"
+                    "MultiValueColumns=nosuchcol=Json\n"));
+    EXPECT_NE(unknown.log.find(
+                  "MultiValueColumns names the column nosuchcol, which the view of \"" + file +
+                  "\" does not have; its columns are: subject, a, "
+                  "ex_tag, ex_author, ex_n."),
+              std::string::npos)
+        << unknown.log;
+}
+
 }  // namespace
 }  // namespace velmora

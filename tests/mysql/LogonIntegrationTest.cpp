@@ -125,19 +125,36 @@ TEST_F(LogonIntegration, CommandLineLogonAndItsFailures) {
     EXPECT_NE(wrongPort.find("connect"), std::string::npos) << wrongPort;
 }
 
-TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeAndReconnects) {
+// A logon changes no setting of the server unless asked to: before, every
+// logon of a user who could raised the global max_allowed_packet to 500 MB.
+// Asked to, it raises it once and reconnects so that the session takes it.
+TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeOnlyWhenAsked) {
     TMysqlDBLogonOption option = ServerLogon();
     std::string session = tmp.File("s.rif");
     option.SaveToIni(session, "TargetDB");
 
-    {
-        TDBLogon admin;
-        admin.LogonByCmd(CmdValues(server));
-        admin.Connection().Execute("set global max_allowed_packet = 16777216");
-    }
+    TDBLogon admin;
+    admin.LogonByCmd(CmdValues(server));
+    const std::string before =
+        admin.Connection().QueryValue("select @@global.max_allowed_packet").value_or("");
+    admin.Connection().Execute("set global max_allowed_packet = 16777216");
+    auto global = [&] {
+        return admin.Connection().QueryValue("select @@global.max_allowed_packet").value_or("");
+    };
+
     TDebugHelper::Initialize();
     TDebugHelper::ClearLog();
+    TDBLogon plain;
+    ASSERT_TRUE(plain.LogonByIni(session, "TargetDB"));
+    EXPECT_EQ(global(), "16777216");
+    EXPECT_EQ(plain.Connection().QueryValue("select @@session.max_allowed_packet").value_or(""),
+              "16777216");
+    EXPECT_EQ(TDebugHelper::GetLog().find("set global"), std::string::npos)
+        << TDebugHelper::GetLog();
+
+    TDebugHelper::ClearLog();
     TDBLogon logon;
+    dynamic_cast<TMysqlDBLogonOption&>(logon.LogonOption()).RaiseGlobalMaxAllowedPacket = true;
     ASSERT_TRUE(logon.LogonByIni(session, "TargetDB"));
     EXPECT_NE(TDebugHelper::GetLog().find("set max_allowed_packet to 524288000"),
               std::string::npos);
@@ -147,9 +164,11 @@ TEST_F(LogonIntegration, SessionFileLogonRaisesPacketSizeAndReconnects) {
 
     TDebugHelper::ClearLog();
     TDBLogon again;
+    dynamic_cast<TMysqlDBLogonOption&>(again.LogonOption()).RaiseGlobalMaxAllowedPacket = true;
     ASSERT_TRUE(again.LogonByIni(session, "TargetDB"));
     EXPECT_EQ(TDebugHelper::GetLog().find("set global max_allowed_packet"), std::string::npos)
         << "no set statement when the value is already large enough";
+    admin.Connection().Execute("set global max_allowed_packet = " + before);
 
     tmp.Write("bad.rif", "[TargetDB]\nServer=" + server.host +
                              "\nPort=" + std::to_string(server.port) + "\nUsername=" + server.user +

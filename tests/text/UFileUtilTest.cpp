@@ -287,5 +287,41 @@ TEST(MoveFileInto, NeverOverwritesAndCrossesFileSystems) {
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A released claim leaves no file in the runtime folder (before, every
+// rejected-row file ever written left its claim behind), while a file left by
+// a process that ended without releasing is taken over.
+TEST(FileNameClaim, HeldOnceAndRemovedWhenReleased) {
+    TempDir tmp;
+    const std::string name = tmp.File("in_bad.txt");
+    std::string file;
+    {
+        TFileNameClaim first;
+        ASSERT_TRUE(first.TryClaim(name));
+        file = first.LockFile();
+        ASSERT_FALSE(file.empty());
+        EXPECT_TRUE(std::filesystem::exists(file));
+        TFileNameClaim second;
+        EXPECT_FALSE(second.TryClaim(name)) << "held by the first";
+        EXPECT_TRUE(second.LockFile().empty());
+        EXPECT_TRUE(second.TryClaim(tmp.File("other_bad.txt")));
+        EXPECT_NE(second.LockFile(), file);
+        std::string other = second.LockFile();
+        second.Release();
+        EXPECT_FALSE(std::filesystem::exists(other));
+        first.Release();
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(first.LockFile().empty());
+    }
+    std::ofstream(file) << "";  // as a process that died holding the name leaves it
+    {
+        TFileNameClaim again;
+        ASSERT_TRUE(again.TryClaim(name));
+        EXPECT_EQ(again.LockFile(), file);
+        TFileNameClaim rival;
+        EXPECT_FALSE(rival.TryClaim(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the object's end releases the claim";
+}
+
 }  // namespace
 }  // namespace velmora
