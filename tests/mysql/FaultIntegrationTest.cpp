@@ -379,10 +379,9 @@ TEST_F(Fault, AKilledRunAndTheReRunItsLogNamesLoadEveryRowOnce) {
     std::string log = ReadBytes(tmp.File("run.log"));
     ASSERT_EQ(code, 1) << log;
     std::smatch m;
-    ASSERT_TRUE(
-        std::regex_search(log, m,
-                          std::regex("To load the rest: velmora (session=.*skip_rows=\\d+), "
-                                     "with this run's other arguments\\.")))
+    ASSERT_TRUE(std::regex_search(log, m,
+                                  std::regex("To load the rest: velmora (session=.* resume=1), "
+                                             "with this run's other arguments\\.")))
         << log;
     EXPECT_EQ(velmora(m[1], "again.log"), 0) << ReadBytes(tmp.File("again.log"));
     ExpectEveryRowOnce("t", input);

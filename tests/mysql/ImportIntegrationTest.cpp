@@ -9,6 +9,7 @@
 
 #include "mysql/write/UDBWriteExecutor.h"
 #include "rdf/views/URdfFileStruct.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 namespace {
@@ -536,10 +537,14 @@ TEST_F(Import, ConnectionLostWhileAFilesLastRowsAreOutFailsThatFileAndTheRest) {
         EXPECT_EQ(item.ConvertedRows, 0) << item.Name;
     }
     EXPECT_EQ(Rows("select count(*) from velmora_import.lost"), std::vector<std::string>{"0"});
-    EXPECT_NE(run.log.find("The connection to the destination was lost: 0 rows are committed; "
-                           "input rows from 1 on were not written, so a re-run must start at "
-                           "input row 1 (SkipRows=0)."),
-              std::string::npos)
+    // A folder's message names the file, and the command that loads the rest.
+    EXPECT_NE(
+        run.log.find("The connection to the destination was lost in " + tmp.File("lost/a.nt") +
+                     ": 0 rows are committed; input rows from 1 on were not written, so a "
+                     "re-run must start at input row 1 (SkipRows=0). To load the rest: "
+                     "velmora session=" +
+                     ShellQuote(tmp.File("s.rin")) + " resume=1"),
+        std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("Succeeded 0 files"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Total Convert Records: 0\r\n"), std::string::npos) << run.log;
