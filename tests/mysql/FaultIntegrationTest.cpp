@@ -580,17 +580,66 @@ bool Running(pid_t pid) {
            info.si_pid == 0;
 }
 
-TEST_F(Fault, AClientStoppedOrKilledAtAnyPointResumesWithEveryRowOnce) {
+// Runs velmora on a session as a process and sends it `signal` once `rows`
+// rows are in the table `t`; then runs it again with resume=1. Returns the
+// first run's wait status and the resumed run's exit code.
+class Resume : public Fault {
+protected:
+    std::string Logon() const {
+        return fmt::format(
+            "mysql_server={} mysql_port={} mysql_username={} mysql_password={} "
+            "mysql_database=velmora_import",
+            server.host, server.port, server.user, server.password);
+    }
+
+    std::pair<int, int> InterruptAndResume(const std::string& session, int rows, int signal) {
+        std::vector<std::string> args{VELMORA_BINARY, "session=" + session,
+                                      "logfile=" + tmp.File("run.log")};
+        std::vector<std::string> words;
+        SplitText(Logon(), ' ', words);
+        args.insert(args.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, VELMORA_BINARY, nullptr, nullptr, argv.data(), environ) != 0)
+            return {-1, -1};
+        auto watcher = NewLogon();
+        int seen = 0;
+        for (int i = 0; i < 5000 && seen < rows && Running(pid); ++i) {
+            seen = std::stoi(watcher->Connection()
+                                 .QueryValue("select count(*) from velmora_import.t")
+                                 .value_or("0"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(Running(pid)) << "the run ended before the signal";
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        int again =
+            std::system((ShellQuote(VELMORA_BINARY) + " " + ShellQuote("session=" + session) +
+                         " logfile=" + ShellQuote(tmp.File("again.log")) + " resume=1 " + Logon() +
+                         " 2>/dev/null")
+                            .c_str());
+        EXPECT_NE(ReadBytes(tmp.File("again.log")).find("Resumed: "), std::string::npos);
+        return {status, WIFEXITED(again) ? WEXITSTATUS(again) : -1};
+    }
+};
+
+// The client is what dies here (Ctrl+C, kill, the OOM killer), with the server
+// well: each case stops or kills the run once a share of the rows is in the
+// table, at several points and with 1, 4 and 8 writers, and resume=1 loads the
+// rest. Some rows are too long for their column: the server refuses them, and
+// they are in the rejected-row file. Every input row ends in the table or in
+// that file exactly once (the key refuses a second copy, which would then be
+// in the file too).
+TEST_F(Resume, AClientStoppedOrKilledAtAnyPointResumesWithEveryRowOnce) {
     const int input = 300000;
     std::string nt;
     for (int i = 1; i <= input; ++i)
         nt += fmt::format("<http://x/r{}> <http://x/p> \"{}\" .\n", i,
                           i % 7919 == 0 ? std::string(30, 'x') : "v" + std::to_string(i));
     tmp.Write("in.nt", nt);
-    const std::string logon = fmt::format(
-        "mysql_server={} mysql_port={} mysql_username={} mysql_password={} "
-        "mysql_database=velmora_import",
-        server.host, server.port, server.user, server.password);
     struct Case {
         int signal;
         int writers;
@@ -605,28 +654,7 @@ TEST_F(Fault, AClientStoppedOrKilledAtAnyPointResumesWithEveryRowOnce) {
             std::filesystem::remove(tmp.File(name));
         const std::string session = tmp.Write(
             "s.rif", "[Load]\n" + Session(fmt::format("LoadType=0\nWriters={}\n", c.writers)));
-        std::vector<std::string> args{VELMORA_BINARY, "session=" + session,
-                                      "logfile=" + tmp.File("run.log")};
-        std::vector<std::string> words;
-        SplitText(logon, ' ', words);
-        args.insert(args.end(), words.begin(), words.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, VELMORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
-        auto watcher = NewLogon();
-        int seen = 0;
-        for (int i = 0; i < 5000 && seen < input * c.percent / 100 && Running(pid); ++i) {
-            seen = std::stoi(watcher->Connection()
-                                 .QueryValue("select count(*) from velmora_import.t")
-                                 .value_or("0"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_LT(seen, input) << "the run ended before the signal";
-        kill(pid, c.signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        auto [status, again] = InterruptAndResume(session, input * c.percent / 100, c.signal);
         std::string log = ReadBytes(tmp.File("run.log"));
         if (c.signal == SIGKILL) {
             EXPECT_TRUE(WIFSIGNALED(status));
@@ -637,17 +665,37 @@ TEST_F(Fault, AClientStoppedOrKilledAtAnyPointResumesWithEveryRowOnce) {
             EXPECT_NE(log.find("resume=1, with this run's other arguments."), std::string::npos)
                 << log;
         }
-        int again =
-            std::system((ShellQuote(VELMORA_BINARY) + " " + ShellQuote("session=" + session) +
-                         " logfile=" + ShellQuote(tmp.File("again.log")) + " resume=1 " + logon +
-                         " 2>/dev/null")
-                            .c_str());
-        // Rows were refused: the run reports them (exit 1), and ends.
-        ASSERT_TRUE(WIFEXITED(again));
-        EXPECT_EQ(WEXITSTATUS(again), 1) << ReadBytes(tmp.File("again.log"));
-        EXPECT_NE(ReadBytes(tmp.File("again.log")).find("Resumed: "), std::string::npos);
+        // Rows were refused: the resumed run reports them (exit 1), and ends.
+        EXPECT_EQ(again, 1) << ReadBytes(tmp.File("again.log"));
         ExpectEveryRowOnce("t", input);
         EXPECT_EQ(CsvRows(tmp.File("in_bad.txt")).size(), static_cast<std::size_t>(input / 7919));
+    }
+}
+
+// A folder run killed while its files share batches: files committed whole
+// are not loaded again, the file under way goes on from inside.
+TEST_F(Resume, AFolderRunKilledMidFileResumesWithEveryRowOnce) {
+    const int files = 40, rows = 5000;
+    for (int f = 0; f < files; ++f) {
+        std::string nt;
+        for (int r = 0; r < rows; ++r)
+            nt += fmt::format("<http://x/f{:02}_r{}> <http://x/p> \"v\" .\n", f, r);
+        tmp.Write(fmt::format("in/f{:02}.nt", f), nt);
+    }
+    for (int writers : {1, 4}) {
+        SCOPED_TRACE(fmt::format("{} writers", writers));
+        Table("t", "s varchar(100) primary key, p varchar(100), o varchar(100)");
+        const std::string session =
+            tmp.Write("folder.rif", fmt::format("[Load]\nConvertType=RdfSetToTable\nSourceType="
+                                                "RdfSet\nDestType=Table\nDataFolder={}\nFilter=*."
+                                                "nt\nRdfDataMode=S-P-O\nDestTable=t\nLoadType=0\n"
+                                                "Writers={}\n",
+                                                tmp.File("in"), writers));
+        auto [status, again] = InterruptAndResume(session, files * rows / 2 + 1234, SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(again, 0) << ReadBytes(tmp.File("again.log"));
+        EXPECT_EQ(Rows("select count(*), count(distinct s) from velmora_import.t"),
+                  std::vector<std::string>{fmt::format("{}|{}", files * rows, files * rows)});
     }
 }
 
