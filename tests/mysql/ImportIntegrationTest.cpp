@@ -2,9 +2,11 @@
 #include "ImportFixture.h"
 
 #include <fmt/format.h>
+#include <sys/mount.h>
 
 #include <future>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include "mysql/write/UDBWriteExecutor.h"
@@ -839,6 +841,43 @@ TEST_F(Import, TablesOfValuesOnlyForWrittenColumnsAndWrittenRows) {
                   "ex_tag, ex_author, ex_n."),
               std::string::npos)
         << unknown.log;
+}
+
+// A full disk under the rejected-row file: the rows it could not take are an
+// error of the run, counted, with the reason, never "please see the file"
+// alone. The disk is a small tmpfs (where the test may mount one).
+TEST_F(Import, RejectedRowsADiskCannotTakeAreAnErrorOfTheRun) {
+    const std::string folder = tmp.File("full");
+    std::filesystem::create_directories(folder);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct TUnmount {
+        std::string path;
+        ~TUnmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    // Every value is too long for its column: each row is refused.
+    std::string nt;
+    for (int i = 1; i <= 150; ++i)
+        nt += fmt::format("<http://x/r{}> <http://x/p> \"{}\" .\n", i, std::string(40, 'x'));
+    std::string file = tmp.Write("full/in.nt", nt);
+    Table("full", "s varchar(100), p varchar(100), o varchar(10)");
+    RunResult run = Run(OneFile(file, "RdfDataMode=S-P-O\nDestTable=full\nLoadType=0\n"));
+    ASSERT_TRUE(run.executed) << run.log;
+    ASSERT_EQ(run.result.Items.size(), 1u);
+    EXPECT_FALSE(run.result.Succeeded(1));
+    EXPECT_EQ(run.result.Items[0].ErrorRows, 150) << run.log;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        run.log, m,
+        std::regex("(\\d+) rejected rows could not be written to the rejected-row file " + folder +
+                   "/in_bad.txt: .*No space left on device")))
+        << run.log;
+    const int lost = std::stoi(m[1]);
+    EXPECT_GT(lost, 0);
+    // The file holds the others, each whole.
+    std::string bad = ReadBytes(folder + "/in_bad.txt");
+    std::size_t lines = static_cast<std::size_t>(std::count(bad.begin(), bad.end(), '\n'));
+    EXPECT_LE(lines - 1, static_cast<std::size_t>(150 - lost));
 }
 
 }  // namespace
