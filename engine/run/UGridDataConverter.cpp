@@ -241,9 +241,9 @@ void TGridDataConverter::StartConvert() {
         source_ = item_->SourceOptions ? item_->SourceOptions->GetSourceFile() : std::string();
         running_->Source = source_;
         if (DestinationIsFirst() || startedWriter_ != writer_) {
-            if (!resumeSession_.empty())
-                writer_->KeepResumeRecord(ResumeKey(resumeSession_, writer_->GetDescription()),
-                                          resume_);
+            // A session never saved has a record too, under its destination.
+            writer_->KeepResumeRecord(ResumeKey(resumeSession_, writer_->GetDescription()),
+                                      resume_);
             brokenRun_ = false;
             resumedRows_ = 0;
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
@@ -561,8 +561,7 @@ void TGridDataConverter::EndConvert() {
         std::string text =
             fmt::format("Resumed: {} input rows settled by the earlier run were not loaded again.",
                         resumedRows_);
-        TLog::Global().Info(text);
-        TLog::CmdLine().Info(text);
+        ReportRunMessage(text);
     }
     if (DestinationIsLast()) {
         Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");

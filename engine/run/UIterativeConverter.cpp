@@ -88,6 +88,10 @@ void TIterativeConverter::ReportError(const std::string& text) {
     Tell(*state_, TItemRecord::TEvent::Error);
 }
 
+void TIterativeConverter::ReportRunMessage(const std::string& text) {
+    if (observer_) observer_->RunMessage(text);
+}
+
 void TIterativeConverter::ReportMessage(const std::string& text) {
     state_->Status.Message = text;
     Tell(*state_, TItemRecord::TEvent::Message);

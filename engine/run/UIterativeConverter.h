@@ -93,6 +93,8 @@ protected:
     void ReportProgress(std::int64_t convertedRows);
     void ReportError(const std::string& text);
     void ReportMessage(const std::string& text);
+    // A line of the run's messages (not of an item).
+    void ReportRunMessage(const std::string& text);
     // The end of the item worked on: without a stop (`stopped`) or errors the
     // total becomes the converted count; EndTick, ItemEnded. Its earlier
     // items must have ended.

@@ -711,6 +711,17 @@ TEST_F(Wizards, StopEndsALongRunAndTheTableKeepsWhatTheRunWrote) {
     EXPECT_LT(Count("spo"), 1000000);
     EXPECT_EQ(Count("spo"), result.TotalConverted);
 
+    // "Resume" loads the rest, each row once.
+    ASSERT_TRUE(Button(page, "btnResume")->isEnabled());
+    Button(page, "btnResume")->click();
+    EXPECT_FALSE(Button(page, "btnResume")->isEnabled()) << "while running";
+    ASSERT_TRUE(test::ProcessUntil([&] { return Button(page, "btnView")->isEnabled(); }, 300000));
+    EXPECT_FALSE(Button(page, "btnResume")->isEnabled()) << "nothing left to resume";
+    EXPECT_EQ(Count("spo"), 1000000);
+    EXPECT_EQ(Rows("select count(distinct subject) from " + database + ".spo"),
+              std::vector<std::string>{"1000000"});
+    EXPECT_NE(Output().find("Resumed: "), std::string::npos) << Output();
+
     // A session never saved is offered for saving when the wizard closes.
     Button(page, "btnClose")->click();
     ASSERT_EQ(dialogs.Questions.size(), 1u);

@@ -41,12 +41,18 @@ public:
     virtual void Stop() = 0;
     // A run is under way.
     virtual bool Running() const { return false; }
+    // The last run ended before all its rows were read (stopped, failed, an
+    // item that could not be converted): a resume has rows to load.
+    virtual bool Resumable() const { return false; }
     // Waits until the run under way has ended.
     virtual void Wait() {}
 
     // Whether the run succeeded, and the message of an error that escaped it
     // (empty when none did).
     std::function<void(bool succeeded, const std::string& error)> OnRunEnded;
+    // The next Execute loads only the rows that the run before it (stopped
+    // or failed) did not settle; it applies to that one run.
+    bool ResumeNext = false;
 };
 
 // The item map of this application maps every item to the one table: there is

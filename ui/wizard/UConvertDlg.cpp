@@ -22,6 +22,7 @@ TConvertDlg::TConvertDlg(bool withBatch, QWidget* parent)
     CancelButton()->hide();
     AddBarButtons(ui_->pnlButtons);
     connect(ui_->btnStop, &QPushButton::clicked, this, &TConvertDlg::stopClicked);
+    connect(ui_->btnResume, &QPushButton::clicked, this, &TConvertDlg::resumeClicked);
     connect(ui_->btnSaveConfig, &QPushButton::clicked, this, &TConvertDlg::saveSessionClicked);
     connect(ui_->btnView, &QPushButton::clicked, this, &TConvertDlg::viewClicked);
     connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -32,13 +33,15 @@ TConvertDlg::~TConvertDlg() = default;
 void TConvertDlg::BeginRun() {
     for (QPushButton* button : {BackButton(), ui_->btnClose, ui_->btnSaveConfig, ui_->btnView})
         button->setEnabled(false);
+    ui_->btnResume->setEnabled(false);
     ui_->btnStop->setEnabled(true);
 }
 
-void TConvertDlg::EndRun() {
+void TConvertDlg::EndRun(bool resumable) {
     for (QPushButton* button : {BackButton(), ui_->btnClose, ui_->btnSaveConfig, ui_->btnView})
         button->setEnabled(true);
     ui_->btnStop->setEnabled(false);
+    ui_->btnResume->setEnabled(resumable);
 }
 
 void TConvertDlg::NoteStopped() {

@@ -22,11 +22,12 @@ class TConvertDlg : public TWizardDlg {
 public:
     ~TConvertDlg() override;
 
-    // A run begins: "Back", "Close", "Save Session" and "View" disabled,
-    // "Stop" enabled.
+    // A run begins: "Back", "Close", "Save Session", "View" and "Resume"
+    // disabled, "Stop" enabled.
     void BeginRun();
-    // The run ended: the other way round.
-    void EndRun();
+    // The run ended: the other way round; "Resume" only for a run that did
+    // not load everything (stopped or failed).
+    void EndRun(bool resumable = false);
     // "Stopped" into the output; "Close" enabled at once.
     void NoteStopped();
 
@@ -39,6 +40,7 @@ public:
 
 signals:
     void stopClicked();
+    void resumeClicked();
     void saveSessionClicked();
     void viewClicked();
 

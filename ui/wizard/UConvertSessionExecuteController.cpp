@@ -1,5 +1,8 @@
 #include "ui/wizard/UConvertSessionExecuteController.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -93,6 +96,7 @@ bool TConvertSessionExecuteController::Execute() {
     outputer_->LogFile = session_->MiscOptions->LogFile;
     outputer_->Clear();
     outputer_->WriteMessage("Converting...");
+    executor_->SetResume(std::exchange(ResumeNext, false));
     worker_ = std::jthread([this](std::stop_token stop) {
         bool succeeded = false;
         std::string error;
@@ -113,6 +117,18 @@ void TConvertSessionExecuteController::Finished(bool succeeded, const std::strin
     if (TApp::Exists()) TApp::Instance().OfferRunErrorReport();
     if (OnRunEnded)
         OnRunEnded(succeeded && observerError_.empty(), error.empty() ? observerError_ : error);
+}
+
+bool TConvertSessionExecuteController::Resumable() const {
+    if (!executor_ || !session_) return false;
+    const TConvertRunResult& result = executor_->Result();
+    if (result.Failed || result.Stopped ||
+        static_cast<int>(result.Items.size()) != session_->GetItemCount())
+        return true;
+    // Rejected rows are settled: only an item that failed has rows to load.
+    return std::any_of(
+        result.Items.begin(), result.Items.end(),
+        [](const TConvertItemResult& item) { return item.State == TItemState::Failed; });
 }
 
 void TConvertSessionExecuteController::Stop() {

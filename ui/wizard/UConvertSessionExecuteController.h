@@ -51,6 +51,7 @@ public:
     // "VelmoraConvert Stop".
     void Stop() override;
     bool Running() const override { return worker_.joinable(); }
+    bool Resumable() const override;
     // Waits for the run's thread (after Stop, the current row).
     void Wait() override;
 

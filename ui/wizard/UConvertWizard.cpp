@@ -74,6 +74,10 @@ void TConvertWizard::Build() {
     QObject::connect(summaryPage_, &TWizardDlg::nextClicked, summaryPage_,
                      [this] { StartConversion(); });
     QObject::connect(convertPage_, &TConvertDlg::stopClicked, convertPage_, [this] { Stop(); });
+    QObject::connect(convertPage_, &TConvertDlg::resumeClicked, convertPage_, [this] {
+        viewConfiguration_->ExecuteController().ResumeNext = true;
+        StartConversion();
+    });
     QObject::connect(convertPage_, &TConvertDlg::saveSessionClicked, convertPage_,
                      [this] { Guarded([this] { viewConfiguration_->SaveSession(); }); });
     QObject::connect(convertPage_, &TConvertDlg::viewClicked, convertPage_,
@@ -185,7 +189,7 @@ void TConvertWizard::StartConversion() {
 }
 
 void TConvertWizard::RunEnded(bool succeeded, const std::string& error) {
-    convertPage_->EndRun();
+    convertPage_->EndRun(!succeeded || viewConfiguration_->ExecuteController().Resumable());
     viewConfiguration_->ItemMap().AfterRun();
     if (!error.empty()) factory_.Dialogs().ShowError(error);
 }
