@@ -265,6 +265,7 @@ void TBatchOperateExecutor::FitStatementLimit() {
 
 void TBatchOperateExecutor::FitWriteSetLimits() {
     maxBatchBytes_ = 0;
+    maxWriteSetRows_ = 0;
     auto number = [this](const char* variable) -> std::int64_t {
         std::int64_t value = 0;
         std::optional<std::string> text =
@@ -274,12 +275,15 @@ void TBatchOperateExecutor::FitWriteSetLimits() {
     };
     try {
         if (number("wsrep_on") != 1) return;
-        // The progress row is one row more in the same transaction; the
+        // The progress row and the resume record's rows (one per file the
+        // batch holds rows of) are more rows in the same transaction; the
         // values are only part of what the write set holds (row images, keys).
         const std::int64_t rows = number("wsrep_max_ws_rows");
         const std::int64_t bytes = number("wsrep_max_ws_size");
-        if (rows > 0)
-            batchSize_ = static_cast<int>(std::clamp<std::int64_t>(rows - 1, 1, batchSize_));
+        if (rows > 0) {
+            batchSize_ = static_cast<int>(std::clamp<std::int64_t>(rows - 2, 1, batchSize_));
+            maxWriteSetRows_ = static_cast<std::size_t>(rows);
+        }
         if (bytes > 0) maxBatchBytes_ = static_cast<std::size_t>(bytes / 2);
         TLog::Global().Debug(fmt::format("write-set limits: {} rows, {} bytes; batches of {} rows",
                                          rows, bytes, batchSize_));
@@ -439,6 +443,8 @@ void TBatchOperateExecutor::EndRow(std::int64_t row) {
 }
 
 bool TBatchOperateExecutor::BatchFullAt(std::int64_t row) const {
+    if (maxWriteSetRows_ > 0 && batch_.Rows + inputRanges_.size() + 2 >= maxWriteSetRows_)
+        return true;
     const std::size_t maxRowBytes = writers_[0]->Target.MaxRowBytes;
     return (row + 1) % batchSize_ == 0 || (maxBatchBytes_ > 0 && batch_.Bytes >= maxBatchBytes_) ||
            (maxRowBytes > 0 && batch_.StatementBytes >= maxRowBytes);

@@ -466,6 +466,8 @@ private:
     TInputRange lastInput_;     // the last input row noted, of any batch
     bool wholeBefore_ = false;  // the earlier run ended whole
     bool runWhole_ = false;     // this one did (MarkRunWhole)
+    // A cluster node's limit of rows in one transaction; 0: none.
+    std::size_t maxWriteSetRows_ = 0;
     // Creates the table; starts the record afresh or reads it (resuming).
     void PrepareResumeRecord(TTarget& target);
     // Ranges as the VALUES of the resume record's insert.
