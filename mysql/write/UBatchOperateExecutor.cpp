@@ -126,121 +126,11 @@ void TBatchOperateExecutor::Prepare() {
                              "last_row bigint not null, at timestamp not null default "
                              "current_timestamp on update current_timestamp) engine=InnoDB");
     }
-    PrepareResumeRecord(target);
+    PrepareResumeRecord();
+    target.ResumeHead = resumeHead_;
     OpenWriters(target);
     FitStatementLimit();
     batch_ = NewBatch(0);
-}
-
-namespace {
-
-// A text as an SQL hexadecimal literal: no escaping to get wrong, whatever
-// bytes a file name holds.
-std::string HexLiteral(std::string_view text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex = "X'";
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex + "'";
-}
-
-// The one row that says a run ended whole: nothing is left to resume.
-constexpr std::int64_t kWholeRow = -1;
-
-}  // namespace
-
-void TBatchOperateExecutor::KeepResumeRecord(const std::string& runKey, bool resume) {
-    resumeKey_ = runKey;
-    resuming_ = resume;
-}
-
-void TBatchOperateExecutor::PrepareResumeRecord(TTarget& target) {
-    resumeTable_.clear();
-    settled_.clear();
-    inputRanges_.clear();
-    lastInput_ = {};
-    wholeBefore_ = false;
-    if (resumeKey_.empty()) return;
-    const TTableStruct* table = creator_->Table();
-    std::string schema = table ? table->SchemaName : "";
-    resumeTable_ = (schema.empty() ? "" : creator_->QuoteName(schema) + ".") +
-                   creator_->QuoteName(kResumeTable);
-    connection_->Execute(
-        "create table if not exists " + resumeTable_ +
-        " (run_key char(16) not null, source_hash char(64) not null, "
-        "first_row bigint not null, last_row bigint not null, source text not "
-        "null, at timestamp not null default current_timestamp, primary key "
-        "(run_key, source_hash, first_row)) engine=InnoDB default charset=utf8mb4");
-    const std::string where = " where run_key = '" + resumeKey_ + "'";
-    if (!resuming_) {
-        connection_->Execute("delete from " + resumeTable_ + where);
-    } else {
-        auto result =
-            connection_->Query("select source, first_row, last_row from " + resumeTable_ + where);
-        while (result->Next()) {
-            std::int64_t first = 0, last = 0;
-            TIniFile::TryParseInteger(std::string(result->Text(1)), first);
-            TIniFile::TryParseInteger(std::string(result->Text(2)), last);
-            if (first == kWholeRow) {
-                wholeBefore_ = true;
-                continue;
-            }
-            // Ranges that touch or overlap become one.
-            auto& ranges = settled_[std::string(result->Text(0))];
-            auto [at, added] = ranges.emplace(first, last);
-            if (!added) at->second = std::max(at->second, last);
-            if (at != ranges.begin() && std::prev(at)->second + 1 >= at->first) {
-                std::prev(at)->second = std::max(std::prev(at)->second, at->second);
-                at = std::prev(ranges.erase(at));
-            }
-            for (auto next = std::next(at); next != ranges.end() && at->second + 1 >= next->first;
-                 next = ranges.erase(next))
-                at->second = std::max(at->second, next->second);
-        }
-    }
-    // Batches that commit themselves record their rows; a run in one
-    // transaction is whole or not there at all.
-    if (!SingleTransaction())
-        target.ResumeHead = "insert into " + resumeTable_ +
-                            " (run_key, source_hash, first_row, last_row, source) values ";
-}
-
-void TBatchOperateExecutor::NoteInputRow(const std::string& source, std::int64_t row) {
-    if (resumeTable_.empty()) return;
-    if (!inputRanges_.empty() && inputRanges_.back().Source == source) {
-        inputRanges_.back().Last = row;
-    } else {
-        // Rows since the last one noted were settled before it (refused before
-        // they reached the writer, or filtered out): the range covers them.
-        std::int64_t first = lastInput_.Source == source ? lastInput_.Last + 1 : 1;
-        inputRanges_.push_back({source, std::min(first, row), row});
-    }
-    lastInput_ = {source, row, row};
-}
-
-bool TBatchOperateExecutor::Settled(const std::string& source, std::int64_t row) const {
-    if (wholeBefore_) return true;
-    auto ranges = settled_.find(source);
-    if (ranges == settled_.end()) return false;
-    auto after = ranges->second.upper_bound(row);
-    return after != ranges->second.begin() && std::prev(after)->second >= row;
-}
-
-void TBatchOperateExecutor::MarkRunWhole() {
-    runWhole_ = true;
-}
-
-std::string TBatchOperateExecutor::ResumeRowsText(const std::vector<TInputRange>& ranges) const {
-    std::string text;
-    for (const TInputRange& range : ranges) {
-        if (!text.empty()) text += ',';
-        std::string source = HexLiteral(range.Source);
-        text += "('" + resumeKey_ + "', sha2(" + source + ", 256), " + std::to_string(range.First) +
-                ", " + std::to_string(range.Last) + ", " + source + ")";
-    }
-    return text;
 }
 
 void TBatchOperateExecutor::FitStatementLimit() {
@@ -324,8 +214,15 @@ void TBatchOperateExecutor::OpenWriters(const TTarget& target) {
         writer->Connection->SetAutocommit(false);
         writers_.push_back(std::move(writer));
     }
-    if (count > 1) {
-        std::string text = fmt::format("Batches are written on {} connections at once.", count);
+    std::string text;
+    if (count > 1)
+        text = fmt::format("Batches are written on {} connections at once.", count);
+    else if (writerCount_ > 1)
+        // Asked for and not given: said, so that nobody waits for a speed-up.
+        text = fmt::format("Writers={} is not used: {}, on one connection.", writerCount_,
+                           SingleTransaction() ? "a Replace is one transaction"
+                                               : "this run's batches go one at a time");
+    if (!text.empty()) {
         TLog::Global().Info(text);
         TLog::CmdLine().Info(text);
     }
@@ -574,14 +471,8 @@ void TBatchOperateExecutor::Close() {
         // A run that ended whole leaves one row saying so, in its own
         // transaction when it is one: a resume then finds nothing to load.
         if (!resumeTable_.empty() && runWhole_) {
-            TMysqlConnection& connection = *writers_[0]->Connection;
-            connection.Execute(
-                "delete from " + resumeTable_ + " where run_key = '" + resumeKey_ + "'", false);
-            connection.Execute("insert into " + resumeTable_ +
-                                   " (run_key, source_hash, first_row, last_row, source) values " +
-                                   ResumeRowsText({{"", kWholeRow, kWholeRow}}),
-                               false);
-            if (!SingleTransaction()) connection.Commit();
+            RecordRunWhole(*writers_[0]->Connection);
+            if (!SingleTransaction()) writers_[0]->Connection->Commit();
         }
         for (auto& writer : writers_) {
             TMysqlConnection& connection = *writer->Connection;

@@ -59,7 +59,8 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
     TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
     batch.Number = nextBatch_++;
     batch.Before = std::exchange(before_, {});
-    if (!inputRanges_.empty()) batch.ResumeRows = ResumeRowsText(std::exchange(inputRanges_, {}));
+    if (!inputRanges_.empty() && !resumeHead_.empty())
+        batch.ResumeRows = ResumeRowsText(std::exchange(inputRanges_, {}));
     return batch;
 }
 

@@ -93,14 +93,17 @@ public:
 
     // Before Prepare: keep the resume record under `runKey` (empty: keep
     // none); with `resume`, read what an earlier run with the key committed
-    // instead of starting it afresh. Batch writers only.
-    virtual void KeepResumeRecord(const std::string& runKey, bool resume) {}
+    // instead of starting it afresh.
+    void KeepResumeRecord(const std::string& runKey, bool resume) {
+        resumeKey_ = runKey;
+        resuming_ = resume;
+    }
     // The input row (of `source`, a file) that the next EndRow ends.
-    virtual void NoteInputRow(const std::string& source, std::int64_t row) {}
+    void NoteInputRow(const std::string& source, std::int64_t row);
     // Whether the earlier run recorded the input row as settled.
-    virtual bool Settled(const std::string& source, std::int64_t row) const { return false; }
-    // After a run that ended whole: its record has served.
-    virtual void MarkRunWhole() {}
+    bool Settled(const std::string& source, std::int64_t row) const;
+    // Before Close: the run ended whole, and Close leaves one row saying so.
+    void MarkRunWhole() { runWhole_ = true; }
 
     // A run, in this lifecycle: Prepare; for every row BeginRow, SetValue of
     // each field, EndRow; Flush at the end of the rows; Close, or Abort when
@@ -181,6 +184,35 @@ protected:
     std::vector<TListRows> rowLists_;     // of the row being filled
     bool replaceLists_ = false;
 
+    // The resume record: the run's key, whether it resumes, the table
+    // (qualified; empty without a record), the start of the insert of rows
+    // of it (empty when the run is one transaction, whole or not there at
+    // all), what the earlier run settled (source -> first row -> last row,
+    // merged) and the input rows not yet recorded.
+    struct TInputRange {
+        std::string Source;
+        std::int64_t First = 0, Last = 0;
+    };
+    std::string resumeKey_;
+    bool resuming_ = false;
+    std::string resumeTable_;
+    std::string resumeHead_;
+    std::map<std::string, std::map<std::int64_t, std::int64_t>> settled_;
+    std::vector<TInputRange> inputRanges_;
+    TInputRange lastInput_;     // the last input row noted
+    bool wholeBefore_ = false;  // the earlier run ended whole
+    bool runWhole_ = false;     // this one did (MarkRunWhole)
+    // Creates the table; starts the record afresh or reads it (resuming).
+    void PrepareResumeRecord();
+    // Ranges as the VALUES of the resume record's insert.
+    std::string ResumeRowsText(const std::vector<TInputRange>& ranges) const;
+    // The statement that records the ranges noted since the last one; empty
+    // when there are none or no record is kept.
+    std::string TakeResumeRows();
+    // Within the run's last transaction on `connection`: the record becomes
+    // the one row that says the run ended whole (a resume loads nothing).
+    void RecordRunWhole(TMysqlConnection& connection);
+
 private:
     bool singleTransaction_ = false;
     std::vector<std::string> errors_;
@@ -259,10 +291,6 @@ public:
     // transaction.
     bool CarriesRowsOver() const override { return pipelined_ && !SingleTransaction(); }
     void Abort() override;
-    void KeepResumeRecord(const std::string& runKey, bool resume) override;
-    void NoteInputRow(const std::string& source, std::int64_t row) override;
-    bool Settled(const std::string& source, std::int64_t row) const override;
-    void MarkRunWhole() override;
 
     // Rows per batch from the width of a row: a date/time field counts 2, a
     // large object 5, any other field 1.
@@ -451,27 +479,8 @@ private:
     bool pipelined_ = false;     // batches may run beside the filling of the next
     std::string insertSql_;      // the prepared insert (parameter rows)
     std::string progressTable_;  // qualified
-    // The resume record: the run's key, whether it resumes, the table
-    // (qualified), what the earlier run settled (source -> first row -> last
-    // row, merged) and the input rows of the batch being filled.
-    std::string resumeKey_;
-    bool resuming_ = false;
-    std::string resumeTable_;
-    std::map<std::string, std::map<std::int64_t, std::int64_t>> settled_;
-    struct TInputRange {
-        std::string Source;
-        std::int64_t First = 0, Last = 0;
-    };
-    std::vector<TInputRange> inputRanges_;
-    TInputRange lastInput_;     // the last input row noted, of any batch
-    bool wholeBefore_ = false;  // the earlier run ended whole
-    bool runWhole_ = false;     // this one did (MarkRunWhole)
     // A cluster node's limit of rows in one transaction; 0: none.
     std::size_t maxWriteSetRows_ = 0;
-    // Creates the table; starts the record afresh or reads it (resuming).
-    void PrepareResumeRecord(TTarget& target);
-    // Ranges as the VALUES of the resume record's insert.
-    std::string ResumeRowsText(const std::vector<TInputRange>& ranges) const;
     std::int64_t nextBatch_ = 1;
     std::size_t maxBatchBytes_ = 0;  // a batch goes once its values hold this much; 0: no limit
 };
