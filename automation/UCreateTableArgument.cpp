@@ -67,11 +67,12 @@ std::optional<TCreateTableRequest> ReadRequest(const TCmdParams& params, std::os
         return std::nullopt;
     }
     if (request.Mode.empty()) request.Mode = TRdfFileStruct::kModeSPO;
-    if (request.Mode != TRdfFileStruct::kModeSPO &&
-        request.Mode != TRdfFileStruct::kModeRelational) {
+    std::string mode = TRdfFileStruct::ModeNamed(request.Mode);
+    if (mode.empty()) {
         err << "velmora: mode must be S-P-O or Relational, not \"" << request.Mode << "\"\n";
         return std::nullopt;
     }
+    request.Mode = mode;
     if (!LogonValues(params, request.Logon)) {
         err << "velmora: create_table needs the logon arguments mysql_server, mysql_port, "
                "mysql_username, mysql_password and mysql_database\n";

@@ -101,7 +101,10 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
     }
     std::string mode = params.Value("mode");
     if (mode.empty()) mode = TRdfFileStruct::kModeSPO;
-    if (mode != TRdfFileStruct::kModeSPO && mode != TRdfFileStruct::kModeRelational) {
+    // Argument names ignore case; so do the modes they name.
+    if (std::string named = TRdfFileStruct::ModeNamed(mode); !named.empty()) {
+        mode = named;
+    } else {
         err << "velmora: mode must be S-P-O or Relational, not \"" << mode << "\"\n";
         return 2;
     }

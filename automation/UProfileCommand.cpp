@@ -12,6 +12,7 @@
 #include "automation/UCmdParams.h"
 #include "automation/UProfileReport.h"
 #include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfReader.h"
 #include "text/UStringUtil.h"
 
 namespace velmora {
@@ -67,6 +68,10 @@ int RunProfile(const TCmdParams& params, std::ostream& out, std::ostream& err) {
                 err << "Profiling " << (classes[i].empty() ? "every subject" : classes[i]) << " ("
                     << i + 1 << " of " << classes.size() << ")\n";
             profiles.push_back(structure.Profile(classes[i]));
+            // A class the file does not have is a mistake, not a class without subjects.
+            if (params.Has("class") && profiles.back().Subjects == 0 &&
+                !structure.Classes().Contains(structure.ClassType()))
+                throw std::runtime_error(MissingClassText(structure, classes[i], file));
         }
     } catch (const std::exception& e) {
         err << "velmora: " << file << ": " << e.what() << "\n";

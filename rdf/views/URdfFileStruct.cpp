@@ -18,6 +18,7 @@
 #include "rdf/views/URelationalStrategy.h"
 #include "rdf/views/USPOStrategy.h"
 #include "text/UFileUtil.h"
+#include "text/UStringUtil.h"
 
 namespace velmora {
 
@@ -379,6 +380,12 @@ void TRdfFileStruct::ApplyColumnPolicies() {
     for (std::size_t i = 1; i < displayColumns_.size(); ++i)
         policies[i] = ColumnPolicy(displayColumns_[i]);
     relational_->SetColumnPolicies(std::move(policies));
+}
+
+std::string TRdfFileStruct::ModeNamed(std::string_view word) {
+    for (const char* mode : {kModeSPO, kModeRelational})
+        if (SameTextIgnoringCase(word, mode)) return mode;
+    return {};
 }
 
 TClassProfile TRdfFileStruct::Profile(const std::string& classType, const std::atomic<bool>* stop) {

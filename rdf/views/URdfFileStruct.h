@@ -41,6 +41,9 @@ public:
     static constexpr std::uint64_t kWholeLoadLimit = 20971520;  // 20 MiB
     static constexpr const char* kModeSPO = "S-P-O";
     static constexpr const char* kModeRelational = "Relational";
+    // The mode a word names, in any case ("relational", "s-p-o"); empty for
+    // another word.
+    static std::string ModeNamed(std::string_view word);
 
     TRdfFileStruct();
     ~TRdfFileStruct();

@@ -77,18 +77,20 @@ void TRdfReader::CheckClassInFile() {
     if (classType.empty() || !struct_->LoadAll() || struct_->Classes().Contains(classType) ||
         struct_->GetRecordCount() > 0)
         return;
-    const auto& classes = struct_->Classes().Items();
-    std::string text =
-        "The class \"" + classType_ + "\" is not in the RDF file \"" + fileName_ + "\"";
-    if (classes.empty()) {
-        text += ", which has no classes.";
-    } else {
-        text += "; its classes are: ";
-        for (std::size_t i = 0; i < classes.size(); ++i) text += (i ? ", " : "") + classes[i];
-        text += ".";
-    }
+    std::string text = MissingClassText(*struct_, classType_, fileName_);
     struct_.reset();
     throw std::runtime_error(text);
+}
+
+std::string MissingClassText(const TRdfFileStruct& structure, const std::string& classType,
+                             const std::string& fileName) {
+    const auto& classes = structure.Classes().Items();
+    std::string text =
+        "The class \"" + classType + "\" is not in the RDF file \"" + fileName + "\"";
+    if (classes.empty()) return text + ", which has no classes.";
+    text += "; its classes are: ";
+    for (std::size_t i = 0; i < classes.size(); ++i) text += (i ? ", " : "") + classes[i];
+    return text + ".";
 }
 
 void TRdfReader::Close() {

@@ -15,6 +15,11 @@ namespace velmora {
 
 class TRdfFileStruct;
 
+// "The class "C" is not in the RDF file "F"; its classes are: ..." (or ", which
+// has no classes."): what a class the file does not have is told with.
+std::string MissingClassText(const TRdfFileStruct& structure, const std::string& classType,
+                             const std::string& fileName);
+
 class TRdfReader : public TFileReader {
 public:
     TRdfReader() { hasColumnNames_ = true; }

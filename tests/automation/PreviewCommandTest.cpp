@@ -147,6 +147,10 @@ TEST_F(PreviewTest, ErrorsNameTheFileOrTheArgument) {
     EXPECT_EQ(Preview({"preview=" + file, "rows=-1"}).code, 2);
     EXPECT_EQ(Preview({"preview=" + file, "rows=many"}).code, 2);
     EXPECT_EQ(Preview({"preview=" + file, "mode=Pivot"}).code, 2);
+    // Argument names ignore case, and so do the modes.
+    PreviewRun lower = Preview({"preview=" + file, "mode=relational", "rows=1"});
+    EXPECT_EQ(lower.code, 0) << lower.err;
+    EXPECT_EQ(lower.out.substr(0, lower.out.find('\n')), "\"subject\",\"type\",\"name\"");
     EXPECT_EQ(Preview({"preview="}).code, 2);
     PreviewRun bad = Preview({"preview=" + tmp.Write("x.trig", "x")});
     EXPECT_EQ(bad.code, 1);

@@ -110,9 +110,16 @@ TEST_F(ProfileTest, TableOnStandardOutputAndOneClassAsked) {
     EXPECT_NE(r.out.find("multi"), std::string::npos);
     EXPECT_NE(r.out.find("en=1"), std::string::npos);
 
+    // A class the file does not have is a mistake, not a class without subjects.
     ProfileRun none = Profile({"profile=" + Data("graph.nt"), "class=http://ex.org/Nobody"});
-    ASSERT_EQ(none.code, 0) << none.err;
-    EXPECT_NE(none.out.find("Class http://ex.org/Nobody: 0 subjects\n"), std::string::npos);
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "velmora: " + Data("graph.nt") +
+                            ": The class \"http://ex.org/Nobody\" is not in "
+                            "the RDF file \"" +
+                            Data("graph.nt") +
+                            "\"; its classes are: "
+                            "http://ex.org/Person.\n");
 }
 
 // One page that needs nothing else: no script, no file or address loaded,
