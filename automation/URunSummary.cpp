@@ -128,6 +128,33 @@ void DescribeDestination(std::string& text, const TConvertSession& session,
 
 }  // namespace
 
+std::string SessionCaption(const TConvertSession& session) {
+    if (!session.FileName.empty()) return session.FileName;
+    std::string from = "a source not chosen yet";
+    if (auto* one = dynamic_cast<T1ItemSourceSetOptions*>(session.SourceSetOptions)) {
+        const TFileSourceOptions& source = one->Source();
+        if (!source.SourceUrl.empty())
+            from = source.SourceUrl;
+        else if (!source.SourceFile().empty())
+            from = std::filesystem::path(source.SourceFile()).filename().string();
+    } else if (auto* many = dynamic_cast<TNItemSourceSetOptions*>(session.SourceSetOptions)) {
+        if (auto* folder = dynamic_cast<TFolderChoiceOptions*>(&many->Choice()))
+            from = fmt::format("the files {} of {}", folder->Filter, folder->DataFolder());
+    }
+    std::string to = "a table not chosen yet";
+    auto* set = session.DestSetOptions;
+    if (auto* table =
+            set ? dynamic_cast<TTableDestOptions*>(set->GetCurrentDestOptions()) : nullptr) {
+        const std::string& schema = table->SchemaOptions.DestSchema;
+        const std::string& name = table->TableOptions.DestTable;
+        if (table->IsSqlFileOutput())
+            to = "the SQL file " + table->TableOptions.SaveToSqlFile;
+        else if (!name.empty())
+            to = (schema.empty() ? "" : schema + ".") + name;
+    }
+    return from + " into " + to;
+}
+
 std::string RunSummary(const TConvertSession& session, const TMysqlConnection* connection) {
     std::string text;
     DescribeSource(text, session);

@@ -16,4 +16,9 @@ class TMysqlConnection;
 // connection: the destination's (its server and user); null when unknown.
 std::string RunSummary(const TConvertSession& session, const TMysqlConnection* connection);
 
+// The session in a few words, for a title or a question: its file when it was
+// saved, else "books.ttl into library.book" ("the files *.ttl of /data into
+// ..."), never the program's own names.
+std::string SessionCaption(const TConvertSession& session);
+
 }  // namespace velmora

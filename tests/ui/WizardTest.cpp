@@ -725,7 +725,9 @@ TEST_F(Wizards, StopEndsALongRunAndTheTableKeepsWhatTheRunWrote) {
     // A session never saved is offered for saving when the wizard closes.
     Button(page, "btnClose")->click();
     ASSERT_EQ(dialogs.Questions.size(), 1u);
-    EXPECT_EQ(dialogs.Questions[0].rfind("Save changed session now?\r\n", 0), 0u);
+    // In the user's words: the file and the table, no class of the program.
+    EXPECT_EQ(dialogs.Questions[0],
+              "Save changed session now?\r\nbig.nt into " + database + ".spo");
     EXPECT_TRUE(wizard->Closed());
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "automation/URunSummary.h"
 #include "automation/USessionSaver.h"
 #include "engine/session/UConvertMiscOptions.h"
 #include "engine/session/UConvertRowsSelectOptions.h"
@@ -41,7 +42,7 @@ bool TConvertSessionSaveLoadAgent::SaveIfChanged() {
     try {
         mapper_.SaveAll();
         bool ask = !session_->IsEmpty() && session_->IsModified() &&
-                   dialogs_.AskYesNo("Save changed session now?\r\n" + session_->GetCaption());
+                   dialogs_.AskYesNo("Save changed session now?\r\n" + SessionCaption(*session_));
         if (!ask) return true;
         if (!mapper_.ValidateAll()) return false;
         SaveSessionAs();
@@ -65,9 +66,7 @@ void TConvertSessionSaveLoadAgent::Load(const std::string& path) {
 }
 
 bool TConvertSessionSaveLoadAgent::SaveSessionAs() {
-    std::string caption = session_->GetCaption();
-    for (std::size_t at; (at = caption.find("\r\n")) != std::string::npos;)
-        caption.replace(at, 2, "  ");
+    std::string caption = SessionCaption(*session_);
     auto choice = dialogs_.SaveSessionFile("Save Session (" + caption + ")", session_->FileName,
                                            session_->Filter, session_->DefaultExt,
                                            static_cast<bool>(OnMakeBatchFile));
