@@ -16,6 +16,7 @@
 #include "mysql/read/UDBDictionary.h"
 #include "rdf/sources/URdfSourceOptions.h"
 #include "rdf/views/URdfFileStruct.h"
+#include "rdf/views/URdfReader.h"
 
 namespace velmora {
 
@@ -119,6 +120,9 @@ int RunCreateTable(const TCmdParams& params, std::ostream& out, std::ostream& er
         source.SetDataViewMode(request->Mode);
         source.SetClassType(params.Value("class"));
         source.Prepare();
+    } catch (const TMissingClassError& e) {
+        err << "velmora: " << file << ": " << e.what() << "\n";
+        return kExitBadArguments;
     } catch (const std::exception& e) {
         err << "velmora: " << file << ": " << e.what() << "\n";
         return kExitFailed;

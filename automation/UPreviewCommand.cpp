@@ -149,6 +149,9 @@ int RunPreview(const TCmdParams& params, std::ostream& out, std::ostream& err) {
         }
         reader.Close();
         out.flush();
+    } catch (const TMissingClassError& e) {
+        err << "velmora: " << file << ": " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         err << "velmora: " << file << ": " << e.what() << "\n";
         return 1;

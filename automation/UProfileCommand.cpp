@@ -71,8 +71,11 @@ int RunProfile(const TCmdParams& params, std::ostream& out, std::ostream& err) {
             // A class the file does not have is a mistake, not a class without subjects.
             if (params.Has("class") && profiles.back().Subjects == 0 &&
                 !structure.Classes().Contains(structure.ClassType()))
-                throw std::runtime_error(MissingClassText(structure, classes[i], file));
+                throw TMissingClassError(MissingClassText(structure, classes[i], file));
         }
+    } catch (const TMissingClassError& e) {
+        err << "velmora: " << file << ": " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         err << "velmora: " << file << ": " << e.what() << "\n";
         return 1;

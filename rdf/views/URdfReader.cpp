@@ -79,7 +79,7 @@ void TRdfReader::CheckClassInFile() {
         return;
     std::string text = MissingClassText(*struct_, classType_, fileName_);
     struct_.reset();
-    throw std::runtime_error(text);
+    throw TMissingClassError(text);
 }
 
 std::string MissingClassText(const TRdfFileStruct& structure, const std::string& classType,
@@ -88,8 +88,11 @@ std::string MissingClassText(const TRdfFileStruct& structure, const std::string&
     std::string text =
         "The class \"" + classType + "\" is not in the RDF file \"" + fileName + "\"";
     if (classes.empty()) return text + ", which has no classes.";
+    constexpr std::size_t kNamed = 20;
     text += "; its classes are: ";
-    for (std::size_t i = 0; i < classes.size(); ++i) text += (i ? ", " : "") + classes[i];
+    for (std::size_t i = 0; i < classes.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + classes[i];
+    if (classes.size() > kNamed) text += fmt::format(" and {} more", classes.size() - kNamed);
     return text + ".";
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,17 @@ namespace velmora {
 
 class TRdfFileStruct;
 
-// "The class "C" is not in the RDF file "F"; its classes are: ..." (or ", which
-// has no classes."): what a class the file does not have is told with.
+// "The class "C" is not in the RDF file "F"; its classes are: ..." (at most
+// 20, or ", which has no classes."): what a class the file does not have is
+// told with.
 std::string MissingClassText(const TRdfFileStruct& structure, const std::string& classType,
                              const std::string& fileName);
+
+// A class the file does not have: a mistake in what was asked for (the
+// commands' exit status for wrong arguments), not a failure of the file.
+struct TMissingClassError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class TRdfReader : public TFileReader {
 public:

@@ -64,6 +64,13 @@ TEST(CreateTableArguments, AreCheckedBeforeAnythingRuns) {
         {{"create_table=/nonexistent/x.nt", "table=t", logon},
          1,
          "velmora: /nonexistent/x.nt: Can not find file: /nonexistent/x.nt\n"},
+        // A class the file does not have is a wrong argument, said before any logon.
+        {{file, "table=t", "mode=relational", "class=http://example.org/Nobody", logon},
+         2,
+         "velmora: " + kData +
+             "person.nt: The class \"http://example.org/Nobody\" is not in the "
+             "RDF file \"" +
+             kData + "person.nt\"; its classes are: http://example.org/Person.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);

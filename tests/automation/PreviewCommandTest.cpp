@@ -147,6 +147,11 @@ TEST_F(PreviewTest, ErrorsNameTheFileOrTheArgument) {
     EXPECT_EQ(Preview({"preview=" + file, "rows=-1"}).code, 2);
     EXPECT_EQ(Preview({"preview=" + file, "rows=many"}).code, 2);
     EXPECT_EQ(Preview({"preview=" + file, "mode=Pivot"}).code, 2);
+    PreviewRun nobody = Preview({"preview=" + file, "mode=Relational", "class=http://x/Nobody"});
+    EXPECT_EQ(nobody.code, 2);
+    EXPECT_EQ(nobody.err, "velmora: " + file +
+                              ": The class \"http://x/Nobody\" is not in the RDF file \"" + file +
+                              "\"; its classes are: http://x/Person.\n");
     // Argument names ignore case, and so do the modes.
     PreviewRun lower = Preview({"preview=" + file, "mode=relational", "rows=1"});
     EXPECT_EQ(lower.code, 0) << lower.err;

@@ -112,7 +112,7 @@ TEST_F(ProfileTest, TableOnStandardOutputAndOneClassAsked) {
 
     // A class the file does not have is a mistake, not a class without subjects.
     ProfileRun none = Profile({"profile=" + Data("graph.nt"), "class=http://ex.org/Nobody"});
-    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.code, 2);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, "velmora: " + Data("graph.nt") +
                             ": The class \"http://ex.org/Nobody\" is not in "
