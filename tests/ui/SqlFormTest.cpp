@@ -139,6 +139,24 @@ TEST_F(SqlForm, AnUpdateShowsItsAffectedCount) {
               (QList<QKeySequence>{QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)}));
 }
 
+// What the editor shows runs, whatever keys changed it: all of the text
+// selected with Ctrl+A and typed over is no selection any more.
+TEST_F(SqlForm, TextTypedOverASelectionRunsAsTheEditorShowsIt) {
+    Exec("create table t (id int primary key); insert into t values (1), (2)");
+    form->SetSql("delete from t where id = 0;\nupdate t set id = id;");
+    QApplication::setActiveWindow(form.get());
+    form->Editor()->setFocus();
+    QTest::keyClick(form->Editor(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(form->Editor()->hasSelectedText());
+    QTest::keyClicks(form->Editor(), "select * from t");
+    ASSERT_EQ(form->Sql(), "select * from t");
+    QTest::keyClick(form->Editor(), Qt::Key_F5);
+    ASSERT_TRUE(test::ProcessUntil([&] { return !form->Running(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(form->GridShown()) << form->Info();
+    EXPECT_EQ(form->Result()->rowCount(), 2);
+}
+
 TEST_F(SqlForm, AScriptStopsAtItsFailingStatementInRed) {
     Exec("create table t (id int primary key, v varchar(20))");
     Run("insert into t values (10, 'a');\ninsert into no_such_table values (1);\n"

@@ -218,8 +218,10 @@ void TSqlForm::ShowGrid(bool grid) {
 
 void TSqlForm::Run() {
     if (running_) return;
-    std::string text =
-        ui_->edtSql->hasSelectedText() ? ui_->edtSql->selectedText().toStdString() : Sql();
+    // The editor's own flag still says "selected" after typing over a
+    // selection until its view catches up: what counts is the selected text.
+    const QString selected = ui_->edtSql->selectedText();
+    std::string text = selected.isEmpty() ? Sql() : selected.toStdString();
     status_->clear();
     ShowGrid(false);
     SetInfo("Executing...", false);
