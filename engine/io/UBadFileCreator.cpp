@@ -92,19 +92,35 @@ bool TBadFileCreator::EnsureOpen() {
         writer_->AppendToExisting = append_;
         writer_->Open();
         opened_ = true;
+        heldRows_.clear();
+        if (writer_->Appended()) {
+            if (std::FILE* rows = std::fopen(RowsFileName().c_str(), "rb")) {
+                long long row = 0;
+                while (std::fscanf(rows, "%lld", &row) == 1) heldRows_.insert(row);
+                std::fclose(rows);
+            }
+        }
+        rowsFile_ = std::fopen(RowsFileName().c_str(), writer_->Appended() ? "ab" : "wb");
     } catch (...) {
         NoteUnrecorded(CurrentExceptionMessage());
     }
     return opened_;
 }
 
+std::string TBadFileCreator::RowsFileName() const {
+    fs::path path(fileName_);
+    return (path.parent_path() / ("." + path.filename().string() + ".rows")).string();
+}
+
 template <typename ValueAt>
-void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
+void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason, std::int64_t inputRow) {
     try {
         if (!EnsureOpen()) {
             if (initialized_ && !fileName_.empty()) ++unrecorded_;
             return;
         }
+        // Listed by the run this one resumes.
+        if (inputRow >= 0 && heldRows_.count(inputRow)) return;
         writer_->BeginRow();
         int cells = columnCount_ + listCount_;
         for (int i = 0; i < cells; ++i) writer_->WriteValue(i, valueAt(i));
@@ -114,6 +130,11 @@ void TBadFileCreator::Append(ValueAt valueAt, const std::string& reason) {
         // later loses none of the rows it rejected.
         writer_->Flush();
         hasContent_ = true;
+        if (inputRow >= 0 && rowsFile_) {
+            std::fprintf(rowsFile_, "%lld\n", static_cast<long long>(inputRow));
+            std::fflush(rowsFile_);
+            heldRows_.insert(inputRow);
+        }
     } catch (...) {
         ++unrecorded_;
         NoteUnrecorded(CurrentExceptionMessage());
@@ -127,22 +148,22 @@ void TBadFileCreator::NoteUnrecorded(const std::string& reason) {
     TLog::Global().Error("The rejected-row file " + fileName_ + " cannot be written: " + reason);
 }
 
-void TBadFileCreator::WriteRow(const std::string& reason) {
+void TBadFileCreator::WriteRow(const std::string& reason, std::int64_t inputRow) {
     if (!reader_) return;
     Append(
         [this](int i) {
             return i < columnCount_ ? std::string(reader_->GetValue(i))
                                     : JsonArrayOf(reader_->ValueList(i - columnCount_));
         },
-        reason);
+        reason, inputRow);
 }
 
-void TBadFileCreator::WriteRejected(const TRejectedRow& row) {
+void TBadFileCreator::WriteRejected(const TRejectedRow& row, std::int64_t inputRow) {
     Append(
         [&row](int i) {
             return i < static_cast<int>(row.Values.size()) ? row.Values[i] : std::string();
         },
-        row.Reason);
+        row.Reason, inputRow);
 }
 
 void TBadFileCreator::EndCreate() {
@@ -156,6 +177,10 @@ void TBadFileCreator::EndCreate() {
         }
         opened_ = false;
     }
+    if (rowsFile_) {
+        std::fclose(rowsFile_);
+        rowsFile_ = nullptr;
+    }
     // A resumed run's file holds the rows the run before it rejected.
     if (!hasContent_ && !fileName_.empty() && !append_) {
         // A file left by an earlier run may hold the only record of rows that
@@ -164,6 +189,7 @@ void TBadFileCreator::EndCreate() {
         // is written over it.
         std::error_code ec;
         if (fs::exists(fileName_, ec)) fs::rename(fileName_, fileName_ + ".bak", ec);
+        fs::remove(RowsFileName(), ec);
     }
     claim_.Release();
 }

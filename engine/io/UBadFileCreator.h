@@ -24,7 +24,9 @@
 // debug level ("Create bad file error: ", "Write bad file error: ", "Close bad
 // file error: ") and the run goes on.
 
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/io/UDataWriter.h"
@@ -46,10 +48,11 @@ public:
     void Init(TDataReader& reader);
     // Start of the item: nothing written yet.
     void StartCreate();
-    // Appends the reader's current row (raw values) and the reason.
-    void WriteRow(const std::string& reason);
+    // Appends the reader's current row (raw values) and the reason;
+    // `inputRow`: its number in the source (-1: not known).
+    void WriteRow(const std::string& reason, std::int64_t inputRow = -1);
     // Appends a row a writer rejected (missing values are written empty).
-    void WriteRejected(const TRejectedRow& row);
+    void WriteRejected(const TRejectedRow& row, std::int64_t inputRow = -1);
     // Closes the file; deletes it when nothing was written during this item. Does
     // nothing when Init did not run for the item.
     void EndCreate();
@@ -71,17 +74,23 @@ public:
 private:
     bool EnsureOpen();
     void NoteUnrecorded(const std::string& reason);
+    // The hidden file beside it that lists the input row of each row it
+    // holds, so that a resumed run that meets a refused row again does not
+    // list it twice.
+    std::string RowsFileName() const;
     // Claims `path`, or the first numbered name beside it that no running
     // item holds, and returns the name claimed.
     std::string ClaimFreeName(const std::string& path);
     template <typename ValueAt>
-    void Append(ValueAt valueAt, const std::string& reason);
+    void Append(ValueAt valueAt, const std::string& reason, std::int64_t inputRow);
 
     std::string fileName_;
     TFileNameClaim claim_;  // on fileName_, from Init to EndCreate
     bool opened_ = false;
     bool hasContent_ = false;
     bool append_ = false;
+    std::FILE* rowsFile_ = nullptr;    // RowsFileName, open with the file
+    std::set<std::int64_t> heldRows_;  // input rows the file holds already
     std::int64_t unrecorded_ = 0;
     std::string unrecordedReason_;
     TDataReader* reader_ = nullptr;       // the item's reader, not owned

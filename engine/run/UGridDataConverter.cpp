@@ -365,7 +365,12 @@ TGridDataConverter::TakeRejectedRows() {
     std::vector<std::pair<TItemRun*, std::int64_t>> counts;
     for (const auto& row : writer_->TakeRejectedRows()) {
         TItemRun& run = OwnerOf(row.Row);
-        run.BadFile->WriteRejected(row);
+        // Its input row, while the ring still holds it.
+        std::int64_t write = row.Row - run.FirstRow, inputRow = -1;
+        if (row.Row >= 0 && write >= 0 && write < run.Writes &&
+            run.Writes - write <= static_cast<std::int64_t>(kWriteHistory))
+            inputRow = run.WrittenRecNos[static_cast<std::size_t>(write % kWriteHistory)];
+        run.BadFile->WriteRejected(row, inputRow);
         if (row.FateUnknown) ++run.FateUnknown;
         ++run.WriterRejected;
         auto same = std::find_if(counts.begin(), counts.end(),
@@ -474,7 +479,7 @@ void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
         fmt::format("Set Value Error, at {}, Col: {} [{}], Value: {}", reader_->GetCurrentRowText(),
                     column, reader_->GetColumnName(column), LogExcerpt(value)),
         message);
-    Run().BadFile->WriteRow(ReasonOf(message));
+    Run().BadFile->WriteRow(ReasonOf(message), RecNo());
 }
 
 void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAvailable) {
@@ -506,7 +511,7 @@ void TGridDataConverter::HandleWriteError(const std::string& message, bool rowAv
                             CharCount(value));
     }
     RecordRowError(run, text, message);
-    run.BadFile->WriteRow(ReasonOf(message));
+    run.BadFile->WriteRow(ReasonOf(message), RecNo());
 }
 
 void TGridDataConverter::FlushCollected() {

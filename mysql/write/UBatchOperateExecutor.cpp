@@ -128,6 +128,7 @@ void TBatchOperateExecutor::Prepare() {
     }
     PrepareResumeRecord();
     target.ResumeHead = resumeHead_;
+    target.ResumeKey = resumeKey_;
     OpenWriters(target);
     FitStatementLimit();
     batch_ = NewBatch(0);

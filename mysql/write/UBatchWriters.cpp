@@ -59,8 +59,10 @@ TBatchOperateExecutor::TBatch TBatchOperateExecutor::TakeBatch() {
     TBatch batch = std::exchange(batch_, NewBatch(lastRow_ + 1));
     batch.Number = nextBatch_++;
     batch.Before = std::exchange(before_, {});
-    if (!inputRanges_.empty() && !resumeHead_.empty())
-        batch.ResumeRows = ResumeRowsText(std::exchange(inputRanges_, {}));
+    if (!inputRanges_.empty() && !resumeHead_.empty()) {
+        batch.ResumeRanges = std::exchange(inputRanges_, {});
+        batch.InputRows = std::exchange(inputRows_, {});
+    }
     return batch;
 }
 
@@ -436,9 +438,21 @@ std::optional<TLostError> EndBatch(const TTarget& target, const TBatch& batch, T
         }
         return std::nullopt;
     };
-    // A batch sent again after a reconnect records the same rows.
-    if (!target.ResumeHead.empty() && !batch.ResumeRows.empty())
-        if (auto lost = record(target.ResumeHead + batch.ResumeRows +
+    // A batch sent again after a reconnect records the same rows; rows the
+    // server refused are left out (see WithoutRows).
+    std::string resumeRows;
+    if (!target.ResumeHead.empty() && !batch.ResumeRanges.empty()) {
+        std::vector<std::pair<std::size_t, std::int64_t>> refused;
+        for (const auto& error : outcome.RowErrors)
+            if (error.Index < batch.InputRows.size())
+                refused.push_back(batch.InputRows[error.Index]);
+        resumeRows = TDBWriteExecutor::ResumeValues(
+            target.ResumeKey, refused.empty()
+                                  ? batch.ResumeRanges
+                                  : TDBWriteExecutor::WithoutRows(batch.ResumeRanges, refused));
+    }
+    if (!resumeRows.empty())
+        if (auto lost = record(target.ResumeHead + resumeRows +
                                " on duplicate key update last_row = "
                                "greatest(last_row, values(last_row))"))
             return lost;

@@ -221,6 +221,7 @@ void TDBWriteExecutor::NoteInputRow(const std::string& source, std::int64_t row)
         inputRanges_.push_back({source, std::min(first, row), row});
     }
     lastInput_ = {source, row, row};
+    inputRows_.emplace_back(inputRanges_.size() - 1, row);
 }
 
 bool TDBWriteExecutor::Settled(const std::string& source, std::int64_t row) const {
@@ -231,18 +232,45 @@ bool TDBWriteExecutor::Settled(const std::string& source, std::int64_t row) cons
     return after != ranges->second.begin() && std::prev(after)->second >= row;
 }
 
-std::string TDBWriteExecutor::ResumeRowsText(const std::vector<TInputRange>& ranges) const {
+std::string TDBWriteExecutor::ResumeValues(const std::string& key,
+                                           const std::vector<TInputRange>& ranges) {
     std::string text;
     for (const TInputRange& range : ranges) {
+        if (range.First > range.Last) continue;
         if (!text.empty()) text += ',';
         std::string source = HexLiteral(range.Source);
-        text += "('" + resumeKey_ + "', sha2(" + source + ", 256), " + std::to_string(range.First) +
-                ", " + std::to_string(range.Last) + ", " + source + ")";
+        text += "('" + key + "', sha2(" + source + ", 256), " + std::to_string(range.First) + ", " +
+                std::to_string(range.Last) + ", " + source + ")";
     }
     return text;
 }
 
+std::string TDBWriteExecutor::ResumeRowsText(const std::vector<TInputRange>& ranges) const {
+    return ResumeValues(resumeKey_, ranges);
+}
+
+std::vector<TDBWriteExecutor::TInputRange> TDBWriteExecutor::WithoutRows(
+    const std::vector<TInputRange>& ranges,
+    const std::vector<std::pair<std::size_t, std::int64_t>>& refused) {
+    std::vector<TInputRange> pieces;
+    for (std::size_t at = 0; at < ranges.size(); ++at) {
+        std::vector<std::int64_t> cut;
+        for (const auto& [range, row] : refused)
+            if (range == at) cut.push_back(row);
+        std::sort(cut.begin(), cut.end());
+        TInputRange piece = ranges[at];
+        for (std::int64_t row : cut) {
+            if (row < piece.First || row > piece.Last) continue;
+            if (row > piece.First) pieces.push_back({piece.Source, piece.First, row - 1});
+            piece.First = row + 1;
+        }
+        if (piece.First <= piece.Last) pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 std::string TDBWriteExecutor::TakeResumeRows() {
+    inputRows_.clear();
     if (resumeHead_.empty() || inputRanges_.empty()) return {};
     // A batch sent again after a reconnect records the same rows.
     return resumeHead_ + ResumeRowsText(std::exchange(inputRanges_, {})) +

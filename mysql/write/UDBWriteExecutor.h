@@ -100,6 +100,21 @@ public:
     }
     // The input row (of `source`, a file) that the next EndRow ends.
     void NoteInputRow(const std::string& source, std::int64_t row);
+
+    // Input rows of one source, first to last.
+    struct TInputRange {
+        std::string Source;
+        std::int64_t First = 0, Last = 0;
+    };
+    // Ranges as the VALUES of the resume record's insert under `key`.
+    static std::string ResumeValues(const std::string& key, const std::vector<TInputRange>& ranges);
+    // The ranges without the rows `refused` (by range, the row): a row the
+    // server refused is not settled until the rejected-row file holds it,
+    // which happens after the commit; a resumed run meets it again and the
+    // file's own record of its rows keeps it from being listed twice.
+    static std::vector<TInputRange> WithoutRows(
+        const std::vector<TInputRange>& ranges,
+        const std::vector<std::pair<std::size_t, std::int64_t>>& refused);
     // Whether the earlier run recorded the input row as settled.
     bool Settled(const std::string& source, std::int64_t row) const;
     // Before Close: the run ended whole, and Close leaves one row saying so.
@@ -189,16 +204,15 @@ protected:
     // of it (empty when the run is one transaction, whole or not there at
     // all), what the earlier run settled (source -> first row -> last row,
     // merged) and the input rows not yet recorded.
-    struct TInputRange {
-        std::string Source;
-        std::int64_t First = 0, Last = 0;
-    };
     std::string resumeKey_;
     bool resuming_ = false;
     std::string resumeTable_;
     std::string resumeHead_;
     std::map<std::string, std::map<std::int64_t, std::int64_t>> settled_;
     std::vector<TInputRange> inputRanges_;
+    // The input row of each row since the ranges were last taken, with the
+    // range (by position) it is in.
+    std::vector<std::pair<std::size_t, std::int64_t>> inputRows_;
     TInputRange lastInput_;     // the last input row noted
     bool wholeBefore_ = false;  // the earlier run ended whole
     bool runWhole_ = false;     // this one did (MarkRunWhole)
@@ -321,8 +335,10 @@ public:
         // lists); and the statements that go first into the batch's transaction.
         std::vector<std::vector<TListRows>> Lists;
         std::vector<std::string> Before;
-        // The VALUES of its rows of the resume record (empty without one).
-        std::string ResumeRows;
+        // Its input rows for the resume record (empty without one): the
+        // ranges, and each row's range and input row.
+        std::vector<TInputRange> ResumeRanges;
+        std::vector<std::pair<std::size_t, std::int64_t>> InputRows;
     };
 
     // What became of one batch.
@@ -365,8 +381,10 @@ public:
         // records a batch in the progress table, completed with its number
         // and last row.
         std::string Progress;
-        // With a resume record: the start of the insert of a batch's rows of it.
+        // With a resume record: the start of the insert of a batch's rows of
+        // it, and the run's key.
         std::string ResumeHead;
+        std::string ResumeKey;
         // The server's max_allowed_packet, and the bytes of rows one
         // statement may hold below it (room left for the statement's head
         // and the protocol's own bytes); 0: no limit known.

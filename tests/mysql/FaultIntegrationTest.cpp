@@ -129,7 +129,13 @@ protected:
             if (!std::filesystem::exists(bad)) continue;
             for (const auto& row : CsvRows(bad)) {
                 ASSERT_EQ(row.size(), 4u);  // subject, predicate, object, reason
-                (row[3] == TDBWriteExecutor::kFateUnknown ? unknown : rejected).insert(row[0]);
+                // "unknown" and "not written" rows are loaded again by the
+                // re-run (a resume does so for those that are not in the
+                // table): they may be in the table too.
+                (row[3] == TDBWriteExecutor::kFateUnknown || row[3] == TDBWriteExecutor::kNotWritten
+                     ? unknown
+                     : rejected)
+                    .insert(row[0]);
             }
         }
         int unknownInTable = 0;
