@@ -202,13 +202,17 @@ void TColumnTypeDecision::Add(std::string_view value, std::string_view datatype)
         ++empty_;
         return;
     }
-    std::string name = ShortDatatype(datatype);
-    if (values_ == 0) {
-        firstDatatype_ = name;
-        kind_ = KindOf(datatype);
+    // A column's values mostly share one datatype: its name is made once.
+    if (values_ == 0 || datatype != lastDatatype_) {
+        lastDatatype_.assign(datatype);
+        std::string name = ShortDatatype(datatype);
+        if (values_ == 0) {
+            firstDatatype_ = name;
+            kind_ = KindOf(datatype);
+        }
+        if (datatypes_.size() < 8) datatypes_.insert(std::move(name));
     }
     ++values_;
-    if (datatypes_.size() < 8) datatypes_.insert(name);
     TestNumber(value);
     TestTemporal(value);
     if (boolean_) boolean_ = value == "true" || value == "false" || value == "1" || value == "0";

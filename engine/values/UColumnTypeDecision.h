@@ -81,6 +81,7 @@ private:
     std::int64_t joinedChars_ = 0, joinedBytes_ = 0;
     std::set<std::string> datatypes_;  // as the values named them ("" for untyped)
     std::string firstDatatype_;
+    std::string lastDatatype_;  // as the last value gave it
     TKind kind_ = TKind::Plain;
 
     // Whether every value so far is of each form.

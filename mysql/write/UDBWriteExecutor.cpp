@@ -220,7 +220,9 @@ void TDBWriteExecutor::NoteInputRow(const std::string& source, std::int64_t row)
         std::int64_t first = lastInput_.Source == source ? lastInput_.Last + 1 : 1;
         inputRanges_.push_back({source, std::min(first, row), row});
     }
-    lastInput_ = {source, row, row};
+    // Once per row: the path is copied only when the source changes.
+    if (lastInput_.Source != source) lastInput_.Source = source;
+    lastInput_.First = lastInput_.Last = row;
     inputRows_.emplace_back(inputRanges_.size() - 1, row);
 }
 
